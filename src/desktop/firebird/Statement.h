@@ -108,10 +108,4 @@ Variant ReadValue(Attachment& attachment, Transaction& transaction, const Column
 void WriteValue(Attachment& attachment, Transaction& transaction, const Column& column,
                 const Variant& value, unsigned char* message);
 
-// Decimal text of an integer scaled by 10^scale (scale <= 0).
-std::string ScaledToText(std::int64_t value, int scale);
-// The integer that a decimal text gives at that scale; nothing when it does not fit or
-// needs more decimal places than the scale keeps.
-std::optional<std::int64_t> TextToScaled(const std::string& text, int scale);
-
 }  // namespace selvane::firebird
