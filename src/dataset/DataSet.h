@@ -18,6 +18,7 @@
 namespace selvane {
 
 class TDataSet;
+class TBlobField;
 
 enum class TDataSetState {
   dsInactive,
@@ -110,6 +111,9 @@ class EAbort : public Exception {
 // record read by GetRecord is bfCurrent; a new record is bfInserted, or bfEOF when appended
 // (positioning on it then goes through InternalLast) or bfBOF when inserted into an empty
 // data set (InternalFirst).
+//
+// An implementation calls Close() in its own destructor: by the time this base is destroyed
+// the implementation operations can no longer run, so only buffers and fields are freed.
 class TDataSet : public TComponent {
  public:
   TDataSet();
@@ -212,7 +216,8 @@ class TDataSet : public TComponent {
   // record. A failure leaves the data set closed.
   virtual void InternalOpen() = 0;
   // Close it; the data set has freed its record buffers already. Default fields left by the
-  // implementation are destroyed by the data set afterwards.
+  // implementation are destroyed by the data set afterwards. Also called after a failed
+  // InternalOpen, so it must cope with a half-opened state.
   virtual void InternalClose() = 0;
   virtual bool IsCursorOpen() const = 0;
   // Fill FieldDefs() from the columns without reading rows.
@@ -332,6 +337,7 @@ class TDataSet : public TComponent {
 
  private:
   friend class TField;
+  friend class TBlobField;
   friend class TDataLink;
 
   void OpenCursor();
@@ -361,6 +367,7 @@ class TDataSet : public TComponent {
   bool modified_ = false;
   bool defaultFields_ = true;
   int disableCount_ = 0;
+  TDataSetState disableState_ = TDataSetState::dsInactive;
   TDataEvent enableEvent_ = TDataEvent::deDataSetChange;
   std::vector<std::unique_ptr<TField>> fields_;
   TFieldDefs fieldDefs_;

@@ -111,7 +111,7 @@ class TField {
   virtual void SetAsBooleanValue(bool value);
   virtual TDateTime GetAsDateTime() const;
   virtual void SetAsDateTimeValue(TDateTime value);
-  // The value of a non-null field as a variant.
+  // The value as a variant; null when the field is null.
   virtual Variant GetAsVariantValue() const = 0;
   // Stores a non-null variant; throws EConvertError when it has no form of this type.
   virtual void SetVarValue(const Variant& value) = 0;

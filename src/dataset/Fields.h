@@ -235,8 +235,8 @@ class TVarBytesField : public TBinaryField {
   int DataSize() const override { return Size() + 2; }
 };
 
-// Large object, read and written through the data set's blob streams. The memo and graphic
-// fields differ only in what their variant holds (text for a memo, bytes otherwise).
+// Large object, read and written through the data set's blob streams. Text large objects
+// (ftMemo, ftFmtMemo) give and take their variant as a string, the others as bytes.
 class TBlobField : public TField {
  public:
   TBlobField(TDataSet& dataSet, std::uint16_t size, TFieldType type = ftBlob);
@@ -265,9 +265,6 @@ class TBlobField : public TField {
 class TMemoField : public TBlobField {
  public:
   TMemoField(TDataSet& dataSet, std::uint16_t size) : TBlobField(dataSet, size, ftMemo) {}
-
- protected:
-  Variant GetAsVariantValue() const override;
 };
 
 class TGraphicField : public TBlobField {
