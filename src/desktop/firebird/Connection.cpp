@@ -106,16 +106,18 @@ void Attachment::Detach() {
 }
 
 Transaction::Transaction(Attachment& attachment, TxMode mode) {
-  const unsigned char tpb[] = {
-      isc_tpb_version3,
-      mode == TxMode::ReadWrite ? static_cast<unsigned char>(isc_tpb_write)
-                                : static_cast<unsigned char>(isc_tpb_read),
-      isc_tpb_read_committed,
-      isc_tpb_rec_version,
-      isc_tpb_nowait,
-  };
+  std::vector<unsigned char> tpb = {isc_tpb_version3};
+  tpb.push_back(mode == TxMode::ReadOnly ? isc_tpb_read : isc_tpb_write);
+  if (mode == TxMode::Snapshot) {
+    tpb.push_back(isc_tpb_concurrency);
+  } else {
+    tpb.push_back(isc_tpb_read_committed);
+    tpb.push_back(isc_tpb_rec_version);
+  }
+  tpb.push_back(isc_tpb_nowait);
   Status status;
-  tra_ = Ref<Firebird::ITransaction>(attachment.get()->startTransaction(&status, sizeof tpb, tpb));
+  tra_ = Ref<Firebird::ITransaction>(attachment.get()->startTransaction(
+      &status, static_cast<unsigned>(tpb.size()), tpb.data()));
   status.Check();
 }
 

@@ -39,10 +39,11 @@ class Attachment {
 enum class TxMode {
   ReadWrite,  // read committed, writes allowed
   ReadOnly,   // read committed, for cursors that only read
+  Snapshot,   // repeatable read: the database as it stood when the transaction started
 };
 
-// A transaction at read committed that does not wait for locks: a conflict fails at once
-// instead of hanging the window. Rolled back when dropped while active.
+// A transaction that does not wait for locks: a conflict fails at once instead of hanging
+// the window. Rolled back when dropped while active.
 class Transaction {
  public:
   Transaction() = default;

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "desktop/RowValues.h"
+#include "desktop/paradox/ParadoxTypes.h"
+
+namespace selvane::paradox {
+class TableEditor;
+}
+
+namespace selvane::desktop {
+
+// One Paradox table file as this process sees it. Every data set and statement on the file
+// works on the same object, so that a statement emptying a table that a data set holds open
+// is seen by that data set, and no two writers replace each other's work.
+//
+// Changes go to the codec's editor at once (a key violation or a value that does not fit
+// fails the change that caused it) and are written to the file in batches: when the data
+// set closes, when a statement ends, when the database commits, and when enough changes
+// wait. Rewriting the file is work in proportion to its size, so the batch grows with the
+// table and appending n records costs work in proportion to n.
+class SharedParadoxTable {
+ public:
+  explicit SharedParadoxTable(std::filesystem::path file);
+  ~SharedParadoxTable();
+  SharedParadoxTable(const SharedParadoxTable&) = delete;
+  SharedParadoxTable& operator=(const SharedParadoxTable&) = delete;
+
+  const std::filesystem::path& File() const { return file_; }
+  const paradox::TableInfo& Info() const { return info_; }
+  const std::vector<ColumnInfo>& Columns() const { return columns_; }
+
+  // Rows, read from the file the first time they are asked for.
+  std::size_t Count();
+  const Row& At(std::size_t index);
+  std::uint64_t IdAt(std::size_t index);
+  std::optional<std::size_t> IndexOf(std::uint64_t id);
+
+  std::size_t Append(const Row& values);
+  void Update(std::size_t index, const Row& values);
+  void Remove(std::size_t index);
+  // Deletes every record and writes the table at once; returns how many there were.
+  std::int64_t Clear();
+  // Records, counted from the header when the rows were never read.
+  std::int64_t RecordCount();
+
+  bool HasPending() const;
+  // Writes the pending changes and reads the rows again (a keyed table puts new records in
+  // key order only then).
+  void Flush();
+  // Forgets the rows read so far; the next access reads the file again.
+  void Reload();
+  // Drops the changes not written yet and reads the file again.
+  void Discard();
+  // While off, changes wait for Flush however many there are (a statement that must
+  // happen whole).
+  void SetAutoFlush(bool on) { autoFlush_ = on; }
+  // New records of a keyed table are shown at the end until they are written.
+  bool NewRowsOutOfOrder() const { return info_.keyed && appendedSinceFlush_ > 0; }
+
+ private:
+  struct Entry {
+    Row values;
+    std::uint64_t id = 0;
+    std::int64_t recordNumber = 0;  // as the editor numbers it
+  };
+
+  void Load();
+  paradox::TableEditor& Editor();
+  std::vector<Variant> ToCodec(const Row& values) const;
+  // True when it wrote the file (the rows are read again then).
+  bool FlushWhenLarge();
+
+  std::filesystem::path file_;
+  paradox::TableInfo info_;
+  std::vector<ColumnInfo> columns_;
+  std::unique_ptr<paradox::TableEditor> editor_;
+  std::optional<std::vector<Entry>> rows_;
+  std::uint64_t nextId_ = 1;
+  std::int64_t nextRecordNumber_ = 0;  // number the editor gives the next appended record
+  std::int64_t pendingChanges_ = 0;
+  std::int64_t appendedSinceFlush_ = 0;
+  bool autoFlush_ = true;
+};
+
+}  // namespace selvane::desktop
