@@ -182,7 +182,8 @@ void EncodeScalar(const FieldDef& field, const Variant& value, std::uint8_t* p) 
 }
 
 std::optional<std::string> DecodeBcd(const std::uint8_t* p) {
-  if (AllZero(p, 17)) return std::nullopt;
+  // Bit 6 marks a value; without it the byte holds only the scale of a blank field.
+  if ((p[0] & 0x40) == 0) return std::nullopt;
   const bool positive = (p[0] & 0x80) != 0;
   int decimals = p[0] & 0x3F;
   if (decimals > 32) decimals = 32;

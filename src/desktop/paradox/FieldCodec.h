@@ -25,7 +25,8 @@ Variant DecodeScalar(const FieldDef& field, const std::uint8_t* p);
 // Throws EConvertError when the value does not fit the field.
 void EncodeScalar(const FieldDef& field, const Variant& value, std::uint8_t* p);
 
-// Packed decimal: byte 0 holds the sign (bit 7 set: positive), bit 6 set, and the number of
+// Packed decimal: byte 0 holds the sign (bit 7 set: positive), bit 6 set (clear in a blank
+// field), and the number of
 // decimals in bits 0..5; then 32 digits, two to a byte, complemented for negative numbers.
 // Returns the exact decimal text, or nullopt for a blank field. Digits beyond the first
 // nibble that is not a decimal digit are dropped: writers leave garbage there.
