@@ -88,6 +88,14 @@ PxlibTable ReadWithPxlib(const std::filesystem::path& dbFile) {
       char c;
       char* text;
       Variant value;
+      // A field of zero bytes is blank whatever its type; pxlib decodes some of them (longs,
+      // dates, times) as the lowest value instead.
+      bool blank = true;
+      for (int k = 0; k < len && blank; ++k) blank = p[k] == 0;
+      if (blank) {
+        row.push_back(value);
+        continue;
+      }
       switch (fields[i].px_ftype) {
         case pxfAlpha:
           if (PX_get_data_alpha(d, p, len, &text) > 0)

@@ -2,7 +2,7 @@
 
 // Reads a Paradox table with Debian's pxlib, as an independent check of the tables we read
 // and write. Blob fields are not read (pxlib's blob reader is not reliable); they come back
-// as null.
+// as null, and so do fields of zero bytes (blank in every type).
 
 #include <filesystem>
 #include <string>

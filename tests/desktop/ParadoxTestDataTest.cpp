@@ -87,15 +87,10 @@ TEST(ParadoxTestData, EveryListedTableReadsWithItsRecordCountOrAClearError) {
   }
 }
 
-// pxlib decodes some blank fields as values (all-zero bytes read as the lowest number, BCD
-// digits as '?'); the reader's null is right there.
+// pxlib decodes a blank BCD field (only its scale byte set) as a negative number of '?'
+// digits; the reader's null is right there.
 bool PxlibBlankForm(const Variant& px) {
-  if (px.VarType() == Variant::Type::Integer)
-    return px.ToInt64() == -2147483648LL || px.ToInt64() == -32768;
-  if (px.VarType() == Variant::Type::DateTime)
-    return px.ToDateTime() < -700000 || px.ToDateTime() == -2147483648.0 / 86400000.0;
-  if (px.VarType() == Variant::Type::String) return px.ToString().rfind("-?", 0) == 0;
-  return false;
+  return px.VarType() == Variant::Type::String && px.ToString().rfind("-?", 0) == 0;
 }
 
 TEST(ParadoxTestData, NonBlobValuesAgreeWithPxlib) {
