@@ -85,28 +85,35 @@ void CommitSwap(const std::filesystem::path& dbFile, const FileSwap& swap) {
 
 }  // namespace detail
 
+namespace {
+
+// Temporary files of a write that never reached a complete journal.
+bool RemoveTemporaryFiles(const std::filesystem::path& dbFile) {
+  using namespace detail;
+  std::error_code ec;
+  bool removed = false;
+  std::vector<std::filesystem::path> candidates = CompanionFiles(dbFile);
+  candidates.push_back(dbFile);
+  for (const char* ext : {".MB", ".PX", ".mb", ".px"}) {
+    std::filesystem::path p = dbFile;
+    p.replace_extension(ext);
+    candidates.push_back(p);
+  }
+  for (const auto& p : candidates) {
+    const auto tmp = TemporaryPath(p);
+    if (std::filesystem::exists(tmp, ec)) removed |= std::filesystem::remove(tmp, ec);
+  }
+  return removed;
+}
+
+}  // namespace
+
 bool RecoverTable(const std::filesystem::path& dbFile) {
   using namespace detail;
   const std::filesystem::path journal = JournalPath(dbFile);
   const std::filesystem::path dir = dbFile.parent_path();
   std::error_code ec;
-  if (!std::filesystem::exists(journal, ec)) {
-    // Temporary files of a write that never reached its journal.
-    bool removed = false;
-    std::vector<std::filesystem::path> candidates = CompanionFiles(dbFile);
-    candidates.push_back(dbFile);
-    for (const auto& p : candidates) {
-      const auto tmp = TemporaryPath(p);
-      if (std::filesystem::exists(tmp, ec)) removed |= std::filesystem::remove(tmp, ec);
-    }
-    for (const char* ext : {".MB", ".PX", ".mb", ".px"}) {
-      std::filesystem::path p = dbFile;
-      p.replace_extension(ext);
-      const auto tmp = TemporaryPath(p);
-      if (std::filesystem::exists(tmp, ec)) removed |= std::filesystem::remove(tmp, ec);
-    }
-    return removed;
-  }
+  if (!std::filesystem::exists(journal, ec)) return RemoveTemporaryFiles(dbFile);
   std::ifstream in(journal);
   std::vector<std::vector<std::string>> lines;
   std::string line;
@@ -119,19 +126,18 @@ bool RecoverTable(const std::filesystem::path& dbFile) {
     lines.push_back(Split(line, '\t'));
   }
   in.close();
-  for (const auto& l : lines) {
-    if (l.size() == 3 && l[0] == "rename" && PlainName(l[1]) && PlainName(l[2])) {
-      const auto from = dir / l[1];
-      if (!complete) {
-        std::filesystem::remove(from, ec);
-      } else if (std::filesystem::exists(from, ec)) {
-        Rename(from, dir / l[2]);
+  if (complete) {
+    for (const auto& l : lines) {
+      if (l.size() == 3 && l[0] == "rename" && PlainName(l[1]) && PlainName(l[2])) {
+        const auto from = dir / l[1];
+        if (std::filesystem::exists(from, ec)) Rename(from, dir / l[2]);
+      } else if (l.size() == 2 && l[0] == "remove" && PlainName(l[1])) {
+        std::filesystem::remove(dir / l[1], ec);
       }
-    } else if (l.size() == 2 && l[0] == "remove" && PlainName(l[1]) && complete) {
-      std::filesystem::remove(dir / l[1], ec);
     }
+    SyncDirectory(dir);
   }
-  SyncDirectory(dir);
+  RemoveTemporaryFiles(dbFile);
   std::filesystem::remove(journal, ec);
   SyncDirectory(dir);
   return true;

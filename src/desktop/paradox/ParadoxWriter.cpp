@@ -110,8 +110,10 @@ bool HasBlobFields(const TableInfo& info) {
 }
 
 // Writes the files of `info` through `fill` and swaps them in for the table's files.
+// Validity checks (.VAL) describe the fields; they stay when the structure stays.
 template <typename Fill>
-void RewriteTable(const std::filesystem::path& dbFile, const TableInfo& info, Fill fill) {
+void RewriteTable(const std::filesystem::path& dbFile, const TableInfo& info, bool keepValidity,
+                  Fill fill) {
   const bool blobs = HasBlobFields(info);
   const std::filesystem::path mb = CompanionPath(dbFile, ".MB");
   const std::filesystem::path px = CompanionPath(dbFile, ".PX");
@@ -123,7 +125,7 @@ void RewriteTable(const std::filesystem::path& dbFile, const TableInfo& info, Fi
   for (const auto& p : CompanionFiles(dbFile)) {
     const std::string ext = UpperCase(p.extension().string());
     const bool rewritten = (ext == ".MB" && blobs) || (ext == ".PX" && info.keyed);
-    if (!rewritten && ext != ".VAL") swap.removals.push_back(p);
+    if (!rewritten && !(ext == ".VAL" && keepValidity)) swap.removals.push_back(p);
     // The rewritten ones under another letter case than ours.
     if (rewritten && p.filename() != (ext == ".MB" ? mb : px).filename())
       swap.removals.push_back(p);
@@ -148,7 +150,7 @@ void CreateTable(const std::filesystem::path& dbFile, const std::vector<FieldDef
                  int keyFieldCount, const CreateOptions& options) {
   RecoverTable(dbFile);
   const TableInfo info = CheckedDefinition(dbFile, fields, keyFieldCount, options);
-  RewriteTable(dbFile, info, [](TableFileWriter&) { return std::int32_t{0}; });
+  RewriteTable(dbFile, info, false, [](TableFileWriter&) { return std::int32_t{0}; });
 }
 
 void DeleteTable(const std::filesystem::path& dbFile) {
@@ -251,7 +253,7 @@ class TableEditor::Impl {
 
   void Commit() {
     if (!HasChanges()) return;
-    RewriteTable(path_, info_, [&](TableFileWriter& writer) { return Fill(writer); });
+    RewriteTable(path_, info_, true, [&](TableFileWriter& writer) { return Fill(writer); });
     Load();
   }
 
@@ -352,10 +354,17 @@ class TableEditor::Impl {
       std::uint8_t* p = rec + off;
       off += static_cast<std::size_t>(f.StoredSize());
       const Variant& v = values[i];
+      auto toTable = [&](const std::string& utf8) {
+        try {
+          return encoder_->Convert(utf8);
+        } catch (const EConvertError& e) {
+          throw EConvertError("Value does not fit field " + f.name + ": " + e.Message());
+        }
+      };
       try {
         if (f.kind == FieldKind::Alpha) {
           if (v.IsNull()) continue;
-          const std::string bytes = encoder_->Convert(v.ToString());
+          const std::string bytes = toTable(v.ToString());
           if (bytes.size() > static_cast<std::size_t>(f.size))
             throw EConvertError(
                 Format("Value does not fit field %s: %s bytes, the field holds %s",
@@ -365,7 +374,7 @@ class TableEditor::Impl {
           if (v.IsNull()) continue;
           Bytes data;
           if (f.kind == FieldKind::Memo) {
-            const std::string bytes = encoder_->Convert(v.ToString());
+            const std::string bytes = toTable(v.ToString());
             data.assign(bytes.begin(), bytes.end());
           } else {
             data = v.ToBytes();
