@@ -188,9 +188,14 @@ HeaderFacts ParseHeader(const std::vector<std::uint8_t>& head, std::uint64_t fil
     h.iconvName = "HP-ROMAN8";
   else
     h.iconvName = "CP437";
-  TextCodec codec(h.iconvName, TextCodec::Direction::ToUtf8);
-  info.tableName = codec.Convert(rawTableName);
-  for (int i = 0; i < numFields; ++i) info.fields[i].name = codec.Convert(rawNames[i]);
+  std::optional<TextCodec> codec;
+  try {
+    codec.emplace(h.iconvName, TextCodec::Direction::ToUtf8);
+  } catch (const EDatabaseError& e) {
+    fail(e.Message());
+  }
+  info.tableName = codec->Convert(rawTableName);
+  for (int i = 0; i < numFields; ++i) info.fields[i].name = codec->Convert(rawNames[i]);
 
   // Records the file can hold at most: whole or partial blocks after the header.
   const std::uint64_t dataBytes = fileSize - info.headerSize;
