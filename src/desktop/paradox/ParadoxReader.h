@@ -27,13 +27,14 @@ struct ReadOptions {
 // message names the file and the fault.
 //
 // Values, one Variant per field in field order; a blank field is null:
-//   Alpha, Memo, FmtMemo  String (UTF-8)
+//   Alpha, Memo           String (UTF-8)
 //   Short, Long, AutoInc  Integer
 //   Number, Currency      Float (the stored double, unrounded)
 //   BCD                   String, exact decimal text ("-12.3400")
 //   Logical               Boolean
 //   Date, Time, Timestamp DateTime (Time as a fraction of a day)
-//   Blob, Ole, Graphic, Bytes  Bytes
+//   Blob, FmtMemo, Ole, Graphic, Bytes  Bytes, as stored (FmtMemo is a binary rich-text
+//                         structure; Graphic and Ole keep their 8-byte stored header)
 class TableReader {
  public:
   explicit TableReader(const std::filesystem::path& dbFile, ReadOptions options = {});

@@ -1,0 +1,155 @@
+#include "desktop/paradox/BlobFile.h"
+
+#include <cstring>
+
+#include "core/Exception.h"
+#include "desktop/paradox/Binary.h"
+
+namespace selvane::paradox::detail {
+namespace {
+
+constexpr std::size_t kSmallHeader = 12;
+constexpr int kSlots = 64;
+constexpr std::uint32_t kChunk = 16;
+// Data chunks of a type 3 block start after its header and slot table.
+constexpr std::uint32_t kFirstChunk = (kSmallHeader + 5 * kSlots + kChunk - 1) / kChunk;
+constexpr std::uint32_t kChunksPerBlock = kBlobUnit / kChunk;
+constexpr std::size_t kLargeThreshold = 2048;
+
+}  // namespace
+
+BlobRef ReadBlobRef(const std::uint8_t* p) {
+  return BlobRef{GetU32(p), GetU32(p + 4), GetU16(p + 8)};
+}
+
+void WriteBlobRef(std::uint8_t* p, const BlobRef& ref) {
+  PutU32(p, ref.offset);
+  PutU32(p + 4, ref.length);
+  PutU16(p + 8, ref.modification);
+}
+
+BlobReader::BlobReader(const std::filesystem::path& mbFile) : file_(mbFile, File::Mode::Read) {
+  std::uint8_t head[3];
+  if (file_.ReadAt(0, head, 3) != 3 || head[0] != 0)
+    throw EDatabaseError(file_.Name() + ": not a Paradox blob file");
+}
+
+Bytes BlobReader::Read(const BlobRef& ref, const std::string& where) {
+  auto fail = [&](const std::string& fault) {
+    throw EDatabaseError(file_.Name() + ": " + where + ": " + fault);
+  };
+  const std::uint32_t slot = ref.offset & 0xFF;
+  const std::uint64_t block = ref.offset & 0xFFFFFF00u;
+  if (block == 0 || block % kBlobUnit != 0 || block >= file_.Size())
+    fail("blob pointer " + std::to_string(ref.offset) + " lies outside the blob file");
+  std::uint8_t head[kSmallHeader];
+  file_.ReadExact(block, head, sizeof head, where + ": blob block header");
+  const int type = head[0];
+  const std::uint64_t blockBytes = static_cast<std::uint64_t>(GetU16(head + 1)) * kBlobUnit;
+  Bytes data;
+  if (slot == 0xFF) {
+    if (type != 2) fail("expected a single-blob block, found block type " + std::to_string(type));
+    const std::uint32_t length = GetU32(head + 3);
+    if (length != ref.length)
+      fail("blob length " + std::to_string(length) + " in the blob file disagrees with " +
+           std::to_string(ref.length) + " in the record");
+    if (9 + static_cast<std::uint64_t>(length) > blockBytes)
+      fail("blob of " + std::to_string(length) + " bytes does not fit its block");
+    if (block + 9 + length > file_.Size())
+      fail("file is truncated: blob of " + std::to_string(length) + " bytes runs past its end");
+    data.resize(length);
+    file_.ReadExact(block + 9, data.data(), length, where + ": blob data");
+    return data;
+  }
+  if (type != 3) fail("expected a shared blob block, found block type " + std::to_string(type));
+  if (slot >= kSlots) fail("blob slot " + std::to_string(slot) + " does not exist");
+  std::uint8_t entry[5];
+  file_.ReadExact(block + kSmallHeader + 5 * slot, entry, 5, where + ": blob slot");
+  const std::uint32_t start = entry[0] * kChunk;
+  const std::uint32_t chunks = entry[1];
+  const std::uint32_t tail = entry[4];
+  if (start == 0 || chunks == 0 || tail == 0 || tail > kChunk)
+    fail("blob slot " + std::to_string(slot) + " is empty (the blob was deleted)");
+  const std::uint32_t length = (chunks - 1) * kChunk + tail;
+  if (length != ref.length)
+    fail("blob length " + std::to_string(length) + " in the blob file disagrees with " +
+         std::to_string(ref.length) + " in the record");
+  if (start + length > kBlobUnit) fail("blob runs past the end of its block");
+  data.resize(length);
+  file_.ReadExact(block + start, data.data(), length, where + ": blob data");
+  return data;
+}
+
+BlobWriter::BlobWriter(const std::filesystem::path& mbFile)
+    : file_(mbFile, File::Mode::CreateWrite) {
+  std::vector<std::uint8_t> head(kBlobUnit, 0);
+  head[0] = 0;
+  PutU16(head.data() + 1, 1);
+  PutU16(head.data() + 3, modification_);
+  // Allocation figures as other writers leave them in the header.
+  PutU16(head.data() + 0x0B, 0x1000);
+  PutU16(head.data() + 0x0D, 0x1000);
+  head[0x10] = 0x10;
+  PutU16(head.data() + 0x11, 0x40);
+  PutU16(head.data() + 0x13, 0x0800);
+  file_.Write(head.data(), head.size());
+}
+
+void BlobWriter::FlushSmallBlock() {
+  if (small_.empty()) return;
+  file_.WriteAt(smallOffset_, small_.data(), small_.size());
+  small_.clear();
+}
+
+BlobRef BlobWriter::Add(const std::uint8_t* data, std::size_t n) {
+  if (n > 0xFFFF0000u) throw EDatabaseError(file_.Name() + ": blob too large");
+  if (n > kLargeThreshold) {
+    FlushSmallBlock();
+    const std::uint64_t total = 9 + static_cast<std::uint64_t>(n);
+    const std::uint64_t units = (total + kBlobUnit - 1) / kBlobUnit;
+    if (units > 0xFFFF) throw EDatabaseError(file_.Name() + ": blob too large");
+    const std::uint64_t offset = file_.WritePosition();
+    if (offset > 0xFFFFFF00u) throw EDatabaseError(file_.Name() + ": blob file full");
+    std::uint8_t head[9];
+    head[0] = 2;
+    PutU16(head + 1, static_cast<std::uint16_t>(units));
+    PutU32(head + 3, static_cast<std::uint32_t>(n));
+    PutU16(head + 7, modification_);
+    file_.Write(head, sizeof head);
+    file_.Write(data, n);
+    const std::vector<std::uint8_t> pad(units * kBlobUnit - total, 0);
+    file_.Write(pad.data(), pad.size());
+    return BlobRef{static_cast<std::uint32_t>(offset) | 0xFF, static_cast<std::uint32_t>(n),
+                   modification_};
+  }
+  const std::uint32_t chunks = static_cast<std::uint32_t>((n + kChunk - 1) / kChunk);
+  if (small_.empty() || smallSlot_ < 0 || smallNextChunk_ + chunks > kChunksPerBlock) {
+    FlushSmallBlock();
+    smallOffset_ = static_cast<std::uint32_t>(file_.WritePosition());
+    if (file_.WritePosition() > 0xFFFFFF00u)
+      throw EDatabaseError(file_.Name() + ": blob file full");
+    small_.assign(kBlobUnit, 0);
+    small_[0] = 3;
+    PutU16(small_.data() + 1, 1);
+    file_.Write(small_.data(), small_.size());  // reserve; rewritten when full
+    smallSlot_ = kSlots - 1;                    // slots are handed out from the last one down
+    smallNextChunk_ = kFirstChunk;
+  }
+  const int slot = smallSlot_--;
+  std::uint8_t* e = small_.data() + kSmallHeader + 5 * slot;
+  e[0] = static_cast<std::uint8_t>(smallNextChunk_);
+  e[1] = static_cast<std::uint8_t>(chunks);
+  PutU16(e + 2, modification_);
+  e[4] = static_cast<std::uint8_t>(n - (chunks - 1) * kChunk);
+  std::memcpy(small_.data() + smallNextChunk_ * kChunk, data, n);
+  smallNextChunk_ += chunks;
+  return BlobRef{smallOffset_ | static_cast<std::uint32_t>(slot), static_cast<std::uint32_t>(n),
+                 modification_};
+}
+
+void BlobWriter::Close() {
+  FlushSmallBlock();
+  file_.Close();
+}
+
+}  // namespace selvane::paradox::detail

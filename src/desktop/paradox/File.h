@@ -1,0 +1,54 @@
+#pragma once
+
+// Plain file access for the codec: positioned reads and writes with clear errors.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvane::paradox::detail {
+
+class File {
+ public:
+  enum class Mode { Read, CreateWrite };
+  File(const std::filesystem::path& path, Mode mode);
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  const std::string& Name() const { return name_; }
+  std::uint64_t Size() const { return size_; }
+  // Reads up to n bytes at offset; returns how many were there.
+  std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n);
+  // Reads exactly n bytes or throws EDatabaseError naming the file and `what`.
+  void ReadExact(std::uint64_t offset, void* buffer, std::size_t n, const std::string& what);
+  void Write(const void* data, std::size_t n);
+  void WriteAt(std::uint64_t offset, const void* data, std::size_t n);
+  std::uint64_t WritePosition() const { return size_; }
+  // Flushes to the disk (fsync) and closes; throws on failure.
+  void Close();
+
+ private:
+  std::string name_;
+  std::FILE* f_ = nullptr;
+  std::uint64_t size_ = 0;
+  std::uint64_t pos_ = 0;
+  Mode mode_;
+};
+
+// The companion file of a table with the given extension (".MB", ".PX"), found whatever the
+// letter case of its name; nullopt when there is none.
+std::optional<std::filesystem::path> FindCompanion(const std::filesystem::path& dbFile,
+                                                   const std::string& extension);
+// Where a companion file is written: the table's stem with the extension in the same letter
+// case as the table's own extension.
+std::filesystem::path CompanionPath(const std::filesystem::path& dbFile,
+                                    const std::string& extension);
+
+// fsync of a directory, so that renames in it are durable.
+void SyncDirectory(const std::filesystem::path& dir);
+
+}  // namespace selvane::paradox::detail

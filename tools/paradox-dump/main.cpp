@@ -1,0 +1,135 @@
+// paradox-dump: prints a Paradox table as CSV, or its header facts with --info.
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CsvFormat.h"
+#include "core/Text.h"
+#include "desktop/paradox/ParadoxReader.h"
+
+using namespace selvane;
+using namespace selvane::paradox;
+
+namespace {
+
+void PrintUsage(std::FILE* to) {
+  std::fputs(
+      "usage: paradox-dump [--info] [--codepage N] FILE.DB\n"
+      "  Prints the table as CSV (header row of field names, one line per record), or with\n"
+      "  --info its version, record count, fields, key, code page and encryption.\n"
+      "  --codepage N reads the table's text as code page N instead of the header's.\n",
+      to);
+}
+
+std::string FieldSizeText(const FieldDef& f) {
+  switch (f.kind) {
+    case FieldKind::Alpha:
+    case FieldKind::Bytes:
+    case FieldKind::Memo:
+    case FieldKind::Blob:
+    case FieldKind::FmtMemo:
+    case FieldKind::Ole:
+    case FieldKind::Graphic:
+    case FieldKind::BCD:
+      return std::to_string(f.size);
+    default:
+      return "";
+  }
+}
+
+void PrintInfo(const std::string& file, const TableInfo& info) {
+  std::cout << "file: " << file << "\n"
+            << "version: " << info.VersionText() << " (file version " << info.fileVersion << ")\n"
+            << "records: " << info.recordCount << "\n"
+            << "keyed: " << (info.keyed ? "yes" : "no") << "\n"
+            << "key fields: " << info.keyFieldCount << "\n"
+            << "code page: " << (info.codePage ? std::to_string(info.codePage) : "none") << "\n"
+            << "sort order: " << info.sortOrder << "\n"
+            << "encrypted: " << (info.encrypted ? "yes" : "no") << "\n"
+            << "block size: " << info.blockSize << "\n"
+            << "record size: " << info.recordSize << "\n"
+            << "fields: " << info.fields.size() << "\n";
+  for (std::size_t i = 0; i < info.fields.size(); ++i) {
+    const FieldDef& f = info.fields[i];
+    std::cout << "  " << (i + 1) << " " << f.name << " " << FieldKindLetter(f.kind)
+              << FieldSizeText(f) << (static_cast<int>(i) < info.keyFieldCount ? " key" : "")
+              << "\n";
+  }
+}
+
+int Dump(const std::string& file, const ReadOptions& options) {
+  TableReader reader(file, options);
+  const auto& fields = reader.Info().fields;
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) line += ',';
+    line += CsvQuote(fields[i].name);
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::vector<Variant> values;
+  while (reader.Next(values)) {
+    line.clear();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i) line += ',';
+      line += CsvValue(fields[i].kind, values[i]);
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write the output");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool info = false;
+  ReadOptions options;
+  std::string file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--info") {
+      info = true;
+    } else if (arg == "--codepage" && i + 1 < argc) {
+      const auto cp = ParseInt64(argv[++i]);
+      if (!cp || *cp <= 0 || *cp > 65535) {
+        std::fprintf(stderr, "paradox-dump: bad code page \"%s\"\n", argv[i]);
+        return 1;
+      }
+      options.codePage = static_cast<int>(*cp);
+    } else if (arg == "--help" || arg == "-h") {
+      PrintUsage(stdout);
+      return 0;
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      std::fprintf(stderr, "paradox-dump: unknown option %s\n", arg.c_str());
+      PrintUsage(stderr);
+      return 1;
+    } else if (file.empty()) {
+      file = arg;
+    } else {
+      PrintUsage(stderr);
+      return 1;
+    }
+  }
+  if (file.empty()) {
+    PrintUsage(stderr);
+    return 1;
+  }
+  try {
+    if (info) {
+      PrintInfo(file, ReadTableInfo(file));
+      return 0;
+    }
+    return Dump(file, options);
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "paradox-dump: %s\n", e.what());
+    return 1;
+  }
+}
