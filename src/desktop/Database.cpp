@@ -112,8 +112,7 @@ void TDatabase::Open() {
                                     params.Values("PASSWORD")};
     if (connect.database.empty())
       throw EDatabaseError("No SERVER NAME given for database " + databaseName_);
-    attachment_ =
-        std::make_unique<firebird::Attachment>(firebird::Attachment::Attach(connect));
+    attachment_ = std::make_unique<firebird::Attachment>(firebird::Attachment::Attach(connect));
   } else {
     throw EDatabaseError("Unknown database driver " + driver);
   }
@@ -196,9 +195,8 @@ void TDatabase::StartTransaction() {
     return;
   }
   transaction_ = std::make_unique<firebird::Transaction>(
-      Attachment(), isolation_ == TTransIsolation::tiRepeatableRead
-                        ? firebird::TxMode::Snapshot
-                        : firebird::TxMode::ReadWrite);
+      Attachment(), isolation_ == TTransIsolation::tiRepeatableRead ? firebird::TxMode::Snapshot
+                                                                    : firebird::TxMode::ReadWrite);
 }
 
 void TDatabase::Commit() {

@@ -72,7 +72,9 @@ class TDatabase : public TComponent {
   void Rollback();
 
   int DataSetCount() const { return static_cast<int>(dataSets_.size()); }
-  TDesktopDataSet& DataSets(int index) const { return *dataSets_.at(static_cast<std::size_t>(index)); }
+  TDesktopDataSet& DataSets(int index) const {
+    return *dataSets_.at(static_cast<std::size_t>(index));
+  }
 
   // ---- for the engine's data sets ----
   firebird::Attachment& Attachment();

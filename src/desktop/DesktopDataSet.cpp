@@ -327,15 +327,13 @@ void TDesktopDataSet::SetFieldData(TField& field, const void* buffer) {
 }
 
 std::unique_ptr<TStream> TDesktopDataSet::CreateBlobStream(TField& field, TBlobStreamMode mode) {
-  TRecordBuffer* current =
-      mode == TBlobStreamMode::bmRead ? CurrentRecordBuffer() : ActiveBuffer();
+  TRecordBuffer* current = mode == TBlobStreamMode::bmRead ? CurrentRecordBuffer() : ActiveBuffer();
   if (!current) return std::make_unique<TMemoryStream>();
   Variant& value = Value(field, current);
   if (mode == TBlobStreamMode::bmRead)
     return std::make_unique<TMemoryStream>(desktop::BlobBytes(value));
-  auto bytes = std::make_shared<Bytes>(mode == TBlobStreamMode::bmReadWrite
-                                           ? desktop::BlobBytes(value)
-                                           : Bytes{});
+  auto bytes = std::make_shared<Bytes>(
+      mode == TBlobStreamMode::bmReadWrite ? desktop::BlobBytes(value) : Bytes{});
   RecordOf(current)->writing[static_cast<std::size_t>(field.FieldNo() - 1)] = {field.DataType(),
                                                                                bytes};
   return std::make_unique<BlobWriter>(std::move(bytes));

@@ -62,7 +62,6 @@ class TDesktopDataSet : public TDataSet {
   // its records, instead of losing them silently.
   void DoBeforeClose() override;
 
-
  private:
   class Record;
   static constexpr std::int64_t kBof = -1;

@@ -93,7 +93,7 @@ bool FirebirdRowSource::FetchOne() {
   for (std::size_t i = 0; i < row->size(); ++i) {
     try {
       canonical.push_back(columns_[i].type == ftUnknown ? Variant::Null()
-                                                         : ToCanonical(columns_[i].type, (*row)[i]));
+                                                        : ToCanonical(columns_[i].type, (*row)[i]));
     } catch (const EConvertError& e) {
       throw EDatabaseError("Field " + columns_[i].name + ": " + e.what());
     }

@@ -51,8 +51,7 @@ void TSession::RegisterDatabase(TDatabase& database) {
 }
 
 void TSession::UnregisterDatabase(TDatabase& database) {
-  databases_.erase(std::remove(databases_.begin(), databases_.end(), &database),
-                   databases_.end());
+  databases_.erase(std::remove(databases_.begin(), databases_.end(), &database), databases_.end());
 }
 
 TDataLocation TSession::Locate(const std::string& databaseName) {

@@ -48,8 +48,8 @@ class TSession {
   // Table names of a database named like a table's DatabaseName: a database's name, an
   // alias or a directory. The pattern "*" or "" lists all; extensions adds ".DB" to Paradox
   // names.
-  void GetTableNames(const std::string& databaseName, const std::string& pattern,
-                     bool extensions, bool systemTables, TStringList& list);
+  void GetTableNames(const std::string& databaseName, const std::string& pattern, bool extensions,
+                     bool systemTables, TStringList& list);
 
   TDatabase* FindDatabase(const std::string& name) const;
   // What a DatabaseName stands for; opens the database when it is closed, makes a database

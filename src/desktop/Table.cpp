@@ -72,9 +72,10 @@ void TTable::CreateTable() {
   }
   const TDataLocation location = Session().Locate(databaseName_);
   if (location.database && location.database->IsSQLBased())
-    throw EDatabaseError("Tables are created from field definitions in Paradox databases only; "
-                         "use CREATE TABLE on " +
-                         location.database->DatabaseName());
+    throw EDatabaseError(
+        "Tables are created from field definitions in Paradox databases only; "
+        "use CREATE TABLE on " +
+        location.database->DatabaseName());
   desktop::CreateParadoxTable(TableFile(location, databaseName_, tableName_), columns, key);
 }
 

@@ -11,30 +11,6 @@ using namespace selvane;
 
 namespace {
 
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string Message(const std::function<void()>& f) {
   try {
     f();
@@ -104,26 +80,26 @@ TEST(AliasStore, RejectsWhatItCannotReadWithTheLine) {
 TEST(AliasStore, FindsTheFileOfTheEnvironmentThenTheUsersThenNone) {
   testsupport::ScratchDir dir("aliases");
   const std::string userFile = dir / "config/selvane/aliases.conf";
-  WriteFile(userFile, "[USER]\nDRIVER=STANDARD\nPATH=/u\n");
+  testsupport::WriteTextFile(userFile, "[USER]\nDRIVER=STANDARD\nPATH=/u\n");
   const std::string named = dir / "named.conf";
-  WriteFile(named, "[NAMED]\nDRIVER=INTRBASE\n");
+  testsupport::WriteTextFile(named, "[NAMED]\nDRIVER=INTRBASE\n");
 
   {
-    ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
-    ScopedEnv chosen("SELVANE_ALIASES", named);
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
+    testsupport::ScopedEnv chosen("SELVANE_ALIASES", named);
     EXPECT_EQ(TAliasStore::LoadDefault().Aliases().at(0).name, "NAMED");
     EXPECT_EQ(TAliasStore::SearchPath(), std::vector<std::string>{named});
   }
   {
-    ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
-    ScopedEnv chosen("SELVANE_ALIASES", "");
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
+    testsupport::ScopedEnv chosen("SELVANE_ALIASES", "");
     EXPECT_EQ(TAliasStore::SearchPath().front(), userFile);
     EXPECT_EQ(TAliasStore::SearchPath().back(), "/etc/selvane/aliases.conf");
     EXPECT_EQ(TAliasStore::LoadDefault().Aliases().at(0).name, "USER");
   }
   {
     // A file named on purpose must be there; silently showing no aliases would hide a typo.
-    ScopedEnv chosen("SELVANE_ALIASES", dir / "missing.conf");
+    testsupport::ScopedEnv chosen("SELVANE_ALIASES", dir / "missing.conf");
     EXPECT_EQ(Message([] { TAliasStore::LoadDefault(); }),
               "Cannot read the alias file " + (dir / "missing.conf"));
   }

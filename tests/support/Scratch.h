@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace selvane::testsupport {
@@ -82,6 +83,46 @@ inline std::string FindEmployeeScript() {
     if (std::filesystem::exists(candidate)) return candidate;
   return {};
 }
+
+// Sets an environment variable for a scope and puts the old value back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+inline void WriteTextFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The engine's alias file for one test: written into `dir` and named by SELVANE_ALIASES
+// while the object lives.
+class ScopedAliases {
+ public:
+  ScopedAliases(const std::filesystem::path& dir, const std::string& text)
+      : file_(dir / "aliases.conf"), env_("SELVANE_ALIASES", file_.string()) {
+    WriteTextFile(file_, text);
+  }
+
+ private:
+  std::filesystem::path file_;
+  ScopedEnv env_;
+};
 
 // The sample employee database, built once per build folder with isql-fb from the script
 // Debian ships with the Firebird examples. Returns an empty path when the script or isql-fb

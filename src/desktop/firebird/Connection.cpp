@@ -116,8 +116,8 @@ Transaction::Transaction(Attachment& attachment, TxMode mode) {
   }
   tpb.push_back(isc_tpb_nowait);
   Status status;
-  tra_ = Ref<Firebird::ITransaction>(attachment.get()->startTransaction(
-      &status, static_cast<unsigned>(tpb.size()), tpb.data()));
+  tra_ = Ref<Firebird::ITransaction>(
+      attachment.get()->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()));
   status.Check();
 }
 
