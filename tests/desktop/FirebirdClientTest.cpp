@@ -12,6 +12,9 @@ using namespace selvane::firebird;
 
 namespace {
 
+// Scratch databases need not wait for the disk at every commit.
+const Attachment::CreateOptions kScratch{"UTF8", false};
+
 std::vector<Row> All(Attachment& att, const std::string& sql, const Row& params = {}) {
   Transaction tr(att, TxMode::ReadOnly);
   Statement st(att, tr, sql);
@@ -50,7 +53,7 @@ class FirebirdClient : public ::testing::Test {
 };
 
 TEST_F(FirebirdClient, EveryColumnTypeKeepsWhatItHolds) {
-  Attachment att = Attachment::Create({dir / "types.fdb", "SYSDBA", ""});
+  Attachment att = Attachment::Create({dir / "types.fdb", "SYSDBA", ""}, kScratch);
   Exec(att,
        "CREATE TABLE T (S SMALLINT NOT NULL, I INTEGER, B BIGINT, F FLOAT, D DOUBLE PRECISION, "
        "N NUMERIC(18,4), M DECIMAL(9,2), DT DATE, TM TIME, TS TIMESTAMP, C CHAR(5), "
@@ -117,7 +120,7 @@ TEST_F(FirebirdClient, EveryColumnTypeKeepsWhatItHolds) {
 }
 
 TEST_F(FirebirdClient, ValuesThatDoNotFitAreRefusedWithTheColumn) {
-  Attachment att = Attachment::Create({dir / "fit.fdb", "SYSDBA", ""});
+  Attachment att = Attachment::Create({dir / "fit.fdb", "SYSDBA", ""}, kScratch);
   Exec(att, "CREATE TABLE T (S SMALLINT, N NUMERIC(9,2), C CHAR(3), V VARCHAR(2))");
   Transaction tr(att, TxMode::ReadWrite);
   Statement ins(att, tr, "INSERT INTO T (S, N, C, V) VALUES (?, ?, ?, ?)");
@@ -143,7 +146,7 @@ TEST_F(FirebirdClient, ValuesThatDoNotFitAreRefusedWithTheColumn) {
 }
 
 TEST_F(FirebirdClient, TextArrivesAsUtf8WhateverTheDatabaseStores) {
-  Attachment att = Attachment::Create({dir / "win1250.fdb", "SYSDBA", ""}, "WIN1250");
+  Attachment att = Attachment::Create({dir / "win1250.fdb", "SYSDBA", ""}, {"WIN1250", false});
   Exec(att, "CREATE TABLE KRAJ (IME CHAR(12), OPIS BLOB SUB_TYPE 1)");
   const std::string name = "Škofja Loka";  // 11 characters, 13 bytes in UTF-8
   Exec(att, "INSERT INTO KRAJ VALUES (?, ?)",
@@ -158,7 +161,7 @@ TEST_F(FirebirdClient, TextArrivesAsUtf8WhateverTheDatabaseStores) {
 }
 
 TEST_F(FirebirdClient, TransactionsSeeOnlyWhatWasCommitted) {
-  Attachment att = Attachment::Create({dir / "tx.fdb", "SYSDBA", ""});
+  Attachment att = Attachment::Create({dir / "tx.fdb", "SYSDBA", ""}, kScratch);
   Exec(att, "CREATE TABLE T (A INTEGER)");
   auto count = [&] { return All(att, "SELECT COUNT(*) FROM T")[0][0].ToInt64(); };
 
@@ -188,7 +191,7 @@ TEST_F(FirebirdClient, FailuresCarryTheEnginesText) {
   EXPECT_NE(opening.find(missing), std::string::npos) << opening;
   EXPECT_NE(opening.find("No such file or directory"), std::string::npos) << opening;
 
-  Attachment att = Attachment::Create({dir / "err.fdb", "SYSDBA", ""});
+  Attachment att = Attachment::Create({dir / "err.fdb", "SYSDBA", ""}, kScratch);
   Transaction tr(att, TxMode::ReadWrite);
   const std::string unknown = Failure([&] { Statement(att, tr, "SELECT * FROM NIKJER"); });
   EXPECT_NE(unknown.find("Table unknown"), std::string::npos) << unknown;

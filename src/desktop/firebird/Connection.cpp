@@ -2,10 +2,13 @@
 
 #include <ibase.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace selvane::firebird {
 namespace {
+
+constexpr std::uint32_t kLockTimeoutSeconds = 10;
 
 // Builds a database parameter block; the builder is disposed whatever happens.
 class DpbBuilder {
@@ -59,15 +62,16 @@ Attachment Attachment::Attach(const ConnectParams& params) {
   return Attachment(att);
 }
 
-Attachment Attachment::Create(const ConnectParams& params, const std::string& charset) {
+Attachment Attachment::Create(const ConnectParams& params, const CreateOptions& options) {
   std::vector<unsigned char> dpb;
   {
     DpbBuilder builder;
     if (!params.user.empty()) builder.String(isc_dpb_user_name, params.user);
     if (!params.password.empty()) builder.String(isc_dpb_password, params.password);
     builder.String(isc_dpb_lc_ctype, "UTF8");
-    builder.String(isc_dpb_set_db_charset, charset);
+    builder.String(isc_dpb_set_db_charset, options.charset);
     builder.Int(isc_dpb_sql_dialect, 3);
+    builder.Int(isc_dpb_force_write, options.forcedWrites ? 1 : 0);
     dpb = builder.Bytes();
   }
   Status status;
@@ -114,7 +118,14 @@ Transaction::Transaction(Attachment& attachment, TxMode mode) {
     tpb.push_back(isc_tpb_read_committed);
     tpb.push_back(isc_tpb_rec_version);
   }
-  tpb.push_back(isc_tpb_nowait);
+  // Waiting a little rides out short locks such as the engine's own clean-up of old record
+  // versions (which would otherwise make a DROP TABLE after an UPDATE fail at once); a
+  // lock still held after the timeout fails the statement instead of hanging the window.
+  tpb.push_back(isc_tpb_wait);
+  tpb.push_back(isc_tpb_lock_timeout);
+  tpb.push_back(sizeof(kLockTimeoutSeconds));
+  for (std::size_t i = 0; i < sizeof(kLockTimeoutSeconds); ++i)
+    tpb.push_back(static_cast<unsigned char>(kLockTimeoutSeconds >> (8 * i)));
   Status status;
   tra_ = Ref<Firebird::ITransaction>(
       attachment.get()->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()));

@@ -18,8 +18,14 @@ struct ConnectParams {
 class Attachment {
  public:
   static Attachment Attach(const ConnectParams& params);
-  // Makes a new database (dialect 3) with the given default character set and attaches.
-  static Attachment Create(const ConnectParams& params, const std::string& charset = "UTF8");
+  struct CreateOptions {
+    std::string charset = "UTF8";  // the database's default character set
+    // Pages reach the disk before a commit returns. Off only for scratch databases.
+    bool forcedWrites = true;
+  };
+  // Makes a new database (dialect 3) and attaches.
+  static Attachment Create(const ConnectParams& params, const CreateOptions& options);
+  static Attachment Create(const ConnectParams& params) { return Create(params, {}); }
 
   Attachment() = default;
   ~Attachment();
@@ -42,8 +48,8 @@ enum class TxMode {
   Snapshot,   // repeatable read: the database as it stood when the transaction started
 };
 
-// A transaction that does not wait for locks: a conflict fails at once instead of hanging
-// the window. Rolled back when dropped while active.
+// A transaction that waits at most a few seconds for a lock another one holds, then fails
+// with the engine's lock conflict message. Rolled back when dropped while active.
 class Transaction {
  public:
   Transaction() = default;
