@@ -293,9 +293,9 @@ void MemDataSet::SetBookmarkFlag(TRecordBuffer& buffer, TBookmarkFlag flag) {
 }
 
 void MemDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
-  if (bookmark.size() != 4) return;
-  const int index = IndexOfId(Unraw<std::int32_t>(bookmark));
-  if (index >= 0) position_ = index;
+  // A record that is gone leaves the cursor on no record.
+  const int index = bookmark.size() == 4 ? IndexOfId(Unraw<std::int32_t>(bookmark)) : -1;
+  position_ = index >= 0 ? index : static_cast<int>(rows_.size());
 }
 
 int MemDataSet::GetRecNo() {
