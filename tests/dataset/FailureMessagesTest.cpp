@@ -100,13 +100,16 @@ TEST(DataSetFailures, WritingOutsideEditOrInsert) {
       [&] { id.Clear(); },
       [&] { note.SetAsString("text"); },
       [&] { note.Clear(); },
+      [&] { table->OpenBlobStream(note, TBlobStreamMode::bmWrite); },
       [&] { table->Post(); },
   };
   for (const auto& write : writes)
     EXPECT_EQ(DatabaseErrorOf(write), "Dataset not in edit or insert mode");
   EXPECT_EQ(id.AsInteger(), 1);
   EXPECT_EQ(note.AsString(), "note1");
+  EXPECT_EQ(table->OpenBlobStream(note, TBlobStreamMode::bmRead)->ReadAllText(), "note1");
   EXPECT_EQ(table->Stored(0, 0), Variant::FromInteger(1));
+  EXPECT_FALSE(table->Modified());
 }
 
 TEST(DataSetFailures, UnknownFieldNameIsQuotedAsAsked) {
