@@ -12,6 +12,7 @@
 
 #include "app/Controls.h"
 #include "app/Funkcije.h"
+#include "core/Component.h"
 
 namespace selvane {
 namespace {
@@ -30,6 +31,7 @@ TOsnovniF::TOsnovniF(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("Selvane"));
   resize(600, 460);
   BuildControls();
+  CreateDesktopObjects();
 
   OpenDialog1.title = "Odpiranje tabele podjetij";
   OpenDialog1.defaultExt = "*.db";
@@ -43,7 +45,7 @@ TOsnovniF::TOsnovniF(QWidget* parent) : QWidget(parent) {
   CentreOnScreen(*this);
 }
 
-TOsnovniF::~TOsnovniF() = default;
+TOsnovniF::~TOsnovniF() = default;  // engine_ closes what is open as it goes
 
 void TOsnovniF::ConnectHandlers() {
   On(bPrenosSmer, &QPushButton::clicked, this, [this] { bPrenosSmerClick(); });
@@ -121,12 +123,15 @@ void TOsnovniF::ApplyDatabaseKind() {
   CurrentNameList = left ? cbLevoImeBP : cbDesnoImeBP;
   switch (group->ItemIndex()) {
     case dkInterBase:
-    case dkSqlServer:
     case dkParadox:
       CurrentKind = static_cast<TDatabaseKind>(group->ItemIndex());
+      FillAliasList();
+      break;
+    case dkSqlServer:
+      CurrentKind = dkSqlServer;
       // The refilled list has no entry chosen, so nothing is opened until the operator picks
-      // one. The aliases and data sources to offer come from the engine and the ODBC layer;
-      // with neither in place there is nothing to list.
+      // one. The data sources to offer come from the ODBC layer; until it is in place there
+      // is nothing to list.
       CurrentNameList->clear();
       CurrentNameList->setCurrentIndex(-1);
       break;

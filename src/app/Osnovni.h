@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+#include <string>
 
 #include "app/SideModel.h"
 #include "core/UiSeams.h"
@@ -19,6 +21,7 @@ class QToolButton;
 
 namespace selvane {
 
+class TComponent;
 class TDBNavigator;
 class TRadioGroup;
 
@@ -63,6 +66,14 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void bPrekiniClick();
   // `openByName`: the opening operations open the database by the name chosen in the list.
   void DatabaseNameChanged(bool openByName);
+
+  // Fills CurrentNameList with the aliases of CurrentKind (InterBase or Paradox), none
+  // chosen; with no fitting alias, tells the operator and leaves the list empty.
+  void FillAliasList();
+  // Closes `database`, with `setAlias` names it by `aliasName` (and for InterBase gives it
+  // the user and password), and opens it. False, after an error message, when it failed.
+  bool OpenDesktopDatabase(TDatabase& database, const std::string& aliasName, TDatabaseKind kind,
+                           bool setAlias);
 
   // Initial folder and settings of the open and the save file dialogs.
   FileDialogRequest OpenDialog1;
@@ -157,6 +168,8 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   QPlainTextEdit* mError = nullptr;
 
  private:
+  // The desktop engine's databases, tables and queries, owned by engine_.
+  void CreateDesktopObjects();
   void BuildControls();
   void BuildBottomPanel();
   void BuildSettingsPage();
@@ -169,6 +182,8 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void FormCreate();
   // The "SQL Server" and "Pot za podatke" labels and edits of one side.
   void EnableServerControls(TSideIndex side, bool enabled);
+
+  std::unique_ptr<TComponent> engine_;
 };
 
 }  // namespace selvane

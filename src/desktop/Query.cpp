@@ -52,6 +52,17 @@ void TQuery::ExecSQL() {
   Close();
   const std::string text = Text();
   const TDataLocation location = Session().Locate(databaseName_);
+  // A database the session opened only for this statement is let go afterwards.
+  struct LetGo {
+    TDatabase* database;
+    ~LetGo() {
+      if (!database || !database->Temporary() || database->DataSetCount() > 0) return;
+      try {
+        database->Close();  // with no data sets open there is nothing left to write
+      } catch (...) {
+      }
+    }
+  } letGo{location.database};
   if (location.database && location.database->IsSQLBased()) {
     auto& database = *location.database;
     database.RunWrite([&](firebird::Transaction& transaction) {

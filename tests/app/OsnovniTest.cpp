@@ -232,7 +232,10 @@ TEST_F(OsnovniTest, KindChangeStoresTheKindAndEmptiesTheNameList) {
   EXPECT_EQ(w.RightKind, dkSqlServer);
   EXPECT_EQ(w.CurrentKind, dkInterBase);
   EXPECT_EQ(w.CurrentNameList, w.cbLevoImeBP);
-  EXPECT_EQ(w.cbLevoImeBP->count(), 0);
+  // Refilled with the InterBase aliases of the test configuration, none chosen.
+  EXPECT_EQ(w.cbLevoImeBP->count(), 1);
+  EXPECT_EQ(w.cbLevoImeBP->itemText(0), "APP_INTERBASE");
+  EXPECT_EQ(w.cbLevoImeBP->currentIndex(), -1);
   EXPECT_TRUE(w.cbLevoImeBP->currentText().isEmpty());
 
   w.rgDesnoTipBP->Item(dkParadox)->click();

@@ -1,0 +1,105 @@
+// The window's desktop databases: the alias lists of the InterBase and Paradox kinds, and
+// opening a side's database by alias.
+
+#include <QComboBox>
+
+#include "app/DesktopSettings.h"
+#include "app/Osnovni.h"
+#include "desktop/Database.h"
+#include "desktop/Query.h"
+#include "desktop/Session.h"
+#include "desktop/Table.h"
+
+namespace selvane {
+namespace {
+
+constexpr const char* kNoAliases =
+    "Na sistemu ni Alias(ov).\r\nZaprite vse programe in namestite Alias(e)!";
+constexpr const char* kCannotOpen = "Prijava v banko podatkov ni možna!\r\n\r\n";
+
+// Whether an alias serves the kind: the driver name, and for Paradox the last parameter
+// line, compared exactly. An alias without parameter lines has no last line and is not
+// offered as Paradox.
+bool Fits(const TAliasEntry& alias, TDatabaseKind kind) {
+  if (kind == dkInterBase) return alias.driver == kInterBaseDriver;
+  return alias.driver == kParadoxDriver && alias.params.Count() > 0 &&
+         alias.params.Strings(alias.params.Count() - 1) == "DEFAULT DRIVER=PARADOX";
+}
+
+}  // namespace
+
+void TOsnovniF::CreateDesktopObjects() {
+  engine_ = std::make_unique<TComponent>();
+  auto database = [this](const char* name) {
+    auto& db = engine_->CreateOwned<TDatabase>();
+    db.SetName(name);
+    db.SetDatabaseName(name);
+    db.SetLoginPrompt(false);
+    return &db;
+  };
+  auto query = [this](const char* name, const char* database) {
+    auto& q = engine_->CreateOwned<TQuery>();
+    q.SetName(name);
+    q.SetDatabaseName(database);
+    return &q;
+  };
+  auto table = [this](const char* name, const char* database) {
+    auto& t = engine_->CreateOwned<TTable>();
+    t.SetName(name);
+    t.SetDatabaseName(database);
+    return &t;
+  };
+  // Made before the tables and queries on them, so destroyed after them.
+  dbLevo = database("dbLevo");
+  dbDesno = database("dbDesno");
+  qLevo = query("qLevo", "dbLevo");
+  qDesno = query("qDesno", "dbDesno");
+  tLevo = table("tLevo", "dbLevo");
+  tDesno = table("tDesno", "dbDesno");
+  tTabele = table("tTabele", "");
+  tLevoPodjetja = table("tLevoPodjetja", "");
+  tDesnoPodjetja = table("tDesnoPodjetja", "");
+}
+
+void TOsnovniF::FillAliasList() {
+  CurrentNameList->clear();
+  TAliasStore aliases;
+  try {
+    aliases = Session().Aliases();
+  } catch (const std::exception& e) {
+    // An alias file that cannot be read is reported; the list stays empty and the window
+    // carries on as with no aliases.
+    ShowException(e.what());
+    return;
+  }
+  for (const auto& alias : aliases.Aliases())
+    if (Fits(alias, CurrentKind)) CurrentNameList->addItem(QString::fromStdString(alias.name));
+  if (CurrentNameList->count() == 0) {
+    MessageDlg(kNoAliases, TMsgDlgType::mtError, TMsgDlgButtons::mbOK);
+    return;
+  }
+  // Nothing is chosen: the operator's choice is what opens a database.
+  CurrentNameList->setCurrentIndex(-1);
+}
+
+bool TOsnovniF::OpenDesktopDatabase(TDatabase& database, const std::string& aliasName,
+                                    TDatabaseKind kind, bool setAlias) {
+  try {
+    database.Close();
+    if (setAlias) {
+      database.SetAliasName(aliasName);
+      database.Params().Clear();
+      if (kind == dkInterBase) {
+        database.Params().Add("USER NAME=SYSDBA");
+        database.Params().Add("PASSWORD=" + InterBasePassword());
+      }
+    }
+    database.Open();
+    return true;
+  } catch (const std::exception& e) {
+    MessageDlg(kCannotOpen + std::string(e.what()), TMsgDlgType::mtError, TMsgDlgButtons::mbOK);
+    return false;
+  }
+}
+
+}  // namespace selvane
