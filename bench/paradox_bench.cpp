@@ -2,7 +2,7 @@
 // million generated records, and peak memory after each phase.
 //   paradox_bench [ZIPCODES.DB] [work directory]
 
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,10 +20,25 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// Peak resident memory since the last ResetPeak (VmHWM of /proc/self/status).
 long PeakRssKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
+
+// Starts a new peak measurement, after giving freed memory back to the system.
+void ResetPeak() {
+  malloc_trim(0);
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
 }
 
 double Seconds(Clock::time_point since) {
@@ -47,6 +62,7 @@ void WriteMillion(const std::filesystem::path& table, int keyFields) {
                {"Datum", FieldKind::Date, 0},
                {"Opomba", FieldKind::Alpha, 40}},
               keyFields);
+  ResetPeak();
   const auto start = Clock::now();
   {
     TableEditor editor(table);
@@ -63,6 +79,7 @@ void WriteMillion(const std::filesystem::path& table, int keyFields) {
   std::printf("write %s: %d records in %.2f s = %.0f records/s, file %.1f MB, peak RSS %ld KB\n",
               keyFields ? "keyed" : "unkeyed", n, s, n / s, std::filesystem::file_size(table) / 1e6,
               PeakRssKb());
+  ResetPeak();
   const auto readStart = Clock::now();
   const std::int64_t back = ReadAllRecords(table);
   const double rs = Seconds(readStart);
@@ -84,6 +101,7 @@ int main(int argc, char** argv) {
   try {
     if (std::filesystem::exists(zip)) {
       const int passes = 20;
+      ResetPeak();
       const auto start = Clock::now();
       std::int64_t total = 0;
       for (int i = 0; i < passes; ++i) total += ReadAllRecords(zip);
