@@ -74,7 +74,9 @@ Variant DecodeScalar(const FieldDef& field, const std::uint8_t* p) {
       return Variant::FromDateTime(static_cast<double>(GetSignedField(p, 4)) / kMsPerDay);
     case FieldKind::Timestamp: {
       const double ms = GetDoubleField(p);
-      if (!std::isfinite(ms) || std::fabs(ms) > 1e18) return Variant::FromDateTime(0);
+      // Beyond year 30000 either way the bytes are not a timestamp.
+      if (!std::isfinite(ms) || std::fabs(ms) > 1e15)
+        throw EConvertError("stored timestamp " + FloatToText(ms) + " is not a point in time");
       const double days = std::floor(ms / kMsPerDay);
       return Variant::FromDateTime(
           DaysMsToDateTime(static_cast<std::int64_t>(days), ms - days * kMsPerDay));
