@@ -7,17 +7,21 @@
 namespace selvane {
 
 TComponent::~TComponent() {
+  DestroyComponents();
+  for (TComponent* other : free_notifies_) {
+    auto& theirs = other->free_notifies_;
+    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+    other->Notification(*this, TOperation::opRemove);
+  }
+}
+
+void TComponent::DestroyComponents() {
   while (!components_.empty()) {
     std::unique_ptr<TComponent> last = std::move(components_.back());
     components_.pop_back();
     last->owner_ = nullptr;
     NotifySiblings(*last, TOperation::opRemove);
     last.reset();
-  }
-  for (TComponent* other : free_notifies_) {
-    auto& theirs = other->free_notifies_;
-    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
-    other->Notification(*this, TOperation::opRemove);
   }
 }
 

@@ -42,6 +42,11 @@ class TComponent {
   }
   TComponent* FindComponent(const std::string& name) const;
 
+  // Destroys the owned components now. A derived class calls it first in its destructor when
+  // what it owns must still see it whole (C++ has already unwound the derived part by the
+  // time the base destructor runs).
+  void DestroyComponents();
+
   // Asks to be told (opRemove) when `other` is destroyed although neither owns the other.
   void FreeNotification(TComponent& other);
   void RemoveFreeNotification(TComponent& other);
