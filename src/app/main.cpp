@@ -1,10 +1,8 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/Application.h"
+#include "app/Program.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Selvane");
-  window.show();
-  return app.exec();
+  selvane::TApplication application(argc, argv);
+  selvane::TProgram program;
+  return program.Run();
 }

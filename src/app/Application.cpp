@@ -1,0 +1,18 @@
+#include "app/Application.h"
+
+#include "core/UiSeams.h"
+
+namespace selvane {
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("Selvane"));
+  setApplicationDisplayName(QStringLiteral("Selvane"));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  bool handled = false;
+  RunHandler([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
+}
+
+}  // namespace selvane

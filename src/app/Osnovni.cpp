@@ -1,0 +1,216 @@
+#include "app/Osnovni.h"
+
+#include <array>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/Controls.h"
+#include "app/Funkcije.h"
+
+namespace selvane {
+namespace {
+
+// Runs `handler` for every emission of `signal`, through the default error report, so that
+// no failure crosses Qt's event loop.
+template <class Sender, class Signal, class Handler>
+void On(Sender* sender, Signal signal, QObject* context, Handler handler) {
+  QObject::connect(sender, signal, context, [handler]() { RunHandler(handler); });
+}
+
+}  // namespace
+
+TOsnovniF::TOsnovniF(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("OsnovniF"));
+  setWindowTitle(QStringLiteral("Selvane"));
+  resize(600, 460);
+  BuildControls();
+
+  OpenDialog1.title = "Odpiranje tabele podjetij";
+  OpenDialog1.defaultExt = "*.db";
+  SaveDialog1.defaultExt = "*.db";
+
+  Sides[sdLeft] = {dbLevo, hdbcLevo, qLevo, oehstmtLevo, cbLevoImeBP};
+  Sides[sdRight] = {dbDesno, hdbcDesno, qDesno, oehstmtDesno, cbDesnoImeBP};
+
+  ConnectHandlers();
+  RunHandler([this] { FormCreate(); });
+  CentreOnScreen(*this);
+}
+
+TOsnovniF::~TOsnovniF() = default;
+
+void TOsnovniF::ConnectHandlers() {
+  On(bPrenosSmer, &QPushButton::clicked, this, [this] { bPrenosSmerClick(); });
+  On(bPrekini, &QPushButton::clicked, this, [this] { bPrekiniClick(); });
+  On(rgLevoTipBP, &TRadioGroup::Click, this, [this] { rgLevoTipBPClick(); });
+  On(rgDesnoTipBP, &TRadioGroup::Click, this, [this] { rgDesnoTipBPClick(); });
+  // activated comes only from the operator's choice; filling a list or selecting from code
+  // must not open anything.
+  On(cbLevoImeBP, &QComboBox::activated, this, [this] { cbLevoImeBPChange(); });
+  On(cbDesnoImeBP, &QComboBox::activated, this, [this] { cbDesnoImeBPChange(); });
+  // clicked, unlike toggled, is not raised when the handler itself sets the other box.
+  On(cbLevoPodjetja, &QCheckBox::clicked, this, [this] { cbLevoPodjetjaClick(cbLevoPodjetja); });
+  On(cbDesnoPodjetja, &QCheckBox::clicked, this, [this] { cbLevoPodjetjaClick(cbDesnoPodjetja); });
+}
+
+void TOsnovniF::FormCreate() {
+  setFont(WindowFont());
+
+  // Nothing is open yet: the databases, connections and tables are closed as they are created.
+  cbLevoPodjetja->setChecked(false);
+  cbLevoPodjetjaClick(cbLevoPodjetja);
+  eLevoPodjetja->clear();
+  eLevoSQLServer->clear();
+  eLevoPotZaPodatke->clear();
+  // Choosing the item runs the kind handler as a click would; it then runs once more.
+  rgLevoTipBP->SetItemIndex(dkParadox);
+  rgLevoTipBPClick();
+
+  cbDesnoPodjetja->setChecked(false);
+  eDesnoPodjetja->clear();
+  eDesnoSQLServer->clear();
+  eDesnoPotZaPodatke->clear();
+  rgDesnoTipBP->SetItemIndex(dkSqlServer);
+  rgDesnoTipBPClick();
+
+  cbPrikazPodjetijSam->setChecked(true);
+  cbPrikazTabelSam->setChecked(true);
+
+  LeftToRight = false;
+  bPrenosSmerClick();
+
+  cbLevoPodjetjaClick(cbLevoPodjetja);
+
+  OpenDialog1.initialDir = RootDirectory();
+  SaveDialog1.initialDir = RootDirectory();
+}
+
+void TOsnovniF::bPrenosSmerClick() {
+  if (LeftToRight) {
+    LeftToRight = false;
+    bPrenosSmer->setText(QStringLiteral("<---"));
+    bPrenosSmer->setToolTip(QStringLiteral("Selvane iz Desne na Levo"));
+    cbDesnoImeBPChange();
+  } else {
+    LeftToRight = true;
+    bPrenosSmer->setText(QStringLiteral("--->"));
+    bPrenosSmer->setToolTip(QStringLiteral("Selvane iz Leve na Desno"));
+    cbLevoImeBPChange();
+  }
+}
+
+void TOsnovniF::rgLevoTipBPClick() {
+  EditedSide = sdLeft;
+  ApplyDatabaseKind();
+}
+
+void TOsnovniF::rgDesnoTipBPClick() {
+  EditedSide = sdRight;
+  ApplyDatabaseKind();
+}
+
+void TOsnovniF::ApplyDatabaseKind() {
+  const bool left = EditedSide == sdLeft;
+  const TRadioGroup* group = left ? rgLevoTipBP : rgDesnoTipBP;
+  CurrentNameList = left ? cbLevoImeBP : cbDesnoImeBP;
+  switch (group->ItemIndex()) {
+    case dkInterBase:
+    case dkSqlServer:
+    case dkParadox:
+      CurrentKind = static_cast<TDatabaseKind>(group->ItemIndex());
+      // The refilled list has no entry chosen, so nothing is opened until the operator picks
+      // one. The aliases and data sources to offer come from the engine and the ODBC layer;
+      // with neither in place there is nothing to list.
+      CurrentNameList->clear();
+      CurrentNameList->setCurrentIndex(-1);
+      break;
+    default:
+      break;
+  }
+  StoreKind(EditedSide, CurrentKind);
+
+  EnableServerControls(sdLeft, false);
+  EnableServerControls(sdRight, false);
+  if (IsOdbcKind(LeftKind) && cbLevoPodjetja->isChecked() && !LeftToRight)
+    EnableServerControls(sdLeft, true);
+  if (IsOdbcKind(RightKind) && cbDesnoPodjetja->isChecked() && LeftToRight)
+    EnableServerControls(sdRight, true);
+}
+
+void TOsnovniF::EnableServerControls(TSideIndex side, bool enabled) {
+  const std::array<QWidget*, 4> controls =
+      side == sdLeft ? std::array<QWidget*, 4>{lLevoSQLServer, eLevoSQLServer, lLevoPotZaPodatke,
+                                               eLevoPotZaPodatke}
+                     : std::array<QWidget*, 4>{lDesnoSQLServer, eDesnoSQLServer, lDesnoPotZaPodatke,
+                                               eDesnoPotZaPodatke};
+  for (QWidget* control : controls) control->setEnabled(enabled);
+}
+
+void TOsnovniF::cbLevoImeBPChange() {
+  EditedSide = sdLeft;
+  DatabaseNameChanged(true);
+}
+
+void TOsnovniF::cbDesnoImeBPChange() {
+  EditedSide = sdRight;
+  DatabaseNameChanged(true);
+}
+
+void TOsnovniF::DatabaseNameChanged([[maybe_unused]] bool openByName) {
+  // A name chosen on the destination side changes nothing until the run binds it.
+  if (!IsSourceSide(EditedSide)) return;
+  // The status table is emptied before the source is bound, and the source's tables are
+  // listed after; both join here with the status table.
+  BindEditedSideAsSource();
+}
+
+void TOsnovniF::cbLevoPodjetjaClick(QCheckBox* sender) {
+  if (sender->isChecked()) {
+    cbLevoPodjetja->setChecked(true);
+    cbDesnoPodjetja->setChecked(true);
+
+    eLevoPodjetja->setEnabled(true);
+    eLevoSQLServer->setEnabled(true);
+    sbLevoPodjetja->setEnabled(true);
+    sbLevoPodjetjaCreate->setEnabled(true);
+    gbLevoImeBP->setEnabled(false);
+    cbLevoImeBP->setEnabled(false);
+
+    eDesnoPodjetja->setEnabled(true);
+    eDesnoSQLServer->setEnabled(false);
+    sbDesnoPodjetja->setEnabled(true);
+    sbDesnoPodjetjaCreate->setEnabled(true);
+    gbDesnoImeBP->setEnabled(false);
+    cbDesnoImeBP->setEnabled(false);
+  } else {
+    cbLevoPodjetja->setChecked(false);
+    cbDesnoPodjetja->setChecked(false);
+
+    eLevoPodjetja->setEnabled(false);
+    eLevoSQLServer->setEnabled(false);
+    sbLevoPodjetja->setEnabled(false);
+    sbLevoPodjetjaCreate->setEnabled(false);
+    gbLevoImeBP->setEnabled(true);
+    cbLevoImeBP->setEnabled(true);
+
+    eDesnoPodjetja->setEnabled(false);
+    eDesnoSQLServer->setEnabled(false);
+    sbDesnoPodjetja->setEnabled(false);
+    sbDesnoPodjetjaCreate->setEnabled(false);
+    gbDesnoImeBP->setEnabled(true);
+    cbDesnoImeBP->setEnabled(true);
+  }
+  // Unlike the kind handling, this looks only at kind and direction, not at the boxes.
+  if (IsOdbcKind(LeftKind) && !LeftToRight) EnableServerControls(sdLeft, true);
+  if (IsOdbcKind(RightKind) && LeftToRight) EnableServerControls(sdRight, true);
+}
+
+void TOsnovniF::bPrekiniClick() { AbortRequested = true; }
+
+}  // namespace selvane

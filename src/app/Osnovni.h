@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/SideModel.h"
+#include "core/UiSeams.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+
+namespace selvane {
+
+class TDBNavigator;
+class TRadioGroup;
+
+// Database objects of the desktop engine and the ODBC layer.
+class TDatabase;
+class TQuery;
+class TTable;
+class THdbc;
+class THstmt;
+class TwwOEDataSet;
+class TOECatalog;
+class TOEAdministrator;
+
+struct TOsnovniSideTypes {
+  using Database = TDatabase;
+  using Connection = THdbc;
+  using Query = TQuery;
+  using Statement = THstmt;
+  using NameList = QComboBox;
+  using CompanyTable = TTable;
+  using Edit = QLineEdit;
+};
+
+// The main window: two sides, the direction between them, and the side model every
+// operation of the tool reads.
+class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
+  Q_OBJECT
+
+ public:
+  explicit TOsnovniF(QWidget* parent = nullptr);
+  ~TOsnovniF() override;
+
+  // Handlers; each can also be run from code, as the start-up sequence does.
+  void bPrenosSmerClick();
+  void rgLevoTipBPClick();
+  void rgDesnoTipBPClick();
+  void ApplyDatabaseKind();
+  void cbLevoImeBPChange();
+  void cbDesnoImeBPChange();
+  // Bound to both "Vsa podjetja" boxes; `sender` is the box that changed.
+  void cbLevoPodjetjaClick(QCheckBox* sender);
+  void bPrekiniClick();
+  // `openByName`: the opening operations open the database by the name chosen in the list.
+  void DatabaseNameChanged(bool openByName);
+
+  // Initial folder and settings of the open and the save file dialogs.
+  FileDialogRequest OpenDialog1;
+  FileDialogRequest SaveDialog1;
+
+  // The database objects the window owns. They are put in place as the desktop engine and
+  // the ODBC layer provide them; until then a side simply has nothing to open.
+  TDatabase* dbLevo = nullptr;
+  TDatabase* dbDesno = nullptr;
+  THdbc* hdbcLevo = nullptr;
+  THdbc* hdbcDesno = nullptr;
+  THstmt* oehstmtLevo = nullptr;
+  THstmt* oehstmtDesno = nullptr;
+  TQuery* qLevo = nullptr;
+  TQuery* qDesno = nullptr;
+  TTable* tLevo = nullptr;
+  TTable* tDesno = nullptr;
+  TwwOEDataSet* oedsLevo = nullptr;
+  TwwOEDataSet* oedsDesno = nullptr;
+  TOECatalog* oeCatalog = nullptr;
+  TOEAdministrator* oeAdministrator = nullptr;
+  TTable* tTabele = nullptr;
+  TTable* tLevoPodjetja = nullptr;
+  TTable* tDesnoPodjetja = nullptr;
+
+  // Controls, owned by the window through Qt's parent chain.
+  QWidget* Panel1 = nullptr;
+  QPushButton* bPrenos = nullptr;
+  QPushButton* bPrenosSmer = nullptr;
+  QPushButton* bKreiraSQLDB = nullptr;
+  QPushButton* bCreateDS = nullptr;
+  QPushButton* bRemoveDS = nullptr;
+  QPushButton* bPrekini = nullptr;
+
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* tsNastavitve = nullptr;
+  QWidget* tsPodjetja = nullptr;
+  QWidget* tsTabele = nullptr;
+  QWidget* tsStatus = nullptr;
+  QWidget* tsParametri = nullptr;
+  QWidget* tsNapake = nullptr;
+
+  QGroupBox* gbLevo = nullptr;
+  QGroupBox* gbDesno = nullptr;
+  QCheckBox* fAppendVObstojece = nullptr;
+  QCheckBox* cbDropExistTable = nullptr;
+
+  QGroupBox* gbLevoImeBP = nullptr;
+  QComboBox* cbLevoImeBP = nullptr;
+  QGroupBox* gbLevoPodjetja = nullptr;
+  QCheckBox* cbLevoPodjetja = nullptr;
+  QLineEdit* eLevoPodjetja = nullptr;
+  QToolButton* sbLevoPodjetjaCreate = nullptr;
+  QToolButton* sbLevoPodjetja = nullptr;
+  QLabel* lLevoSQLServer = nullptr;
+  QLineEdit* eLevoSQLServer = nullptr;
+  QLabel* lLevoPotZaPodatke = nullptr;
+  QLineEdit* eLevoPotZaPodatke = nullptr;
+  TRadioGroup* rgLevoTipBP = nullptr;
+
+  QGroupBox* gbDesnoImeBP = nullptr;
+  QComboBox* cbDesnoImeBP = nullptr;
+  QGroupBox* gbDesnoPodjetja = nullptr;
+  QCheckBox* cbDesnoPodjetja = nullptr;
+  QLineEdit* eDesnoPodjetja = nullptr;
+  QToolButton* sbDesnoPodjetjaCreate = nullptr;
+  QToolButton* sbDesnoPodjetja = nullptr;
+  QToolButton* sbDesnoPodjetjaPrepis = nullptr;
+  QLabel* lDesnoSQLServer = nullptr;
+  QLineEdit* eDesnoSQLServer = nullptr;
+  QLabel* lDesnoPotZaPodatke = nullptr;
+  QLineEdit* eDesnoPotZaPodatke = nullptr;
+  TRadioGroup* rgDesnoTipBP = nullptr;
+
+  TDBNavigator* DBNavigator2 = nullptr;
+  QTableView* wwDBGrid2 = nullptr;
+
+  TDBNavigator* DBNavigator1 = nullptr;
+  QPushButton* bSelectAll = nullptr;
+  QPushButton* bDeSelectAll = nullptr;
+  QTableView* wwDBGrid1 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QProgressBar* ProgressBar2 = nullptr;
+  QProgressBar* ProgressBar3 = nullptr;
+
+  QPlainTextEdit* mStatus = nullptr;
+
+  QCheckBox* cbPrikazPodjetijSam = nullptr;
+  QCheckBox* cbPrikazTabelSam = nullptr;
+  QCheckBox* cbPrikazTabelSamRecords = nullptr;
+
+  QPlainTextEdit* mError = nullptr;
+
+ private:
+  void BuildControls();
+  void BuildBottomPanel();
+  void BuildSettingsPage();
+  void BuildCompanyPage();
+  void BuildTablesPage();
+  void BuildStatusPage();
+  void BuildParametersPage();
+  void BuildErrorPage();
+  void ConnectHandlers();
+  void FormCreate();
+  // The "SQL Server" and "Pot za podatke" labels and edits of one side.
+  void EnableServerControls(TSideIndex side, bool enabled);
+};
+
+}  // namespace selvane

@@ -1,0 +1,328 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/Controls.h"
+#include "app/Osnovni.h"
+
+namespace selvane {
+namespace {
+
+constexpr int kButtonHeight = 21;
+constexpr int kEditHeight = 21;
+
+template <class W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QPushButton* PanelButton(QWidget* parent, const char* name, const char* caption, const char* hint,
+                         int width) {
+  auto* button = Named(new QPushButton(QString::fromUtf8(caption), parent), name);
+  button->setFixedSize(width, kButtonHeight);
+  if (hint) button->setToolTip(QString::fromUtf8(hint));
+  return button;
+}
+
+QToolButton* SpeedButton(QWidget* parent, const QString& name, QStyle::StandardPixmap glyph,
+                         const char* hint) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(parent->style()->standardIcon(glyph));
+  button->setToolTip(QString::fromUtf8(hint));
+  button->setFixedSize(kEditHeight, kEditHeight);
+  return button;
+}
+
+QLineEdit* Edit(QWidget* parent, const QString& name) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setFixedHeight(kEditHeight);
+  return edit;
+}
+
+// The controls of one side's group, built the same way for both sides.
+struct SideControls {
+  QGroupBox* group;
+  QGroupBox* imeBP;
+  QComboBox* imeBPList;
+  QGroupBox* podjetja;
+  QCheckBox* vsaPodjetja;
+  QLineEdit* podjetjaPath;
+  QToolButton* podjetjaCreate;
+  QToolButton* podjetjaOpen;
+  QToolButton* podjetjaPrepis;  // right side only
+  QLabel* sqlServerLabel;
+  QLineEdit* sqlServer;
+  QLabel* potZaPodatkeLabel;
+  QLineEdit* potZaPodatke;
+  TRadioGroup* tipBP;
+};
+
+SideControls BuildSide(QWidget* parent, const QString& side, const char* caption) {
+  SideControls c{};
+  c.group = new QGroupBox(QString::fromUtf8(caption), parent);
+  c.group->setObjectName("gb" + side);
+
+  c.imeBP = new QGroupBox(QString::fromUtf8("Ime Banke Podatkov"), c.group);
+  c.imeBP->setObjectName("gb" + side + "ImeBP");
+  c.imeBP->setFixedHeight(46);
+  c.imeBPList = new QComboBox(c.imeBP);
+  c.imeBPList->setObjectName("cb" + side + "ImeBP");
+  c.imeBPList->setEditable(false);
+  c.imeBPList->setFixedHeight(kEditHeight);
+  auto* imeLayout = new QVBoxLayout(c.imeBP);
+  imeLayout->setContentsMargins(8, 2, 8, 4);
+  imeLayout->addWidget(c.imeBPList);
+
+  c.podjetja = new QGroupBox(QString::fromUtf8("Podjetja"), c.group);
+  c.podjetja->setObjectName("gb" + side + "Podjetja");
+  c.podjetja->setFixedHeight(118);
+  c.vsaPodjetja = new QCheckBox(QString::fromUtf8("Vsa podjetja"), c.podjetja);
+  c.vsaPodjetja->setObjectName("cb" + side + "Podjetja");
+  c.podjetjaPath = Edit(c.podjetja, "e" + side + "Podjetja");
+  c.podjetjaCreate = SpeedButton(c.podjetja, "sb" + side + "PodjetjaCreate",
+                                 QStyle::SP_FileDialogNewFolder, "Kreiranje tabele podjetij");
+  c.podjetjaOpen = SpeedButton(c.podjetja, "sb" + side + "Podjetja", QStyle::SP_DialogOpenButton,
+                               "Odpiranje tabele podjetij");
+  if (side == "Desno")
+    c.podjetjaPrepis = SpeedButton(c.podjetja, "sbDesnoPodjetjaPrepis", QStyle::SP_DialogSaveButton,
+                                   "Prepis SQL tabele podjetij na C:\\Podjetje.db");
+  c.sqlServerLabel = new QLabel(QString::fromUtf8("SQL Server"), c.podjetja);
+  c.sqlServerLabel->setObjectName("l" + side + "SQLServer");
+  c.sqlServer = Edit(c.podjetja, "e" + side + "SQLServer");
+  c.potZaPodatkeLabel = new QLabel(QString::fromUtf8("Pot za podatke"), c.podjetja);
+  c.potZaPodatkeLabel->setObjectName("l" + side + "PotZaPodatke");
+  c.potZaPodatke = Edit(c.podjetja, "e" + side + "PotZaPodatke");
+
+  auto* grid = new QGridLayout(c.podjetja);
+  grid->setContentsMargins(8, 0, 8, 4);
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(2);
+  grid->addWidget(c.vsaPodjetja, 0, 0, 1, 2);
+  auto* pathRow = new QHBoxLayout;
+  pathRow->setSpacing(2);
+  pathRow->addWidget(c.podjetjaPath, 1);
+  pathRow->addWidget(c.podjetjaCreate);
+  pathRow->addWidget(c.podjetjaOpen);
+  if (c.podjetjaPrepis) pathRow->addWidget(c.podjetjaPrepis);
+  grid->addLayout(pathRow, 1, 0, 1, 2);
+  grid->addWidget(c.sqlServerLabel, 2, 0);
+  grid->addWidget(c.sqlServer, 2, 1);
+  grid->addWidget(c.potZaPodatkeLabel, 3, 0);
+  grid->addWidget(c.potZaPodatke, 3, 1);
+
+  c.tipBP = new TRadioGroup(QString::fromUtf8("Tip Banke podatkov"),
+                            {QString::fromUtf8("InterBase"), QString::fromUtf8("SQL Server"),
+                             QString::fromUtf8("Paradox")},
+                            c.group);
+  c.tipBP->setObjectName("rg" + side + "TipBP");
+  c.tipBP->setFixedHeight(80);
+  return c;
+}
+
+// Stacks a side's groups from the bottom edge of its group upwards.
+QVBoxLayout* StackFromBottom(const SideControls& c) {
+  auto* layout = new QVBoxLayout(c.group);
+  layout->setContentsMargins(6, 4, 6, 6);
+  layout->setSpacing(4);
+  layout->addStretch(1);
+  layout->addWidget(c.imeBP);
+  layout->addWidget(c.podjetja);
+  layout->addWidget(c.tipBP);
+  return layout;
+}
+
+QWidget* Page(QTabWidget* pages, const char* name, const char* caption) {
+  auto* page = Named(new QWidget(pages), name);
+  pages->addTab(page, QString::fromUtf8(caption));
+  return page;
+}
+
+}  // namespace
+
+void TOsnovniF::BuildControls() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  PageControl1 = Named(new QTabWidget(this), "PageControl1");
+  tsNastavitve = Page(PageControl1, "tsNastavitve", "Nastavitve");
+  tsPodjetja = Page(PageControl1, "tsPodjetja", "Podjetja");
+  tsTabele = Page(PageControl1, "tsTabele", "Tabele");
+  tsStatus = Page(PageControl1, "tsStatus", "Status");
+  tsParametri = Page(PageControl1, "tsParametri", "Parametri");
+  tsNapake = Page(PageControl1, "tsNapake", "Napake");
+  layout->addWidget(PageControl1, 1);
+
+  BuildBottomPanel();
+  layout->addWidget(Panel1);
+
+  BuildSettingsPage();
+  BuildCompanyPage();
+  BuildTablesPage();
+  BuildStatusPage();
+  BuildParametersPage();
+  BuildErrorPage();
+  PageControl1->setCurrentWidget(tsNastavitve);
+}
+
+void TOsnovniF::BuildBottomPanel() {
+  Panel1 = Named(new QWidget(this), "Panel1");
+  Panel1->setFixedHeight(29);
+  bPrenos = PanelButton(Panel1, "bPrenos", "&Prenos", "Selvane", 60);
+  bPrenosSmer = PanelButton(Panel1, "bPrenosSmer", "--->", "Selvane iz Leve na Desno", 60);
+  bKreiraSQLDB = PanelButton(Panel1, "bKreiraSQLDB", "Kreira &SQL DB",
+                             "Kreiranje banke podatkov na SQL Server", 80);
+  bCreateDS = PanelButton(Panel1, "bCreateDS", "&Kreira DS", "Kreiranje DataSource(a)", 60);
+  bRemoveDS = PanelButton(Panel1, "bRemoveDS", "&Briše DS", "Brisanje DataSource(a)", 60);
+  bPrekini = PanelButton(Panel1, "bPrekini", "bPrekini", "Prekinitev prenosa", 60);
+  auto* row = new QHBoxLayout(Panel1);
+  row->setContentsMargins(4, 4, 4, 4);
+  row->setSpacing(4);
+  for (QPushButton* button : {bPrenos, bPrenosSmer, bKreiraSQLDB, bCreateDS, bRemoveDS, bPrekini})
+    row->addWidget(button);
+  row->addStretch(1);
+}
+
+void TOsnovniF::BuildSettingsPage() {
+  const SideControls left = BuildSide(tsNastavitve, "Levo", "IZ");
+  const SideControls right = BuildSide(tsNastavitve, "Desno", "V");
+
+  gbLevo = left.group;
+  gbLevo->setFixedWidth(292);
+  gbLevoImeBP = left.imeBP;
+  cbLevoImeBP = left.imeBPList;
+  gbLevoPodjetja = left.podjetja;
+  cbLevoPodjetja = left.vsaPodjetja;
+  eLevoPodjetja = left.podjetjaPath;
+  sbLevoPodjetjaCreate = left.podjetjaCreate;
+  sbLevoPodjetja = left.podjetjaOpen;
+  lLevoSQLServer = left.sqlServerLabel;
+  eLevoSQLServer = left.sqlServer;
+  lLevoPotZaPodatke = left.potZaPodatkeLabel;
+  eLevoPotZaPodatke = left.potZaPodatke;
+  rgLevoTipBP = left.tipBP;
+
+  gbDesno = right.group;
+  gbDesnoImeBP = right.imeBP;
+  cbDesnoImeBP = right.imeBPList;
+  gbDesnoPodjetja = right.podjetja;
+  cbDesnoPodjetja = right.vsaPodjetja;
+  eDesnoPodjetja = right.podjetjaPath;
+  sbDesnoPodjetjaCreate = right.podjetjaCreate;
+  sbDesnoPodjetja = right.podjetjaOpen;
+  sbDesnoPodjetjaPrepis = right.podjetjaPrepis;
+  lDesnoSQLServer = right.sqlServerLabel;
+  eDesnoSQLServer = right.sqlServer;
+  lDesnoPotZaPodatke = right.potZaPodatkeLabel;
+  eDesnoPotZaPodatke = right.potZaPodatke;
+  rgDesnoTipBP = right.tipBP;
+
+  // The two transfer options stand at the top of "IZ" but belong to the transfer as a whole.
+  QVBoxLayout* leftStack = StackFromBottom(left);
+  fAppendVObstojece =
+      Named(new QCheckBox(QString::fromUtf8("Append v obstoječe"), gbLevo), "fAppendVObstojece");
+  cbDropExistTable =
+      Named(new QCheckBox(QString::fromUtf8("Drop obstoječih tabel"), gbLevo), "cbDropExistTable");
+  leftStack->insertWidget(0, fAppendVObstojece);
+  leftStack->insertWidget(1, cbDropExistTable);
+  StackFromBottom(right);
+
+  auto* row = new QHBoxLayout(tsNastavitve);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(2);
+  row->addWidget(gbLevo);
+  row->addWidget(gbDesno, 1);
+}
+
+void TOsnovniF::BuildCompanyPage() {
+  DBNavigator2 = Named(new TDBNavigator(tsPodjetja), "DBNavigator2");
+  wwDBGrid2 = Named(new QTableView(tsPodjetja), "wwDBGrid2");
+  auto* layout = new QVBoxLayout(tsPodjetja);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(DBNavigator2);
+  layout->addWidget(wwDBGrid2, 1);
+}
+
+void TOsnovniF::BuildTablesPage() {
+  DBNavigator1 = Named(new TDBNavigator(tsTabele), "DBNavigator1");
+  bSelectAll = PanelButton(tsTabele, "bSelectAll", "&Izb.Vse", nullptr, 60);
+  bDeSelectAll = PanelButton(tsTabele, "bDeSelectAll", "&Odk.Vse", "Odkloni Vse", 60);
+  wwDBGrid1 = Named(new QTableView(tsTabele), "wwDBGrid1");
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(4);
+  top->addWidget(DBNavigator1, 1);
+  top->addWidget(bSelectAll);
+  top->addWidget(bDeSelectAll);
+
+  auto* layout = new QVBoxLayout(tsTabele);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  layout->addLayout(top);
+  layout->addWidget(wwDBGrid1, 1);
+  QProgressBar** bars[] = {&ProgressBar1, &ProgressBar2, &ProgressBar3};
+  const char* names[] = {"ProgressBar1", "ProgressBar2", "ProgressBar3"};
+  for (int i = 0; i < 3; ++i) {
+    auto* bar = Named(new QProgressBar(tsTabele), names[i]);
+    bar->setRange(0, 100);
+    bar->setValue(25);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(8);
+    layout->addWidget(bar);
+    *bars[i] = bar;
+  }
+}
+
+void TOsnovniF::BuildStatusPage() {
+  mStatus = Named(new QPlainTextEdit(tsStatus), "mStatus");
+  mStatus->setPlainText(QString::fromUtf8("mStatus"));
+  auto* layout = new QVBoxLayout(tsStatus);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(mStatus);
+}
+
+void TOsnovniF::BuildParametersPage() {
+  cbPrikazPodjetijSam =
+      Named(new QCheckBox(QString::fromUtf8("Samodejni prikaz podjetij"), tsParametri),
+            "cbPrikazPodjetijSam");
+  cbPrikazTabelSam = Named(new QCheckBox(QString::fromUtf8("Samodejni prikaz tabel"), tsParametri),
+                           "cbPrikazTabelSam");
+  cbPrikazTabelSamRecords =
+      Named(new QCheckBox(QString::fromUtf8("Prikaz števila zapisov v tabeli"), tsParametri),
+            "cbPrikazTabelSamRecords");
+  auto* layout = new QVBoxLayout(tsParametri);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(cbPrikazPodjetijSam);
+  layout->addWidget(cbPrikazTabelSam);
+  auto* indented = new QHBoxLayout;
+  indented->addSpacing(20);
+  indented->addWidget(cbPrikazTabelSamRecords);
+  layout->addLayout(indented);
+  layout->addStretch(1);
+}
+
+void TOsnovniF::BuildErrorPage() {
+  mError = Named(new QPlainTextEdit(tsNapake), "mError");
+  // The log is only ever appended to; the operator reads and copies it.
+  mError->setReadOnly(true);
+  auto* layout = new QVBoxLayout(tsNapake);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(mError);
+}
+
+}  // namespace selvane

@@ -1,0 +1,27 @@
+#include "app/Program.h"
+
+#include <QApplication>
+
+#include "app/KreiraSQLDB.h"
+#include "app/Osnovni.h"
+#include "app/QtUiSeams.h"
+#include "app/SQLPrijava.h"
+
+namespace selvane {
+
+TProgram::TProgram() : TProgram(QtUiSeams()) {}
+
+TProgram::TProgram(UiSeams seams)
+    : seams_(std::move(seams)),
+      osnovniF_(std::make_unique<TOsnovniF>()),
+      kreiraSQLDBF_(new TKreiraSQLDBF(osnovniF_.get())),
+      sqlPrijavaF_(new TSQLPrijavaF(osnovniF_.get())) {}
+
+TProgram::~TProgram() = default;
+
+int TProgram::Run() {
+  osnovniF_->show();
+  return QApplication::exec();
+}
+
+}  // namespace selvane

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace selvane {
+
+// The item index of a side's "Tip Banke podatkov" radio group.
+using TDatabaseKind = std::uint8_t;
+inline constexpr TDatabaseKind dkInterBase = 0;
+inline constexpr TDatabaseKind dkSqlServer = 1;
+inline constexpr TDatabaseKind dkParadox = 2;
+
+// Only SQL Server is reached through ODBC; every other value, whatever it is, goes to the
+// desktop engine.
+constexpr bool IsOdbcKind(TDatabaseKind kind) { return kind == dkSqlServer; }
+
+// Source named first.
+enum class TTransferRoute : std::uint8_t {
+  trDesktopToDesktop = 0,
+  trOdbcToDesktop = 1,
+  trDesktopToOdbc = 2,
+  trOdbcToOdbc = 3,
+};
+
+constexpr TTransferRoute RouteOf(TDatabaseKind sourceKind, TDatabaseKind destKind) {
+  const bool odbcSource = IsOdbcKind(sourceKind);
+  const bool odbcDest = IsOdbcKind(destKind);
+  if (odbcSource) return odbcDest ? TTransferRoute::trOdbcToOdbc : TTransferRoute::trOdbcToDesktop;
+  return odbcDest ? TTransferRoute::trDesktopToOdbc : TTransferRoute::trDesktopToDesktop;
+}
+
+using TSideIndex = std::uint8_t;
+inline constexpr TSideIndex sdLeft = 0;
+inline constexpr TSideIndex sdRight = 1;
+
+// What belongs to one side of the window. None of it is owned here: the window owns the
+// objects and puts them in place.
+template <class Types>
+struct TSideObjects {
+  typename Types::Database* Database = nullptr;
+  typename Types::Connection* Connection = nullptr;
+  typename Types::Query* Query = nullptr;
+  typename Types::Statement* Statement = nullptr;
+  typename Types::NameList* NameList = nullptr;
+};
+
+// The window's knowledge of which side is the source, which the destination, of which kinds,
+// and through which objects each is reached. `Types` names the object classes, so the rules
+// can be exercised with stand-ins.
+//
+// The two binding steps set only the slots that fit the kinds involved; the other slots keep
+// what an earlier binding left in them and are not read while the binding holds.
+template <class Types>
+class TSideModel {
+ public:
+  using Database = typename Types::Database;
+  using Connection = typename Types::Connection;
+  using Query = typename Types::Query;
+  using Statement = typename Types::Statement;
+  using NameList = typename Types::NameList;
+  using CompanyTable = typename Types::CompanyTable;
+  using Edit = typename Types::Edit;
+
+  std::array<TSideObjects<Types>, 2> Sides{};
+
+  bool LeftToRight = false;
+  TDatabaseKind LeftKind = dkInterBase;
+  TDatabaseKind RightKind = dkInterBase;
+  TSideIndex EditedSide = sdLeft;
+  TDatabaseKind CurrentKind = dkInterBase;
+  TDatabaseKind DestKind = dkInterBase;
+  NameList* CurrentNameList = nullptr;
+  NameList* DestNameList = nullptr;
+  Database* SourceDatabase = nullptr;
+  Database* DestDatabase = nullptr;
+  Connection* SourceConnection = nullptr;
+  Connection* DestConnection = nullptr;
+  Query* SourceQuery = nullptr;
+  Statement* SourceStatement = nullptr;
+  TTransferRoute Route = TTransferRoute::trDesktopToDesktop;
+  bool AbortRequested = false;
+  bool CompanyRun = false;
+  bool CompanyHeaderLogged = false;
+  CompanyTable* CurrentCompanyTable = nullptr;
+  Edit* CurrentCompanyEdit = nullptr;
+
+  TSideIndex SourceSide() const { return LeftToRight ? sdLeft : sdRight; }
+  TSideIndex DestSide() const { return LeftToRight ? sdRight : sdLeft; }
+  bool IsSourceSide(TSideIndex side) const { return side == SourceSide(); }
+
+  TDatabaseKind KindOf(TSideIndex side) const { return side == sdLeft ? LeftKind : RightKind; }
+  void StoreKind(TSideIndex side, TDatabaseKind kind) {
+    (side == sdLeft ? LeftKind : RightKind) = kind;
+  }
+
+  // The first step of a run: the route and both ends, from the direction and the two kinds.
+  void BindTransferRoute() {
+    const TSideIndex source = SourceSide();
+    const TSideIndex dest = DestSide();
+    const TSideObjects<Types>& from = Sides[source];
+    const TSideObjects<Types>& to = Sides[dest];
+    Route = RouteOf(KindOf(source), KindOf(dest));
+    if (IsOdbcKind(KindOf(source)))
+      SourceConnection = from.Connection;
+    else
+      SourceDatabase = from.Database;
+    if (IsOdbcKind(KindOf(dest)))
+      DestConnection = to.Connection;
+    else
+      DestDatabase = to.Database;
+    CurrentKind = KindOf(source);
+    CurrentNameList = from.NameList;
+    DestKind = KindOf(dest);
+    DestNameList = to.NameList;
+  }
+
+  // A database name was chosen on the edited side: when that side is the source, it becomes
+  // the side the status table is filled from. Returns whether it was the source.
+  bool BindEditedSideAsSource() {
+    if (!IsSourceSide(EditedSide)) return false;
+    const TSideObjects<Types>& side = Sides[EditedSide];
+    CurrentKind = KindOf(EditedSide);
+    CurrentNameList = side.NameList;
+    if (IsOdbcKind(CurrentKind)) {
+      SourceConnection = side.Connection;
+      SourceStatement = side.Statement;
+    } else {
+      SourceDatabase = side.Database;
+      SourceQuery = side.Query;
+    }
+    return true;
+  }
+};
+
+}  // namespace selvane

@@ -1,0 +1,65 @@
+#pragma once
+
+// Streaming reader of Paradox tables (.DB with its .MB blob file).
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Variant.h"
+#include "desktop/paradox/ParadoxTypes.h"
+
+namespace selvane::paradox {
+
+struct ReadOptions {
+  // Code page used for text instead of the one in the header (tables whose header lies about
+  // their text). Empty: the header's code page, or 437 when it has none.
+  std::optional<int> codePage;
+  // When false, memo and blob values come back as null and the .MB file is not opened.
+  bool readBlobs = true;
+};
+
+// One table opened for reading. Records are read block by block along the block chain, so
+// memory does not grow with the number of records. Every failure is an EDatabaseError whose
+// message names the file and the fault.
+//
+// Values, one Variant per field in field order; a blank field is null:
+//   Alpha, Memo, FmtMemo  String (UTF-8)
+//   Short, Long, AutoInc  Integer
+//   Number, Currency      Float (the stored double, unrounded)
+//   BCD                   String, exact decimal text ("-12.3400")
+//   Logical               Boolean
+//   Date, Time, Timestamp DateTime (Time as a fraction of a day)
+//   Blob, Ole, Graphic, Bytes  Bytes
+class TableReader {
+ public:
+  explicit TableReader(const std::filesystem::path& dbFile, ReadOptions options = {});
+  ~TableReader();
+  TableReader(const TableReader&) = delete;
+  TableReader& operator=(const TableReader&) = delete;
+
+  const TableInfo& Info() const;
+  const std::filesystem::path& FileName() const;
+
+  // Reads the next record in file order into `values`; false at the end of the table.
+  bool Next(std::vector<Variant>& values);
+  // Starts again at the first record.
+  void Rewind();
+  // Records returned by Next since the start or the last Rewind.
+  std::int64_t Position() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads only the header (fast; for listings and field definitions).
+TableInfo ReadTableInfo(const std::filesystem::path& dbFile);
+
+// The name of a code page for messages and listings ("CP1250"); see TextCodec for conversions.
+std::string CodePageName(int codePage);
+
+}  // namespace selvane::paradox

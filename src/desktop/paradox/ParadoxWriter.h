@@ -1,0 +1,74 @@
+#pragma once
+
+// Creating and changing Paradox tables.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/Variant.h"
+#include "desktop/paradox/ParadoxTypes.h"
+
+namespace selvane::paradox {
+
+struct CreateOptions {
+  int codePage = 1250;   // code page of the text in the table
+  int fileVersion = 12;  // header version byte: 12 writes a 7.x table
+  int blockSize = 4096;  // 1024, 2048, 3072 or 4096
+};
+
+// Creates an empty table at dbFile (".DB"), replacing an existing table of that name with all
+// its companion files (.MB, .PX, .VAL, .Xnn, .Ynn, ...). The first keyFieldCount fields form
+// the primary key (0: unkeyed). Field names must be unique (letter case ignored), 1..25
+// characters. Throws EDatabaseError on a bad definition; nothing is changed then.
+void CreateTable(const std::filesystem::path& dbFile, const std::vector<FieldDef>& fields,
+                 int keyFieldCount = 0, const CreateOptions& options = {});
+
+// Deletes a table with all its companion files; no error when it does not exist.
+void DeleteTable(const std::filesystem::path& dbFile);
+
+// Changes to one table. Changes are collected and written by Commit, which replaces the
+// table's files as a whole: a failure or crash before Commit ends leaves the table as it was,
+// and a crash during it leaves either the old or the new table (finished when the table is
+// next opened by this codec). Values are given as the reader returns them (one Variant per
+// field, null for blank) and converted to the field types; a value that does not fit its
+// field is refused with EDatabaseError naming the field.
+//
+// Record numbers are positions in file order as TableReader returns them, counted from 0, as
+// the table stood at the last Commit (or when it was opened).
+//
+// In a keyed table records are kept in primary key order. Append and Update throw
+// EKeyViolation when the key is already used, leaving the pending changes as they were.
+class TableEditor {
+ public:
+  explicit TableEditor(const std::filesystem::path& dbFile);
+  ~TableEditor();  // uncommitted changes are dropped
+  TableEditor(const TableEditor&) = delete;
+  TableEditor& operator=(const TableEditor&) = delete;
+
+  const TableInfo& Info() const;
+
+  // Adds a record; an autoincrement field given as null is numbered by the table.
+  void Append(const std::vector<Variant>& values);
+  void Update(std::int64_t recordNumber, const std::vector<Variant>& values);
+  void Delete(std::int64_t recordNumber);
+  // Deletes every record.
+  void Clear();
+
+  bool HasChanges() const;
+  // Writes the changes; afterwards record numbers follow the new table.
+  void Commit();
+  // Drops the pending changes.
+  void Rollback();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Finishes or undoes a write that a crash interrupted; TableReader and TableEditor call it
+// themselves. Returns true when something was repaired.
+bool RecoverTable(const std::filesystem::path& dbFile);
+
+}  // namespace selvane::paradox
