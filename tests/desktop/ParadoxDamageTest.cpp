@@ -102,6 +102,27 @@ TEST(ParadoxDamage, DamagedFilesGiveClearErrors) {
   }
 }
 
+TEST(ParadoxDamage, AValueThatCannotBeItsTypeNamesTheRecordAndField) {
+  TempDir dir;
+  const auto table = dir / "CAS.DB";
+  CreateTable(table, {{"Kdaj", FieldKind::Timestamp, 0}});
+  {
+    TableEditor editor(table);
+    editor.Append({Variant::FromDateTime(45000.5)});
+    editor.Commit();
+  }
+  Bytes8 db = ReadFileBytes(table);
+  const std::size_t header = static_cast<std::size_t>(db[2] | (db[3] << 8));
+  for (std::size_t i = 0; i < 8; ++i) db[header + 6 + i] = 0xFF;  // NaN
+  WriteFileBytes(table, db);
+  try {
+    ReadAll(table);
+    ADD_FAILURE() << "read without error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(e.Message().find("CAS.DB: record 1, field Kdaj"), std::string::npos) << e.Message();
+  }
+}
+
 // A damaged block is found however far the reading has gone; records before it were sound.
 TEST(ParadoxDamage, RecordsBeforeTheDamageAreReadFirst) {
   TempDir dir;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "CsvFormat.h"
 #include "core/Text.h"
+#include "desktop/paradox/ParadoxCsv.h"
 #include "desktop/paradox/ParadoxReader.h"
 
 using namespace selvane;

@@ -25,6 +25,15 @@ void DateTimeToDaysMs(TDateTime value, std::int64_t& days, std::int64_t& ms) {
   ms = ((static_cast<std::int64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
 }
 
+// c followed by s; s alone when c is NUL. (Built by appending: GCC 12 misreads insert(0, ...).)
+std::string Prefixed(char c, const std::string& s) {
+  std::string out;
+  out.reserve(s.size() + 1);
+  if (c) out.push_back(c);
+  out += s;
+  return out;
+}
+
 [[noreturn]] void DoesNotFit(const FieldDef& field, const std::string& why) {
   throw EConvertError(Format("Value does not fit field %s: %s", {field.name, why}));
 }
@@ -65,7 +74,9 @@ Variant DecodeScalar(const FieldDef& field, const std::uint8_t* p) {
       return Variant::FromDateTime(static_cast<double>(GetSignedField(p, 4)) / kMsPerDay);
     case FieldKind::Timestamp: {
       const double ms = GetDoubleField(p);
-      if (!std::isfinite(ms) || std::fabs(ms) > 1e18) return Variant::FromDateTime(0);
+      // Beyond year 30000 either way the bytes are not a timestamp.
+      if (!std::isfinite(ms) || std::fabs(ms) > 1e15)
+        throw EConvertError("stored timestamp " + FloatToText(ms) + " is not a point in time");
       const double days = std::floor(ms / kMsPerDay);
       return Variant::FromDateTime(
           DaysMsToDateTime(static_cast<std::int64_t>(days), ms - days * kMsPerDay));
@@ -152,7 +163,9 @@ void EncodeScalar(const FieldDef& field, const Variant& value, std::uint8_t* p) 
           const std::uint64_t a = s < 0 ? 0 - static_cast<std::uint64_t>(s) : s;
           std::string frac = std::to_string(a % 10000);
           frac.insert(0, 4 - frac.size(), '0');
-          text = (s < 0 ? "-" : "") + std::to_string(a / 10000) + "." + frac;
+          text = Prefixed(s < 0 ? '-' : '\0', std::to_string(a / 10000));
+          text.push_back('.');
+          text += frac;
           break;
         }
         default: {
@@ -203,9 +216,11 @@ std::optional<std::string> DecodeBcd(const std::uint8_t* p) {
   const auto lastNonZero = frac.find_last_not_of('0');
   frac = lastNonZero == std::string::npos ? "" : frac.substr(0, lastNonZero + 1);
   std::string out = intPart;
-  if (!frac.empty()) out += "." + frac;
-  if (!positive && out != "0") out.insert(0, "-");
-  return out;
+  if (!frac.empty()) {
+    out.push_back('.');
+    out += frac;
+  }
+  return Prefixed(!positive && out != "0" ? '-' : '\0', out);
 }
 
 std::optional<std::string> NormalizeDecimalText(std::string_view text) {
@@ -247,9 +262,11 @@ std::optional<std::string> NormalizeDecimalText(std::string_view text) {
   const auto lnz = frac.find_last_not_of('0');
   frac = lnz == std::string::npos ? "" : frac.substr(0, lnz + 1);
   std::string out = intPart;
-  if (!frac.empty()) out += "." + frac;
-  if (negative && out != "0") out.insert(0, "-");
-  return out;
+  if (!frac.empty()) {
+    out.push_back('.');
+    out += frac;
+  }
+  return Prefixed(negative && out != "0" ? '-' : '\0', out);
 }
 
 void EncodeBcd(std::string_view text, int decimals, std::uint8_t* p) {
@@ -275,7 +292,7 @@ void EncodeBcd(std::string_view text, int decimals, std::uint8_t* p) {
     while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
       digits[static_cast<std::size_t>(i--)] = '0';
     if (i < 0)
-      digits.insert(0, "1");
+      digits = Prefixed('1', digits);
     else
       ++digits[static_cast<std::size_t>(i)];
   }

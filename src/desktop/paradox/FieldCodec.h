@@ -18,7 +18,8 @@ constexpr std::int64_t kDateDelta = 693594;
 constexpr double kMsPerDay = 86400000.0;
 
 // Decodes a fixed-size, non-text, non-blob field (everything but Alpha and the blob kinds).
-// The bytes are StoredSize() long. Blank bytes give null.
+// The bytes are StoredSize() long. Blank bytes give null; bytes that cannot be the type's
+// value throw EConvertError.
 Variant DecodeScalar(const FieldDef& field, const std::uint8_t* p);
 
 // Encodes a value into a fixed-size, non-text, non-blob field; null writes blank bytes.

@@ -238,6 +238,11 @@ std::vector<std::uint8_t> BuildHeader(const TableInfo& info, int fileType, std::
   if (info.fileVersion >= 5) PutU32(b + 0x25, 0xFF00FF00u);
   b[0x39] = static_cast<std::uint8_t>(info.fileVersion);
   PutU16(b + 0x3A, usedBlocks);
+  // Values every engine-written table of the shared collection carries; their meaning is not
+  // documented, so they are copied as found.
+  b[0x3E] = 0x1F;
+  b[0x3F] = 0x0F;
+  b[0x56] = 0x20;
   PutU32(b + 0x49, static_cast<std::uint32_t>(info.nextAutoInc));
   if (info.fileVersion >= 5) {
     PutU16(b + 0x58, static_cast<std::uint16_t>(0x0100 | info.fileVersion));
@@ -245,6 +250,8 @@ std::vector<std::uint8_t> BuildHeader(const TableInfo& info, int fileType, std::
     PutU16(b + 0x64, static_cast<std::uint16_t>(n + 1));
     PutU16(b + 0x68, static_cast<std::uint16_t>(n));
     PutU16(b + 0x6A, static_cast<std::uint16_t>(info.codePage));
+    b[0x6C] = 0x01;
+    b[0x6D] = 0x01;
   }
   std::size_t p = FieldInfoOffset(info.fileVersion);
   for (const auto& f : info.fields) {

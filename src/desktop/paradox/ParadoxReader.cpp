@@ -43,7 +43,12 @@ class TableReader::Impl {
       } else if (IsBlobKind(f.kind)) {
         values[i] = DecodeBlob(f, p);
       } else {
-        values[i] = DecodeScalar(f, p);
+        try {
+          values[i] = DecodeScalar(f, p);
+        } catch (const EConvertError& e) {
+          scanner_.Fail("record " + std::to_string(scanner_.Position()) + ", field " + f.name +
+                        ": " + e.Message());
+        }
       }
     }
     return true;

@@ -1,4 +1,4 @@
-#include "CsvFormat.h"
+#include "desktop/paradox/ParadoxCsv.h"
 
 namespace selvane::paradox {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Text forms of Paradox values for the dump tool's CSV output.
+// Text forms of Paradox values in CSV (RFC 4180), as paradox-dump prints them.
 
 #include <string>
 #include <string_view>
