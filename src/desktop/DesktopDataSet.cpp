@@ -143,10 +143,8 @@ void TDesktopDataSet::InternalClose() {
 
 void TDesktopDataSet::DoBeforeClose() {
   TDataSet::DoBeforeClose();
-  if (!closingQuietly_ && source_) {
-    CheckBrowseMode();
-    source_->Flush();
-  }
+  // A record still being edited is dropped with the close; what was posted is written.
+  if (!closingQuietly_ && source_) source_->Flush();
 }
 
 void TDesktopDataSet::InternalInitFieldDefs() {

@@ -58,8 +58,8 @@ class TDesktopDataSet : public TDataSet {
   int GetRecordCount() override;
   bool GetCanModify() const override;
   void InternalEdit() override;
-  // Pending changes are written before the data set closes: a failure keeps it open with
-  // its records, instead of losing them silently.
+  // Posted changes still waiting are written before the data set closes: a failure keeps
+  // it open with its records, instead of losing them silently.
   void DoBeforeClose() override;
 
  private:

@@ -62,17 +62,23 @@ std::string StoredTableName(TDatabase& database, const std::string& name) {
 }
 
 FirebirdRowSource::FirebirdRowSource(TDatabase& database, const std::string& sql)
-    : database_(database) {
-  auto& attachment = database.Attachment();
-  read_ = std::make_unique<firebird::Transaction>(attachment, firebird::TxMode::ReadOnly);
-  statement_ = std::make_unique<firebird::Statement>(attachment, *read_, sql);
-  if (!statement_->HasResult()) throw EDatabaseError("The statement does not return rows");
+    : database_(database), sql_(sql) {
+  OpenCursor();
   described_ = statement_->Columns();
   for (const auto& c : described_) columns_.push_back(Describe(c));
+}
+
+FirebirdRowSource::~FirebirdRowSource() { CloseCursor(); }
+
+void FirebirdRowSource::OpenCursor() {
+  auto& attachment = database_.Attachment();
+  read_ = std::make_unique<firebird::Transaction>(attachment, firebird::TxMode::ReadOnly);
+  statement_ = std::make_unique<firebird::Statement>(attachment, *read_, sql_);
+  if (!statement_->HasResult()) throw EDatabaseError("The statement does not return rows");
   cursor_ = std::make_unique<firebird::Cursor>(statement_->Open(*read_));
 }
 
-FirebirdRowSource::~FirebirdRowSource() {
+void FirebirdRowSource::CloseCursor() {
   cursor_.reset();
   statement_.reset();
   if (read_) {
@@ -81,7 +87,14 @@ FirebirdRowSource::~FirebirdRowSource() {
     } catch (...) {
       // A read-only transaction has nothing to keep; dropping it rolls it back.
     }
+    read_.reset();
   }
+}
+
+void FirebirdRowSource::Reload() {
+  CloseCursor();
+  rows_.clear();
+  OpenCursor();
 }
 
 bool FirebirdRowSource::FetchOne() {

@@ -29,6 +29,8 @@ class FirebirdRowSource : public RowSource {
   const Row& At(std::size_t index) const override { return rows_.at(index); }
   std::uint64_t IdAt(std::size_t index) const override { return index + 1; }
   std::optional<std::size_t> IndexOf(std::uint64_t id) override;
+  // Reads the rows again, in a new reading transaction that sees what was committed since.
+  void Reload() override;
 
  protected:
   TDatabase& database_;
@@ -38,7 +40,10 @@ class FirebirdRowSource : public RowSource {
 
  private:
   bool FetchOne();
+  void OpenCursor();
+  void CloseCursor();
 
+  std::string sql_;
   std::unique_ptr<firebird::Transaction> read_;
   std::unique_ptr<firebird::Statement> statement_;
   std::unique_ptr<firebird::Cursor> cursor_;

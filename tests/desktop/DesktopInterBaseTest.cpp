@@ -260,6 +260,22 @@ TEST_F(InterBaseEngine, QueriesRunRealSql) {
   query.ExecSQL();
   EXPECT_EQ(query.RowsAffected(), 1);
 
+  // An open table sees records committed since when it is refreshed.
+  TTable table;
+  table.SetDatabaseName("dbLevo");
+  table.SetTableName("ARTIKLI");
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 1);
+  query.SQL().SetText("INSERT INTO ARTIKLI (SIFRA, NAZIV) VALUES (2, 'b')");
+  query.ExecSQL();
+  EXPECT_EQ(table.RecordCount(), 1);
+  table.Refresh();
+  EXPECT_EQ(table.RecordCount(), 2);
+  EXPECT_EQ(Column(table, "SIFRA"), (std::vector<std::string>{"1", "2"}));
+  table.Close();
+  query.SQL().SetText("DELETE FROM ARTIKLI WHERE SIFRA = 2");
+  query.ExecSQL();
+
   query.SQL().SetText("SELECT SIFRA, AKTIVEN, NAZIV FROM ARTIKLI");
   query.Open();
   EXPECT_EQ(query.FieldByName("aktiven").AsString(), "T");

@@ -89,6 +89,9 @@ TEST_F(ParadoxEngine, CreateTableReplacesAnOlderTableAndKeepsKeyOrder) {
   EXPECT_EQ(status.State(), TDataSetState::dsInsert);
   EXPECT_EQ(status.FieldByName("No").AsInteger(), 9);
   status.Cancel();
+  // A record still being typed when the table closes is dropped, not posted.
+  status.Append();
+  status.FieldByName("TableName").SetAsString("NEDOKONCANA");
   status.Close();
 
   // What was posted is in the file, as another reader sees it.
