@@ -179,8 +179,13 @@ void THstmt::BindCols() {
     bookmarks_->elementSize = static_cast<std::size_t>(bookmark_length_);
     bookmarks_->buffer.assign(rows * bookmarks_->elementSize, 0);
     bookmarks_->indicators.assign(rows, 0);
-    Check(SQLBindCol(h, 0, SQL_C_VARBOOKMARK, bookmarks_->buffer.data(), bookmark_length_,
-                     bookmarks_->indicators.data()));
+    // A driver may take bookmarks and still refuse to bind them (SQLite's does): they are
+    // then read row by row instead of failing every fetch.
+    if (!IsSuccess(SQLBindCol(h, 0, SQL_C_VARBOOKMARK, bookmarks_->buffer.data(), bookmark_length_,
+                              bookmarks_->indicators.data()))) {
+      bind_bookmarks_ = false;
+      bookmarks_.reset();
+    }
   }
   if (row_set_size_ > 1) has_blobs_ = false;
   SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, row_status_.data(), 0);
