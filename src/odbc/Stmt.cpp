@@ -98,6 +98,7 @@ bool THstmt::Terminate() {
 }
 
 void THstmt::BeforeRaise() {
+  if (sending_exec_data_ && Allocated()) SQLCancel(handle_.Get());
   if (async_active_ && Allocated()) {
     SQLSetStmtAttr(handle_.Get(), SQL_ATTR_ASYNC_ENABLE, Value(SQL_ASYNC_ENABLE_OFF),
                    SQL_IS_UINTEGER);

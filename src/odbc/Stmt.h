@@ -385,6 +385,7 @@ class THstmt : public THbase {
   TBlobPlacement blob_placement_ = TBlobPlacement::bpDetect;
   bool exec_async_ = false;
   bool async_active_ = false;
+  bool sending_exec_data_ = false;
   TEmptyToNull empty_to_null_ = TEmptyToNull::enNever;
   TStringTrimming string_trimming_ = TStringTrimming::stTrimTrailing;
   bool bind_by_name_ = false;
