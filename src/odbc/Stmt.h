@@ -334,6 +334,9 @@ class THstmt : public THbase {
   void ApplyRowSetSize();
   void FreeParams();
   void UnbindCols();
+  void DescribeAndBindCols();
+  // Unbinds and frees the result columns; the code of the unbinding call is returned.
+  SQLRETURN ReleaseCols();
   std::string ParseSQL();
   bool LongDataInParts();
   // Repeats an execution call while an asynchronous driver is still busy.

@@ -64,6 +64,16 @@ std::size_t TColRec::Capacity() const {
 
 void THstmt::BindCols() {
   if (cols_bound_) return;
+  try {
+    DescribeAndBindCols();
+  } catch (...) {
+    // Nothing stays half bound: a later call describes the columns afresh.
+    ReleaseCols();
+    throw;
+  }
+}
+
+void THstmt::DescribeAndBindCols() {
   const SQLHSTMT h = handle_.Get();
   SQLLEN count = 0;
   if (!IsSuccess(SQLColAttribute(h, 0, SQL_DESC_COUNT, nullptr, 0, nullptr, &count))) {
@@ -192,7 +202,7 @@ void THstmt::BindCols() {
   cols_bound_ = true;
 }
 
-void THstmt::UnbindCols() {
+SQLRETURN THstmt::ReleaseCols() {
   SQLRETURN rc = SQL_SUCCESS;
   if (Allocated()) {
     // The driver lets go of every buffer before it is freed.
@@ -209,6 +219,11 @@ void THstmt::UnbindCols() {
   col_names_.Clear();
   has_blobs_ = false;
   cols_bound_ = false;
+  return rc;
+}
+
+void THstmt::UnbindCols() {
+  const SQLRETURN rc = ReleaseCols();
   if (Allocated()) Check(rc);
 }
 
