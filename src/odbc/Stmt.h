@@ -248,6 +248,9 @@ class THstmt : public THbase {
 
   SQLLEN CellLength(int col, int row);
   SQLLEN ColLength(int col) { return CellLength(col, 1); }
+  // True when the driver had more of the cell's value than its buffer holds (the driver
+  // reports that as success, so nothing else tells); CellLength is then what the buffer holds.
+  bool CellTruncated(int col, int row);
   void SetCellLength(int col, int row, SQLLEN length);
   void SetColLength(int col, SQLLEN length) { SetCellLength(col, 1, length); }
   bool CellNull(int col, int row) { return CellLength(col, row) == SQL_NULL_DATA; }

@@ -215,6 +215,31 @@ TEST_P(ResultsTest, CellsWrittenThroughText) {
   EXPECT_EQ(stmt.ColLength(N), SQL_COLUMN_IGNORE);
 }
 
+TEST_P(ResultsTest, ValuesLongerThanTheirBufferAreReported) {
+  // PostgreSQL's driver describes a varchar without length as 255 characters; SQLite keeps
+  // whatever is stored in a column declared shorter.
+  const std::string t = Table("k integer, v varchar(5)");
+  const std::string value(3000, 'x');
+  THstmt ins;
+  Use(ins, "INSERT INTO " + t + " VALUES (1, :v)");
+  ins.Prepare();
+  char fits[] = "čšž";
+  ins.BindParam(1, SQL_C_CHAR, SQL_VARCHAR, fits);
+  ins.Execute();
+  THstmt stmt;
+  Use(stmt, IsPostgres() ? "SELECT v, CAST(repeat('x', 3000) AS varchar) FROM " + t
+                         : "SELECT v, '" + value + "' || substr(v, 1, 0) FROM " + t);
+  stmt.Execute();
+  ASSERT_TRUE(stmt.FetchNext());
+  EXPECT_FALSE(stmt.CellTruncated(1, 1));
+  EXPECT_EQ(stmt.ColString(1), "čšž");
+  if (stmt.ColIsBlob(2)) GTEST_SKIP() << "the driver reads this value as long data";
+  EXPECT_TRUE(stmt.CellTruncated(2, 1));
+  const SQLLEN held = stmt.ColLength(2);
+  EXPECT_LT(held, 3000);
+  EXPECT_EQ(stmt.ColString(2), value.substr(0, static_cast<std::size_t>(held)));
+}
+
 TEST_P(ResultsTest, EmptyTextBecomesNullAsAsked) {
   const std::string t = Table("k integer NOT NULL, v varchar(10)");
   Exec("INSERT INTO " + t + " VALUES (1, 'a')");
