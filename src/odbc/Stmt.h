@@ -76,7 +76,7 @@ struct TParamRec {
 // for a long column, the value of the current row in `stream`.
 struct TColRec {
   std::vector<std::uint8_t> buffer;  // rows × elementSize; empty for long and unknown types
-  std::vector<SQLLEN> indicators;    // one per row; entry 0 starts as SQL_NULL_DATA
+  std::vector<SQLLEN> indicators;    // one per row; each starts as SQL_NULL_DATA
   std::size_t elementSize = 0;
   SQLSMALLINT cType = 0;
   SQLSMALLINT sqlType = 0;  // as the driver describes it
