@@ -7,10 +7,6 @@
 namespace selvane::desktop {
 namespace {
 
-// The data set model keeps BCD values to four decimal places; NUMERIC and DECIMAL columns
-// with more decimals are shown as floating point rather than cut.
-constexpr int kBcdPlaces = 4;
-
 ColumnInfo Describe(const firebird::Column& c) {
   ColumnInfo info;
   info.name = c.name;

@@ -27,7 +27,7 @@ Currency ToBcd(const Variant& value) {
     case Variant::Type::Currency:
       return value.ToCurrency();
     case Variant::Type::String: {
-      if (auto scaled = TextToScaled(value.ToString(), -4)) return Currency{*scaled};
+      if (auto scaled = TextToScaled(value.ToString(), -kBcdPlaces)) return Currency{*scaled};
       throw EConvertError("'" + value.ToString() + "' is not a decimal number that fits");
     }
     case Variant::Type::Integer: {

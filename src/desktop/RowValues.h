@@ -20,6 +20,10 @@ namespace desktop {
 //   ftDate, ftTime, ftDateTime DateTime; every binary type Bytes; null for no value.
 using Row = std::vector<Variant>;
 
+// Decimal places a BCD value keeps in the data set model. A column with more is shown as a
+// floating-point column rather than cut.
+inline constexpr int kBcdPlaces = 4;
+
 struct ColumnInfo {
   std::string name;
   TFieldType type = ftUnknown;

@@ -10,9 +10,6 @@
 namespace selvane::desktop {
 namespace {
 
-// The data set model keeps BCD values to four decimal places; a column with more decimals
-// is shown as a floating-point column rather than cut.
-constexpr int kBcdPlaces = 4;
 // Changes waiting before the file is written at least this many; more for larger tables.
 constexpr std::int64_t kMinBatch = 2000;
 
