@@ -60,8 +60,7 @@ std::string StoredTableName(TDatabase& database, const std::string& name) {
 FirebirdRowSource::FirebirdRowSource(TDatabase& database, const std::string& sql)
     : database_(database), sql_(sql) {
   OpenCursor();
-  described_ = statement_->Columns();
-  for (const auto& c : described_) columns_.push_back(Describe(c));
+  for (const auto& c : statement_->Columns()) columns_.push_back(Describe(c));
 }
 
 FirebirdRowSource::~FirebirdRowSource() { CloseCursor(); }

@@ -34,7 +34,6 @@ class FirebirdRowSource : public RowSource {
 
  protected:
   TDatabase& database_;
-  std::vector<firebird::Column> described_;
   std::vector<ColumnInfo> columns_;
   std::vector<Row> rows_;
 
