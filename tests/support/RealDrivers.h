@@ -85,6 +85,7 @@ struct RealDriver {
   std::string name;        // shown in test names
   std::string driver;      // driver name in odbcinst.ini
   std::string dataSource;  // system data source in odbc.ini
+  std::string identity;    // DBMS name ";" driver file, as the driver reports them
   bool serverBased = false;
   // Capabilities where the drivers differ.
   bool keysetCursor = false;
@@ -129,6 +130,7 @@ inline const std::vector<RealDriver>& RealDrivers() {
     pg.name = "PostgreSQL";
     pg.driver = "PostgreSQL ANSI";
     pg.dataSource = "selvane_pg";
+    pg.identity = "PostgreSQL;psqlodbca.so";
     pg.serverBased = true;
     pg.keysetCursor = true;
     pg.describesParameters = true;
@@ -136,10 +138,17 @@ inline const std::vector<RealDriver>& RealDrivers() {
     sqlite.name = "SQLite";
     sqlite.driver = "SQLite3";
     sqlite.dataSource = "selvane_sqlite";
+    sqlite.identity = "SQLite;sqlite3odbc.so";
     sqlite.refusesDisconnectInTransaction = true;
     return std::vector<RealDriver>{pg, sqlite};
   }();
   return drivers;
+}
+
+inline const RealDriver& FindRealDriver(const std::string& name) {
+  for (const RealDriver& driver : RealDrivers())
+    if (driver.name == name) return driver;
+  throw std::runtime_error("no real driver named " + name);
 }
 
 // Keeps test names short: "... # GetParam() = PostgreSQL".
