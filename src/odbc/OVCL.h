@@ -1,0 +1,5 @@
+#pragma once
+
+// The catalog reader and the data source administrator.
+
+#include "odbc/Administrator.h"
