@@ -8,3 +8,4 @@
 #include "odbc/OCLError.h"
 #include "odbc/OdbcHandle.h"
 #include "odbc/PromptWindow.h"
+#include "odbc/Stmt.h"

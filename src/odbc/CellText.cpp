@@ -1,0 +1,110 @@
+#include "odbc/CellText.h"
+
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace selvane {
+
+namespace {
+
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view TrimBoth(std::string_view s) {
+  while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// At least `width` digits, zeros in front; a minus sign stays in front of them.
+std::string Padded(long long value, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*lld", value < 0 ? width + 1 : width, value);
+  return buf;
+}
+
+bool IsDecimalChar(char c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+}  // namespace
+
+std::string TrimText(std::string_view text, TStringTrimming trimming) {
+  std::string_view s = text;
+  if (trimming == TStringTrimming::stTrimLeading || trimming == TStringTrimming::stTrimBoth)
+    while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
+  if (trimming == TStringTrimming::stTrimTrailing || trimming == TStringTrimming::stTrimBoth)
+    while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string FloatText(double value) {
+  if (std::isnan(value)) return " NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : " INF";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14E", std::fabs(value));
+  // buf is d.ddddddddddddddE±xx[x]
+  const std::string text = buf;
+  const std::size_t e = text.find('E');
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  std::string out = value < 0 ? "-" : " ";
+  out += text.substr(0, e);
+  out += 'E';
+  out += exponent < 0 ? '-' : '+';
+  out += Padded(std::abs(exponent), 4);
+  return out;
+}
+
+std::string DateText(const SQL_TIMESTAMP_STRUCT& v) {
+  return Padded(v.year, 2) + "-" + Padded(v.month, 2) + "-" + Padded(v.day, 2);
+}
+
+std::string TimeText(const SQL_TIMESTAMP_STRUCT& v) {
+  return Padded(v.hour, 2) + ":" + Padded(v.minute, 2) + ":" + Padded(v.second, 2);
+}
+
+std::string TimestampText(const SQL_TIMESTAMP_STRUCT& v) {
+  return DateText(v) + " " + TimeText(v) + "." + Padded(v.fraction, 9);
+}
+
+std::optional<double> ReadDecimal(std::string_view text) {
+  std::string_view s = TrimBoth(text);
+  if (s.empty()) return std::nullopt;
+  for (char c : s)
+    if (!IsDecimalChar(c)) return std::nullopt;  // no "inf", "nan" or hexadecimal forms
+  if (s.front() == '+') s.remove_prefix(1);
+  double value = 0;
+  const auto res = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::int64_t> ReadInteger(std::string_view text) {
+  std::string_view s = TrimBoth(text);
+  std::string_view digits = s;
+  if (!digits.empty() && digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '-') return std::nullopt;
+  }
+  std::int64_t value = 0;
+  const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || res.ec != std::errc() || res.ptr != digits.data() + digits.size())
+    return std::nullopt;
+  return value;
+}
+
+std::optional<std::int64_t> RoundHalfEven(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  // nearbyint rounds in the current mode; ties to even is the default and the one wanted.
+  const int mode = std::fegetround();
+  if (mode != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+  const double rounded = std::nearbyint(value);
+  if (mode != FE_TONEAREST) std::fesetround(mode);
+  // 2^63 is exactly representable; everything below it in magnitude converts safely.
+  if (rounded >= 9223372036854775808.0 || rounded < -9223372036854775808.0) return std::nullopt;
+  return static_cast<std::int64_t>(rounded);
+}
+
+}  // namespace selvane

@@ -1,0 +1,40 @@
+#pragma once
+
+// The text forms through which the statement's cells are read and written.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace selvane {
+
+enum class TStringTrimming { stTrimNone, stTrimTrailing, stTrimLeading, stTrimBoth };
+
+// Blanks and control characters (codes 32 and below) removed at the chosen ends.
+std::string TrimText(std::string_view text, TStringTrimming trimming);
+
+// 23 characters: a blank or "-", one digit, ".", 14 digits, "E", the exponent's sign and four
+// exponent digits; 15 significant digits.
+std::string FloatText(double value);
+
+// Numbers of at least two digits, the fraction of at least nine.
+std::string DateText(const SQL_TIMESTAMP_STRUCT& value);       // year-month-day
+std::string TimeText(const SQL_TIMESTAMP_STRUCT& value);       // hour:minute:second
+std::string TimestampText(const SQL_TIMESTAMP_STRUCT& value);  // date " " time "." fraction
+
+// A decimal number with "." (digits, sign, point, exponent), after trimming both ends.
+std::optional<double> ReadDecimal(std::string_view text);
+// A decimal integer (an optional sign and digits) after trimming both ends.
+std::optional<std::int64_t> ReadInteger(std::string_view text);
+
+// Nearest integer, halves to even; values beyond the 64-bit range, and NaN, give nothing.
+std::optional<std::int64_t> RoundHalfEven(double value);
+
+// 1899-12-30 00:00:00, fraction 0: what a cell without a date reads as.
+constexpr SQL_TIMESTAMP_STRUCT ZeroTimeStamp() { return {1899, 12, 30, 0, 0, 0, 0}; }
+
+}  // namespace selvane

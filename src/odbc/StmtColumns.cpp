@@ -1,0 +1,266 @@
+#include <algorithm>
+
+#include "core/Text.h"
+#include "odbc/OCLError.h"
+#include "odbc/Stmt.h"
+
+namespace selvane {
+
+namespace {
+
+// Character columns are described in characters; their buffers hold UTF-8 bytes, at most four
+// to a character. A huge described size is not multiplied beyond this many bytes.
+constexpr SQLULEN kMaxCharElement = SQLULEN{1} << 24;
+
+std::size_t CTypeSize(SQLSMALLINT cType) {
+  switch (cType) {
+    case SQL_C_DOUBLE:
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT:
+      return 8;
+    case SQL_C_FLOAT:
+    case SQL_C_SLONG:
+    case SQL_C_ULONG:
+      return 4;
+    case SQL_C_SSHORT:
+    case SQL_C_USHORT:
+      return 2;
+    case SQL_C_BIT:
+    case SQL_C_STINYINT:
+    case SQL_C_UTINYINT:
+      return 1;
+    case SQL_C_TYPE_DATE:
+    case SQL_C_TYPE_TIME:
+      return 6;
+    case SQL_C_TYPE_TIMESTAMP:
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+// Wide characters and GUIDs are read through the narrow forms.
+SQLSMALLINT TreatedType(SQLSMALLINT sqlType) {
+  switch (sqlType) {
+    case SQL_WCHAR:
+      return SQL_CHAR;
+    case SQL_WVARCHAR:
+      return SQL_VARCHAR;
+    case SQL_WLONGVARCHAR:
+      return SQL_LONGVARCHAR;
+    case SQL_GUID:
+      return SQL_BINARY;
+    default:
+      return sqlType;
+  }
+}
+
+}  // namespace
+
+std::size_t TColRec::Capacity() const {
+  if (cType == SQL_C_CHAR) return elementSize > 0 ? elementSize - 1 : 0;
+  return elementSize;
+}
+
+void THstmt::BindCols() {
+  if (cols_bound_) return;
+  const SQLHSTMT h = handle_.Get();
+  SQLLEN count = 0;
+  if (!IsSuccess(SQLColAttribute(h, 0, SQL_DESC_COUNT, nullptr, 0, nullptr, &count))) {
+    // Some drivers (SQLite's) refuse column 0 unless bookmarks are on.
+    SQLSMALLINT n = 0;
+    Check(SQLNumResultCols(h, &n));
+    count = n;
+  }
+  const std::size_t rows = row_set_size_;
+  for (SQLUSMALLINT i = 1; i <= count; ++i) {
+    SQLCHAR name[256] = {};
+    SQLSMALLINT name_length = 0;
+    auto rec = std::make_unique<TColRec>();
+    Check(SQLDescribeCol(h, i, name, sizeof name, &name_length, &rec->sqlType, &rec->columnSize,
+                         &rec->decimalDigits, &rec->nullable));
+    col_names_.Add(reinterpret_cast<const char*>(name));
+
+    const SQLSMALLINT type = TreatedType(rec->sqlType);
+    auto is_unsigned = [&] {
+      SQLLEN flag = 0;
+      Check(SQLColAttribute(h, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &flag));
+      return flag != 0;
+    };
+    bool has_buffer = true;
+    switch (type) {
+      case SQL_CHAR:
+      case SQL_VARCHAR:
+      case SQL_LONGVARCHAR:
+        rec->cType = SQL_C_CHAR;
+        break;
+      case SQL_NUMERIC:
+      case SQL_DECIMAL:
+      case SQL_FLOAT:
+      case SQL_DOUBLE:
+        rec->cType = SQL_C_DOUBLE;
+        break;
+      case SQL_REAL:
+        rec->cType = SQL_C_FLOAT;
+        break;
+      case SQL_INTEGER:
+        rec->cType = is_unsigned() ? SQL_C_ULONG : SQL_C_SLONG;
+        break;
+      case SQL_SMALLINT:
+        rec->cType = is_unsigned() ? SQL_C_USHORT : SQL_C_SSHORT;
+        break;
+      case SQL_TINYINT:
+        rec->cType = is_unsigned() ? SQL_C_UTINYINT : SQL_C_STINYINT;
+        break;
+      case SQL_BIGINT:
+        rec->cType = is_unsigned() ? SQL_C_UBIGINT : SQL_C_SBIGINT;
+        break;
+      case SQL_BIT:
+        rec->cType = SQL_C_BIT;
+        break;
+      case SQL_TYPE_DATE:
+      case SQL_TYPE_TIME:
+      case SQL_TYPE_TIMESTAMP:
+        rec->cType = type;
+        break;
+      case SQL_BINARY:
+      case SQL_VARBINARY:
+        rec->cType = SQL_C_BINARY;
+        break;
+      default:
+        rec->cType = SQL_C_BINARY;
+        has_buffer = false;
+        break;
+    }
+    rec->isBlob = type == SQL_LONGVARCHAR || type == SQL_LONGVARBINARY;
+    if (rec->isBlob) has_buffer = false;
+
+    if (type == SQL_CHAR || type == SQL_VARCHAR) {
+      const SQLULEN bytes = rec->columnSize > kMaxCharElement / 4
+                                ? std::max(rec->columnSize, kMaxCharElement)
+                                : rec->columnSize * 4;
+      rec->elementSize = static_cast<std::size_t>(bytes) + 1;
+    } else if (type == SQL_BINARY || type == SQL_VARBINARY) {
+      rec->elementSize = static_cast<std::size_t>(rec->columnSize);
+    } else {
+      rec->elementSize = CTypeSize(rec->cType);
+    }
+    if (!has_buffer) rec->elementSize = 0;
+    rec->buffer.assign(rows * rec->elementSize, 0);
+    rec->indicators.assign(rows, SQL_NULL_DATA);
+
+    if (rec->isBlob) {
+      has_blobs_ = true;
+    } else if (has_buffer) {
+      const bool sized = rec->cType == SQL_C_CHAR || rec->cType == SQL_C_BINARY;
+      Check(SQLBindCol(h, i, rec->cType, rec->buffer.data(),
+                       sized ? static_cast<SQLLEN>(rec->elementSize) : 0, rec->indicators.data()));
+    }
+    // A column of a type without a C form gets no buffer and is not bound: it never
+    // receives a value and reads as NULL.
+    cols_.push_back(std::move(rec));
+    num_cols_ = static_cast<int>(cols_.size());
+  }
+
+  row_status_.assign(rows, SQL_ROW_NOROW);
+  row_status_.front() = SQL_ROW_SUCCESS;
+  row_flags_.assign(rows, 0);
+
+  if ((cursor_attributes_ & SQL_CA1_BOOKMARK) != 0) {
+    // A driver that cannot describe the bookmark column keeps the previous length.
+    SQLLEN length = 0;
+    if (IsSuccess(SQLColAttribute(h, 0, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr, &length)) &&
+        length > 0)
+      bookmark_length_ = length;
+  }
+  if (bind_bookmarks_) {
+    bookmarks_ = std::make_unique<TColRec>();
+    bookmarks_->cType = SQL_C_VARBOOKMARK;
+    bookmarks_->elementSize = static_cast<std::size_t>(bookmark_length_);
+    bookmarks_->buffer.assign(rows * bookmarks_->elementSize, 0);
+    bookmarks_->indicators.assign(rows, 0);
+    Check(SQLBindCol(h, 0, SQL_C_VARBOOKMARK, bookmarks_->buffer.data(), bookmark_length_,
+                     bookmarks_->indicators.data()));
+  }
+  if (row_set_size_ > 1) has_blobs_ = false;
+  SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, row_status_.data(), 0);
+  cols_bound_ = true;
+}
+
+void THstmt::UnbindCols() {
+  SQLRETURN rc = SQL_SUCCESS;
+  if (Allocated()) {
+    // The driver lets go of every buffer before it is freed.
+    if (bookmarks_) SQLBindCol(handle_.Get(), 0, SQL_C_VARBOOKMARK, nullptr, 0, nullptr);
+    SQLSetStmtAttr(handle_.Get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    rc = SQLFreeStmt(handle_.Get(), SQL_UNBIND);
+  }
+  cols_.clear();
+  bookmarks_.reset();
+  row_status_.clear();
+  row_flags_.clear();
+  num_cols_ = 0;
+  rows_fetched_ = 0;
+  col_names_.Clear();
+  has_blobs_ = false;
+  cols_bound_ = false;
+  if (Allocated()) Check(rc);
+}
+
+int THstmt::NumCols() {
+  Init();
+  BindCols();
+  return num_cols_;
+}
+
+int THstmt::ColByName(const std::string& name) {
+  BindCols();
+  for (int i = 0; i < col_names_.Count(); ++i)
+    if (SameText(col_names_.Strings(i), name)) return i + 1;
+  throw EQuarnelix(ocl_text::IdentifierNotFound(name));
+}
+
+TColRec* THstmt::Column(int col) {
+  Init();
+  BindCols();
+  if (col < 1 || col > num_cols_) return nullptr;
+  return cols_[static_cast<std::size_t>(col - 1)].get();
+}
+
+bool THstmt::RowInRange(const TColRec& rec, int row) const {
+  return row >= 1 && static_cast<std::size_t>(row) <= rec.indicators.size();
+}
+
+SQLSMALLINT THstmt::ColCType(int col) {
+  const TColRec* rec = Column(col);
+  return rec != nullptr ? rec->cType : 0;
+}
+SQLSMALLINT THstmt::ColSqlType(int col) {
+  const TColRec* rec = Column(col);
+  return rec != nullptr ? rec->sqlType : 0;
+}
+SQLULEN THstmt::ColSize(int col) {
+  const TColRec* rec = Column(col);
+  return rec != nullptr ? rec->columnSize : 0;
+}
+SQLSMALLINT THstmt::ColScale(int col) {
+  const TColRec* rec = Column(col);
+  return rec != nullptr ? rec->decimalDigits : 0;
+}
+SQLSMALLINT THstmt::ColNullable(int col) {
+  const TColRec* rec = Column(col);
+  return rec != nullptr ? rec->nullable : SQL_NULLABLE_UNKNOWN;
+}
+bool THstmt::ColIsBlob(int col) {
+  const TColRec* rec = Column(col);
+  return rec != nullptr && rec->isBlob;
+}
+bool THstmt::ColPrimary(int col) {
+  const TColRec* rec = Column(col);
+  return rec != nullptr && rec->primary;
+}
+void THstmt::SetColPrimary(int col, bool flag) {
+  if (TColRec* rec = Column(col)) rec->primary = flag;
+}
+
+}  // namespace selvane
