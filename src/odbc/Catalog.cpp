@@ -49,6 +49,10 @@ TTableType TableTypeOf(const std::string& text) {
   return TTableType::ttTable;
 }
 
+std::string ProcedureNameOf(const std::string& reported) {
+  return Trim(reported.substr(0, reported.find(';')));
+}
+
 TCatalogColumns& TCatalogProcedure::Columns() {
   if (columns_stale_) {
     catalog_.ReadColumns(*this, columns_);
@@ -217,8 +221,7 @@ void TOECatalog::ReadProcedures() {
     auto procedure = std::make_unique<TCatalogProcedure>(*this);
     procedure->Owner = statement.ColString(2);
     // Some servers report a version after the name ("Naziv;1").
-    const std::string reported = statement.ColString(3);
-    procedure->Name = Trim(reported.substr(0, reported.find(';')));
+    procedure->Name = ProcedureNameOf(statement.ColString(3));
     procedure->ProcedureType = statement.ColSmallint(8);
     procedure->Remarks = statement.ColString(7);
     procedures_.Add(std::move(procedure));

@@ -43,6 +43,8 @@ std::string TableTypeList(TTableTypes types);
 // A TABLE_TYPE of the catalog: "VIEW" and "SYSTEM TABLE" (trimmed, any case) are views and
 // system tables, everything else a table.
 TTableType TableTypeOf(const std::string& text);
+// A procedure name as a catalog reports it, without a version suffix such as ";1".
+std::string ProcedureNameOf(const std::string& reported);
 
 // Records read from the catalog, owned by their list.
 template <class Record>

@@ -48,6 +48,13 @@ TEST(CatalogTypesTest, MapsReportedTypesAndTakesAnythingElseAsATable) {
   for (const Case& c : cases) EXPECT_EQ(TableTypeOf(c.reported), c.type) << c.reported;
 }
 
+TEST(CatalogTypesTest, CutsTheVersionOffProcedureNames) {
+  EXPECT_EQ(ProcedureNameOf("sp_Izracun;1"), "sp_Izracun");
+  EXPECT_EQ(ProcedureNameOf(" sp_Izracun ;12"), "sp_Izracun");
+  EXPECT_EQ(ProcedureNameOf("sp_Izracun"), "sp_Izracun");
+  EXPECT_EQ(ProcedureNameOf(";1"), "");
+}
+
 TEST(CatalogTest, StartsWithTheDefaultsAndBothListsStale) {
   TOECatalog catalog;
   EXPECT_EQ(catalog.hDbc(), nullptr);

@@ -464,6 +464,26 @@ TEST_P(RowOpsServerTest, WritesLongValuesThroughTheCursor) {
   EXPECT_EQ(q.ColLength(2), 5006);
 }
 
+// The PostgreSQL driver calls a computed column read-only: an update leaves it out, and so
+// does an insert from the same buffers afterwards.
+TEST_P(RowOpsServerTest, LeavesReadOnlyColumnsOutOfUpdatesAndLaterInserts) {
+  const std::string t = Table("id INTEGER PRIMARY KEY, naziv VARCHAR(20)");
+  Exec("INSERT INTO " + t + " VALUES (1, 'ime')");
+  THstmt q;
+  Open(q, "SELECT id, naziv, id * 2 AS dvojno FROM " + t);
+  ASSERT_TRUE(q.FetchNext());
+  q.SetColString(2, "novo");
+  q.UpdateRows();
+  EXPECT_TRUE(q.CellIgnore(3, 1));
+  q.SetColInteger(1, 2);
+  q.InsertRows();
+  EXPECT_EQ(statements,
+            (std::vector<std::string>{"1 UPDATE " + t + " SET id = ?, naziv = ? WHERE id = ?",
+                                      "8 INSERT INTO " + t + " (id, naziv) VALUES (?, ?)"}));
+  EXPECT_EQ(Rows("SELECT id, naziv FROM " + t + " ORDER BY id"),
+            (std::vector<std::string>{"1|novo", "2|novo"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, RowOpsServerTest,
                          ::testing::Values(test::FindRealDriver("PostgreSQL")),
                          test::DriverTestName);
