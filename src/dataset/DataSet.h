@@ -177,6 +177,8 @@ class TDataSet : public TComponent {
   void DataEvent(TDataEvent event, const TField* field = nullptr);
 
   // ---- fields ----
+  // Fields made at opening (no fields existed before) are destroyed at closing: look them up
+  // again after each Open.
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   TField& Fields(int index) const;
   TField* FindField(const std::string& name) const;

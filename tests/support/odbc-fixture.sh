@@ -224,7 +224,7 @@ case "$cmd" in
     for extra in "$dir"/scratch/*/; do
       [ -d "$extra" ] && stop_server "${extra%/}" immediate
     done
-    rm -rf "$dir/pg" "$dir/scratch" "$dir/sqlite" "$dir/fixture.env"
+    rm -rf "$dir/pg" "$dir/scratch" "$dir/sqlite" "$dir/files" "$dir/fixture.env"
     ;;
   start-server)
     start_server "$dir"
