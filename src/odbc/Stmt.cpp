@@ -77,27 +77,30 @@ bool THstmt::Terminate() {
     } catch (...) {
       failure = std::current_exception();
     }
-    params_.clear();
-    cols_.clear();
-    row_status_.clear();
-    row_flags_.clear();
-    bookmarks_.reset();
-    num_cols_ = 0;
-    cols_bound_ = false;
-    has_blobs_ = false;
-    prepared_ = false;
-    param_desc_ = SQL_NULL_HDESC;
-    const SQLRETURN rc = handle_.Free();
-    // Given up even when the driver manager refused: the handle is unusable to us now.
-    handle_.Abandon();
+    if (failure) {
+      // What Close did not reach: the driver lets go of the buffers before they go.
+      ReleaseCols();
+      SQLFreeStmt(handle_.Get(), SQL_RESET_PARAMS);
+      params_.clear();
+      param_desc_ = SQL_NULL_HDESC;
+      prepared_ = false;
+    }
     async_active_ = false;
-    if (failure) std::rethrow_exception(failure);
+    const SQLRETURN rc = handle_.Free();
+    if (failure) {
+      handle_.Abandon();
+      std::rethrow_exception(failure);
+    }
+    // A refused free is raised with the statement's own diagnostics; suppressed, the handle
+    // is given up so that the statement still ends unallocated.
     Check(rc);
+    handle_.Abandon();
   }
   return !Allocated();
 }
 
 void THstmt::BeforeRaise() {
+  if (sending_exec_data_ && Allocated()) SQLCancel(handle_.Get());
   if (async_active_ && Allocated()) {
     SQLSetStmtAttr(handle_.Get(), SQL_ATTR_ASYNC_ENABLE, Value(SQL_ASYNC_ENABLE_OFF),
                    SQL_IS_UINTEGER);

@@ -76,7 +76,7 @@ struct TParamRec {
 // for a long column, the value of the current row in `stream`.
 struct TColRec {
   std::vector<std::uint8_t> buffer;  // rows × elementSize; empty for long and unknown types
-  std::vector<SQLLEN> indicators;    // one per row; entry 0 starts as SQL_NULL_DATA
+  std::vector<SQLLEN> indicators;    // one per row; each starts as SQL_NULL_DATA
   std::size_t elementSize = 0;
   SQLSMALLINT cType = 0;
   SQLSMALLINT sqlType = 0;  // as the driver describes it
@@ -268,6 +268,9 @@ class THstmt : public THbase {
 
   SQLLEN CellLength(int col, int row);
   SQLLEN ColLength(int col) { return CellLength(col, 1); }
+  // True when the driver had more of the cell's value than its buffer holds (the driver
+  // reports that as success, so nothing else tells); CellLength is then what the buffer holds.
+  bool CellTruncated(int col, int row);
   void SetCellLength(int col, int row, SQLLEN length);
   void SetColLength(int col, SQLLEN length) { SetCellLength(col, 1, length); }
   bool CellNull(int col, int row) { return CellLength(col, row) == SQL_NULL_DATA; }
@@ -355,6 +358,9 @@ class THstmt : public THbase {
   void ApplyRowSetSize();
   void FreeParams();
   void UnbindCols();
+  void DescribeAndBindCols();
+  // Unbinds and frees the result columns; the code of the unbinding call is returned.
+  SQLRETURN ReleaseCols();
   std::string ParseSQL();
   bool LongDataInParts();
   // Repeats an execution call while an asynchronous driver is still busy.
@@ -406,6 +412,7 @@ class THstmt : public THbase {
   TBlobPlacement blob_placement_ = TBlobPlacement::bpDetect;
   bool exec_async_ = false;
   bool async_active_ = false;
+  bool sending_exec_data_ = false;
   TEmptyToNull empty_to_null_ = TEmptyToNull::enNever;
   TStringTrimming string_trimming_ = TStringTrimming::stTrimTrailing;
   bool bind_by_name_ = false;

@@ -111,6 +111,14 @@ SQLLEN THstmt::CellLength(int col, int row) {
   return length;
 }
 
+bool THstmt::CellTruncated(int col, int row) {
+  const TColRec* rec = Column(col);
+  if (rec == nullptr || !RowInRange(*rec, row) || rec->isBlob) return false;
+  if (rec->cType != SQL_C_CHAR && rec->cType != SQL_C_BINARY) return false;
+  const SQLLEN length = rec->indicators[static_cast<std::size_t>(row - 1)];
+  return length == SQL_NO_TOTAL || length > static_cast<SQLLEN>(rec->Capacity());
+}
+
 void THstmt::SetCellLength(int col, int row, SQLLEN length) {
   TColRec* rec = Column(col);
   if (rec == nullptr || !RowInRange(*rec, row)) return;

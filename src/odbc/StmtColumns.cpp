@@ -64,6 +64,16 @@ std::size_t TColRec::Capacity() const {
 
 void THstmt::BindCols() {
   if (cols_bound_) return;
+  try {
+    DescribeAndBindCols();
+  } catch (...) {
+    // Nothing stays half bound: a later call describes the columns afresh.
+    ReleaseCols();
+    throw;
+  }
+}
+
+void THstmt::DescribeAndBindCols() {
   const SQLHSTMT h = handle_.Get();
   SQLLEN count = 0;
   if (!IsSuccess(SQLColAttribute(h, 0, SQL_DESC_COUNT, nullptr, 0, nullptr, &count))) {
@@ -179,15 +189,20 @@ void THstmt::BindCols() {
     bookmarks_->elementSize = static_cast<std::size_t>(bookmark_length_);
     bookmarks_->buffer.assign(rows * bookmarks_->elementSize, 0);
     bookmarks_->indicators.assign(rows, 0);
-    Check(SQLBindCol(h, 0, SQL_C_VARBOOKMARK, bookmarks_->buffer.data(), bookmark_length_,
-                     bookmarks_->indicators.data()));
+    // A driver may take bookmarks and still refuse to bind them (SQLite's does): they are
+    // then read row by row instead of failing every fetch.
+    if (!IsSuccess(SQLBindCol(h, 0, SQL_C_VARBOOKMARK, bookmarks_->buffer.data(), bookmark_length_,
+                              bookmarks_->indicators.data()))) {
+      bind_bookmarks_ = false;
+      bookmarks_.reset();
+    }
   }
   if (row_set_size_ > 1) has_blobs_ = false;
   SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, row_status_.data(), 0);
   cols_bound_ = true;
 }
 
-void THstmt::UnbindCols() {
+SQLRETURN THstmt::ReleaseCols() {
   SQLRETURN rc = SQL_SUCCESS;
   if (Allocated()) {
     // The driver lets go of every buffer before it is freed.
@@ -204,6 +219,11 @@ void THstmt::UnbindCols() {
   col_names_.Clear();
   has_blobs_ = false;
   cols_bound_ = false;
+  return rc;
+}
+
+void THstmt::UnbindCols() {
+  const SQLRETURN rc = ReleaseCols();
   if (Allocated()) Check(rc);
 }
 

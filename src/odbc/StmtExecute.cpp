@@ -88,14 +88,21 @@ void THstmt::Execute() {
 
 SQLRETURN THstmt::SendExecData(std::span<const TExecData> values) {
   const SQLHSTMT h = handle_.Get();
+  // While set, a failure cancels the statement (after its diagnostics are read), so that it
+  // does not stay waiting for data nobody sends.
+  sending_exec_data_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{sending_exec_data_};
   SQLPOINTER token = nullptr;
   SQLRETURN rc = Run([&] { return SQLParamData(h, &token); });
   while (rc == SQL_NEED_DATA) {
     const auto it = std::find_if(values.begin(), values.end(),
                                  [&](const TExecData& v) { return v.buffer == token; });
     if (it == values.end()) {
-      // Nothing of ours was bound there; leave the need-data state before reporting it.
-      SQLCancel(h);
+      // Nothing of ours was bound there.
+      BeforeRaise();
       throw EQuarnelix("The driver asked for data of a parameter that was not bound.");
     }
     // A length the caller left unknown (SQL_DATA_AT_EXEC) sends an empty value.

@@ -6,6 +6,13 @@
 
 namespace selvane {
 
+namespace {
+
+// Bookmarks longer than this are no bookmarks a driver would hand out.
+constexpr SQLLEN kMaxBookmark = 64;
+
+}  // namespace
+
 bool THstmt::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
   Init();
   DoBeforeFetch();
@@ -57,8 +64,18 @@ Bytes THstmt::Bookmark() {
     return bookmark;
   }
   if (!IsSuccess(SQLSetPos(handle_.Get(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE))) return {};
+  SQLLEN length = 0;
   Check(
-      SQLGetData(handle_.Get(), 0, SQL_C_VARBOOKMARK, bookmark.data(), bookmark_length_, nullptr));
+      SQLGetData(handle_.Get(), 0, SQL_C_VARBOOKMARK, bookmark.data(), bookmark_length_, &length));
+  if (length > bookmark_length_ && length <= kMaxBookmark) {
+    // The driver could not describe its bookmarks and they are longer than assumed: take
+    // the whole bookmark, and its length from now on.
+    bookmark_length_ = length;
+    bookmark.assign(static_cast<std::size_t>(length), 0);
+    if (!IsSuccess(SQLSetPos(handle_.Get(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE))) return {};
+    Check(SQLGetData(handle_.Get(), 0, SQL_C_VARBOOKMARK, bookmark.data(), bookmark_length_,
+                     nullptr));
+  }
   return bookmark;
 }
 
@@ -98,9 +115,11 @@ SQLLEN THstmt::ReadBlob(TColRec& rec, int col, int row) {
     return length;
   }
   if ((cursor_attributes_ & SQL_CA1_POS_POSITION) == 0) return rec.indicators.front();
+  // A row the fetch did not fill cannot be positioned on (the driver refuses it); it has no
+  // value to read.
+  if (!RowValid(row)) return SQL_NULL_DATA;
   Check(
       SQLSetPos(handle_.Get(), static_cast<SQLSETPOSIROW>(row), SQL_POSITION, SQL_LOCK_NO_CHANGE));
-  if (!RowValid(row)) return SQL_NULL_DATA;
   try {
     return ReadBlobData(rec, col);
   } catch (const EODBC& e) {

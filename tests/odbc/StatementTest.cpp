@@ -223,9 +223,10 @@ TEST_P(StatementTest, ParametersRoundTrip) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->sqlType, SQL_VARCHAR);
   EXPECT_EQ(text->indicators.front(), SQL_NTS);
-  if (GetParam().describesParameters) {
-    EXPECT_EQ(ins.FindParam(1)->sqlType, SQL_INTEGER);
-  }
+  // PostgreSQL describes the integer; SQLite describes every parameter as long text, which
+  // is not taken for a short value: the caller's type with the limits table's size (none).
+  EXPECT_EQ(ins.FindParam(1)->sqlType, SQL_INTEGER);
+  EXPECT_EQ(ins.FindParam(1)->columnSize, GetParam().describesParameters ? 10u : 0u);
 
   // Executed again with new values, without preparing.
   n = 7;
