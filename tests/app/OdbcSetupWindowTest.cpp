@@ -27,8 +27,11 @@ class OdbcSetupWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::InPrivateOdbcConfig()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = std::make_unique<QApplication>(argc_, argv_);
+    // The test program runs the application object; a program of its own would need one.
+    if (QApplication::instance() == nullptr) {
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
     main_ = std::make_unique<QWidget>();
     main_->show();
     SetPromptWindowProvider([this] { return reinterpret_cast<SQLHWND>(main_->winId()); });
@@ -42,7 +45,7 @@ class OdbcSetupWindowTest : public ::testing::Test {
 
   // Runs `operate` on the setup window as soon as it is up, while the installer waits for it.
   void WhenTheWindowShows(std::function<void(QDialog&)> operate) {
-    auto* poll = new QTimer(app_.get());
+    auto* poll = new QTimer(main_.get());
     QObject::connect(poll, &QTimer::timeout, poll, [this, poll, operate] {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
