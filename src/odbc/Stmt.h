@@ -180,6 +180,26 @@ class THstmt : public THbase {
   // Marks the generated row statements so that their next use builds them anew.
   void UnprepareRowStatements();
 
+  // --- row operations (StmtRowOps.cpp) ----------------------------------------------------
+  // Ask OnInsert (OnUpdate, OnDelete, OnRefresh), then write back the rows of the rowset
+  // flagged for the operation, or row 1.
+  virtual void InsertRows();
+  virtual void UpdateRows();
+  virtual void DeleteRows();
+  virtual void RefreshRows();
+  // Through the cursor where it allows and the skip flags do not forbid, else through a
+  // generated statement whose values are all parameters bound to row 1.
+  void InsertRow();
+  void UpdateRow(int row);
+  void DeleteRow(int row);
+  void RefreshRow(int row);
+  // The table the row statements write: TargetTable, else the driver's table of column 1,
+  // else the word after FROM in SQL.
+  std::string TableName();
+  // The key columns, each name followed by ";", found through the driver when none is marked.
+  std::string PrimaryCols();
+  std::string CursorName();
+
   // --- parameters -------------------------------------------------------------------------
   // Binds one parameter row; its SQL type and size come from the driver's description when
   // the statement is prepared, else from the connection's driver limits table.
@@ -331,6 +351,7 @@ class THstmt : public THbase {
   SQLRETURN SendExecData(std::span<const TExecData> values);
 
  private:
+  friend class TRowOps;
   void ForgetHdbc();
   void ApplyConcurrency();
   void ApplyCursorType();

@@ -4,7 +4,8 @@
 set(SELVANE_ODBC_FIXTURE_DIR ${CMAKE_BINARY_DIR}/odbc-fixture)
 
 add_test(NAME odbc_fixture_setup
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/odbc-fixture.sh setup ${SELVANE_ODBC_FIXTURE_DIR})
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/odbc-fixture.sh setup ${SELVANE_ODBC_FIXTURE_DIR}
+                 $<TARGET_FILE:selvane_odbcsetup>)
 add_test(NAME odbc_fixture_cleanup
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/odbc-fixture.sh cleanup ${SELVANE_ODBC_FIXTURE_DIR})
 set_tests_properties(odbc_fixture_setup PROPERTIES FIXTURES_SETUP odbc TIMEOUT 180)

@@ -2,8 +2,10 @@
 # Real ODBC drivers for the test programs: a private PostgreSQL 15 server on 127.0.0.1 and a
 # private ODBC configuration (never /etc) that registers the SQLite and PostgreSQL drivers.
 #
-#   odbc-fixture.sh setup DIR          start the shared server, write DIR/odbc/*.ini and
-#                                      DIR/fixture.env (sourced by nothing; read by the tests)
+#   odbc-fixture.sh setup DIR [SETUP]  start the shared server, write DIR/odbc/*.ini and
+#                                      DIR/fixture.env (sourced by nothing; read by the tests);
+#                                      SETUP, the project's ODBC setup library, becomes the
+#                                      Setup library of the "SQL Server" driver
 #   odbc-fixture.sh cleanup DIR        stop the shared server and remove what setup made
 #   odbc-fixture.sh start-server DIR   start a further, short-lived server in DIR; prints its port
 #   odbc-fixture.sh stop-server DIR [fast|immediate]
@@ -119,7 +121,7 @@ stop_server() {
 }
 
 write_odbc_config() {
-  local dir=$1 port sqlite pg
+  local dir=$1 setup=${2:-} port sqlite pg
   port=$(cat "$dir/pg/port")
   sqlite=$(driver_path libsqlite3odbc.so)
   pg=$(driver_path psqlodbca.so)
@@ -146,6 +148,7 @@ Description=PostgreSQL ODBC driver (ANSI) under the SQL Server name
 Driver=$pg
 Debug=0
 CommLog=0
+${setup:+Setup=$setup}
 INI
   cat >"$dir/odbc/odbc.ini" <<INI
 [selvane_pg]
@@ -210,7 +213,7 @@ case "$cmd" in
     start_server "$dir/pg"
     prepare_server "$dir/pg"
     rm -rf "$dir/sqlite"
-    write_odbc_config "$dir"
+    write_odbc_config "$dir" "${3:-}"
     echo "PostgreSQL on 127.0.0.1:$(cat "$dir/pg/port"), ODBC configuration in $dir/odbc"
     ;;
   cleanup)
