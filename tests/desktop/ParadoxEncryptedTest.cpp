@@ -165,6 +165,27 @@ TEST(ParadoxEncrypted, ChangingATableEncryptedByAnotherProgram) {
   ASSERT_TRUE(px.opened);
   EXPECT_EQ(px.recordCount, 6);
   EXPECT_EQ(px.records[1][0], Variant::FromString("Ergänzung"));
+
+  // A 3.5 table keeps its key in the common header; rewritten as a 4.x table, the key moves
+  // to the extended header.
+  const auto old = work / "encrypted35.db";
+  std::filesystem::copy_file(dir / "paradoxdriver/encrypt/encrypted35.db", old);
+  std::filesystem::permissions(old, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  Rows oldRows = ReadAll(old);
+  ASSERT_EQ(oldRows.size(), 2u);
+  {
+    TableEditor editor(old);
+    editor.Append({Variant::FromFloat(3), Variant::FromString("Test 3")});
+    editor.Commit();
+  }
+  oldRows.push_back({Variant::FromFloat(3), Variant::FromString("Test 3")});
+  EXPECT_EQ(keyOf(old), 0x0A25E09Au);
+  EXPECT_EQ(ReadTableInfo(old).fileVersion, 9);
+  EXPECT_EQ(ReadAll(old), oldRows);
+  const auto pxOld = testing::ReadWithPxlib(old);
+  ASSERT_TRUE(pxOld.opened);
+  EXPECT_EQ(pxOld.records, oldRows);
 }
 
 struct Damage {
