@@ -91,8 +91,7 @@ TEST(ParadoxDump, PrintsEveryListedTableWithItsRecordCountOrAClearError) {
     ++tables;
     const auto file = dir / cols[0];
     const DumpRun r = Dump("'" + file.string() + "'");
-    const bool broken = cols[16].find("encrypted") != std::string::npos ||
-                        cols[16].find(".MB file missing") != std::string::npos;
+    const bool broken = cols[16].find(".MB file missing") != std::string::npos;
     if (broken) {
       EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.err.find(file.filename().string()), std::string::npos) << r.err;
@@ -125,6 +124,8 @@ TEST(ParadoxDump, ExactOutputOfSmallTables) {
       {"paradoxdriver/fields/logical.db", "BOOL\ntrue\nfalse\ntrue\ntrue\n"},
       {"paradoxdriver/fields/timestamp.db", "Timestamp\n\n2020-02-01 01:00:01.000\n"},
       {"paradoxdriver/db/DECIMAL.DB", "DECIMAL\n-200\n-20\n-1\n1\n20\n200\n200.36\n1.37\n-1.387\n"},
+      {"paradoxdriver/encrypt/encrypted.db",
+       "Id,Text\n1,Value 1\n2,Value 2\n3,Value 3\n4,Last one\n"},
       {"--codepage 1251 pyparadox/test.db",
        "ID,Index,Name,Config,Status\n1,0,\xD0\x92\xD0\xBD\xD0\xB5\xD1\x88\xD0\xBD\xD0\xB8\xD0\xB9 "
        "\xD0\xBC\xD0\xB8\xD1\x80,,\n2,1,\xD0\x9E\xD1\x84\xD0\xB8\xD1\x81,,\n"},

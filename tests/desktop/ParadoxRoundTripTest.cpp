@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ParadoxPxlib.h"
 #include "ParadoxTestSupport.h"
 #include "core/DateTime.h"
@@ -92,7 +94,12 @@ struct RoundTripCase {
   int fileVersion;
   int blockSize;
   int keyFields;
+  std::uint32_t encryptionKey = 0;  // the empty table is encrypted with it before filling
 };
+
+bool Contains(const std::vector<std::uint8_t>& bytes, const std::string& text) {
+  return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
 
 class ParadoxRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -105,6 +112,7 @@ TEST_P(ParadoxRoundTrip, EveryFieldTypeReadsBackEqualByUsAndByPxlib) {
   options.blockSize = c.blockSize;
   const auto fields = AllTypes();
   CreateTable(table, fields, c.keyFields, options);
+  if (c.encryptionKey) testing::EncryptTable(table, c.encryptionKey);
   const auto rows = AllTypeRows();
   {
     TableEditor editor(table);
@@ -115,6 +123,10 @@ TEST_P(ParadoxRoundTrip, EveryFieldTypeReadsBackEqualByUsAndByPxlib) {
   EXPECT_EQ(info.codePage, 1250);
   EXPECT_EQ(info.fileVersion, c.fileVersion);
   EXPECT_EQ(info.keyFieldCount, c.keyFields);
+  EXPECT_EQ(info.encrypted, c.encryptionKey != 0);
+  // Text that went in is readable in the files of a plain table only.
+  EXPECT_EQ(Contains(testing::ReadFileBytes(table), std::string(20, 'x')), !c.encryptionKey);
+  EXPECT_EQ(Contains(testing::ReadFileBytes(dir / "VSI_TIPI.MB"), "vrstica 299"), !c.encryptionKey);
   const auto back = ReadAll(table);
   ASSERT_EQ(back.size(), rows.size());
   // A keyed table holds its records in key order (Id 1, 2, 3); an unkeyed one as appended.
@@ -136,14 +148,15 @@ TEST_P(ParadoxRoundTrip, EveryFieldTypeReadsBackEqualByUsAndByPxlib) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ParadoxRoundTrip,
-                         ::testing::Values(RoundTripCase{"v7_unkeyed", 12, 4096, 0},
-                                           RoundTripCase{"v7_keyed", 12, 2048, 1},
-                                           RoundTripCase{"v5_keyed_small_blocks", 11, 1024, 1},
-                                           RoundTripCase{"v7_large_blocks", 12, 16384, 1}),
-                         [](const ::testing::TestParamInfo<RoundTripCase>& p) {
-                           return p.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ParadoxRoundTrip,
+    ::testing::Values(RoundTripCase{"v7_unkeyed", 12, 4096, 0},
+                      RoundTripCase{"v7_keyed", 12, 2048, 1},
+                      RoundTripCase{"v5_keyed_small_blocks", 11, 1024, 1},
+                      RoundTripCase{"v7_large_blocks", 12, 16384, 1},
+                      RoundTripCase{"v7_encrypted", 12, 2048, 1, 0x8848F16Eu},
+                      RoundTripCase{"v5_encrypted_key_bytes_ff", 11, 1024, 0, 0x0001FFFFu}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& p) { return p.param.name; });
 
 TEST(ParadoxRoundTripManyRecords, KeyedTableAcrossManyBlocksKeepsOrderAndIndex) {
   TempDir dir;

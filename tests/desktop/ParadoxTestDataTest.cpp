@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -59,17 +60,7 @@ TEST(ParadoxTestData, EveryListedTableReadsWithItsRecordCountOrAClearError) {
     SCOPED_TRACE(t.path);
     const auto file = dir / t.path;
     EXPECT_EQ(TypeLetters(ReadTableInfo(file)), t.types);
-    if (Encrypted(t)) {
-      EXPECT_TRUE(ReadTableInfo(file).encrypted);
-      try {
-        ReadAll(file);
-        ADD_FAILURE() << "encrypted table read without error";
-      } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message().find(file.string()), std::string::npos) << e.Message();
-        EXPECT_NE(e.Message().find("encrypted"), std::string::npos) << e.Message();
-      }
-      continue;
-    }
+    EXPECT_EQ(ReadTableInfo(file).encrypted, Encrypted(t));
     if (BlobFileMissing(t)) {
       try {
         ReadAll(file);
@@ -97,8 +88,8 @@ TEST(ParadoxTestData, NonBlobValuesAgreeWithPxlib) {
   const auto dir = TestTablesDir();
   if (dir.empty()) GTEST_SKIP() << "shared Paradox test tables are not on this machine";
   int tablesCompared = 0;
+  int encryptedCompared = 0;
   for (const auto& t : ListedTables(dir)) {
-    if (Encrypted(t)) continue;
     SCOPED_TRACE(t.path);
     const auto file = dir / t.path;
     const auto px = testing::ReadWithPxlib(file);
@@ -111,6 +102,7 @@ TEST(ParadoxTestData, NonBlobValuesAgreeWithPxlib) {
     // HP Roman-8 has no code page number in the header; pxlib cannot convert it.
     if (info.sortOrder.rfind("BLROM8", 0) == 0) continue;
     ++tablesCompared;
+    if (Encrypted(t)) ++encryptedCompared;
     detail::TextCodec dos437("CP437", detail::TextCodec::Direction::ToUtf8);
     for (std::size_t r = 0; r < ours.size(); ++r) {
       for (std::size_t f = 0; f < info.fields.size(); ++f) {
@@ -130,6 +122,7 @@ TEST(ParadoxTestData, NonBlobValuesAgreeWithPxlib) {
     }
   }
   EXPECT_GT(tablesCompared, 70);
+  EXPECT_EQ(encryptedCompared, 6);
 }
 
 struct SpotCheck {
@@ -185,6 +178,11 @@ TEST(ParadoxTestData, KnownValues) {
        866},
       {"pyparadox/test.db", 1, 2, text("\xD0\x9E\xD1\x84\xD0\xB8\xD1\x81"), 1251},  // Офис
       {"paradoxdriver/fields/memo.db", 1, 1, text("01234567890\n")},
+      {"paradoxdriver/encrypt/encrypted.db", 3, 0, Variant::FromInteger(4)},
+      {"paradoxdriver/encrypt/encrypted.db", 3, 1, text("Last one")},
+      {"paradoxdriver/encrypt/encrypted35.db", 1, 1, text("Test2")},
+      {"rparadox/country_encrypted.db", 0, 1, text("Buenos Aires")},
+      {"rparadox/country_encrypted.db", 17, 0, text("Venezuela")},
   };
   for (const auto& c : checks) {
     SCOPED_TRACE(std::string(c.table) + " record " + std::to_string(c.record) + " field " +
@@ -227,6 +225,49 @@ TEST(ParadoxTestData, BlobValuesFromRecordAndBlobFile) {
   ASSERT_EQ(fmt.size(), 169u);
   EXPECT_NE(std::string(fmt.begin(), fmt.end()).find("123"), std::string::npos);
   EXPECT_EQ(fields[0][1].VarType(), Variant::Type::Bytes);
+}
+
+TEST(ParadoxTestData, EncryptedTablesReadWithoutAPassword) {
+  const auto dir = TestTablesDir();
+  if (dir.empty()) GTEST_SKIP() << "shared Paradox test tables are not on this machine";
+  // The same table and blob file, plain and encrypted: every value alike, blobs included.
+  struct Twins {
+    const char* encrypted;
+    const char* plain;
+  };
+  for (const Twins& t :
+       {Twins{"rparadox/TypSammlung_encrypted.DB", "pxlib-testdata/TypSammlung.DB"},
+        Twins{"rparadox/empty_encrypted.db", "rparadox/empty.db"}}) {
+    SCOPED_TRACE(t.encrypted);
+    const auto info = ReadTableInfo(dir / t.encrypted);
+    EXPECT_TRUE(info.encrypted);
+    EXPECT_EQ(info.recordCount, ReadTableInfo(dir / t.plain).recordCount);
+    EXPECT_EQ(ReadAll(dir / t.encrypted), ReadAll(dir / t.plain));
+  }
+  // The memo of record 3 lies in the blob file; a slip there would not show in the record.
+  const auto typen = ReadAll(dir / "rparadox/TypSammlung_encrypted.DB");
+  ASSERT_EQ(typen.size(), 5u);
+  EXPECT_EQ(typen[2][9], Variant::FromString("Dies ist eine Memo im 'F\xC3\xBCnften Datensat'"));
+
+  // Long memos in blocks of their own, far into a blob file of half a megabyte.
+  const auto memo = ReadAll(dir / "paradoxdriver/encrypt/encryptedmemo.db");
+  ASSERT_EQ(memo.size(), 2u);
+  struct Memo {
+    std::size_t length;
+    const char* start;
+  };
+  const Memo expected[] = {{55855, " The PARADOX File Structure"},
+                           {494832, "(This is stale and you may wish to find a more up-to-d"}};
+  for (std::size_t r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    const std::string text = memo[r][0].ToString();
+    EXPECT_EQ(text.size(), expected[r].length);  // plain ASCII: one byte a character
+    EXPECT_EQ(text.rfind(expected[r].start, 0), 0u) << text.substr(0, 60);
+    const auto odd = std::find_if(text.begin(), text.end(), [](unsigned char c) {
+      return (c < 0x20 && c != '\r' && c != '\n' && c != '\t') || c > 0x7E;
+    });
+    EXPECT_EQ(odd - text.begin(), static_cast<std::ptrdiff_t>(text.size()));
+  }
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
+
+#include "desktop/paradox/Binary.h"
+#include "desktop/paradox/Cipher.h"
+#include "desktop/paradox/File.h"
 
 namespace selvane::paradox::testing {
 
@@ -32,6 +38,30 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+void EncryptTable(const std::filesystem::path& dbFile, std::uint32_t key) {
+  using namespace detail;
+  std::vector<std::uint8_t> db = ReadFileBytes(dbFile);
+  if (db.size() < 0x78 || HeaderKey(db.data(), db.size()) != 0)
+    throw std::runtime_error(dbFile.string() + ": not a plain table");
+  const std::size_t headerSize = GetU16(db.data() + 2);
+  const std::size_t blockSize = db[5] * std::size_t{1024};
+  PutHeaderKey(db.data(), db[0x39], key);
+  std::uint32_t number = 1;
+  for (std::size_t at = headerSize; at < db.size(); at += blockSize, ++number) {
+    const std::size_t n = std::min(blockSize, db.size() - at);
+    EncryptDataBlock(key, number, db.data() + at, n - n % kCipherUnit);
+  }
+  WriteFileBytes(dbFile, db);
+  if (const auto mbFile = FindCompanion(dbFile, ".MB")) {
+    std::vector<std::uint8_t> mb = ReadFileBytes(*mbFile);
+    std::vector<std::uint8_t> out(mb.size());
+    const UnitCipher cipher = BlobFileCipher(key);
+    for (std::size_t at = 0; at + kCipherUnit <= mb.size(); at += kCipherUnit)
+      cipher.Encrypt(mb.data() + at, out.data() + at);
+    WriteFileBytes(*mbFile, out);
+  }
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file) {

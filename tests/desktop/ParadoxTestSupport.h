@@ -2,12 +2,31 @@
 
 // Shared helpers of the Paradox tests.
 
+#include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/Variant.h"
 #include "desktop/paradox/ParadoxReader.h"
+
+namespace selvane {
+
+// Failed comparisons show values as text, not as the bytes of the object.
+inline void PrintTo(const Variant& v, std::ostream* os) {
+  *os << VarTypeName(v.VarType());
+  if (v.IsNull()) return;
+  if (v.VarType() == Variant::Type::Bytes) {
+    *os << " of " << v.ToBytes().size() << " bytes";
+    return;
+  }
+  const std::string text = v.ToString();
+  *os << " \"" << text.substr(0, 60) << (text.size() > 60 ? "...\" (" : "\" (") << text.size()
+      << " bytes)";
+}
+
+}  // namespace selvane
 
 namespace selvane::paradox::testing {
 
@@ -31,6 +50,10 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Scrambles a plain table in place with `key` (data blocks, header key and blob file), the
+// way a program that protects tables with a password leaves them.
+void EncryptTable(const std::filesystem::path& dbFile, std::uint32_t key);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);

@@ -4,6 +4,7 @@
 
 #include "core/Exception.h"
 #include "desktop/paradox/Binary.h"
+#include "desktop/paradox/Cipher.h"
 #include "desktop/paradox/TextCodec.h"
 
 namespace selvane::paradox::detail {
@@ -100,12 +101,8 @@ HeaderFacts ParseHeader(const std::vector<std::uint8_t>& head, std::uint64_t fil
   const std::size_t hs = static_cast<std::size_t>(info.headerSize);
   if (fieldInfo + 2 * static_cast<std::size_t>(numFields) > hs)
     fail("field descriptors do not fit in the header");
-  if (info.fileVersion >= 5) {
-    h.encryption = GetU32(b + 0x5C);
-    info.codePage = GetU16(b + 0x6A);
-  } else {
-    h.encryption = GetU32(b + 0x25);
-  }
+  if (info.fileVersion >= 5) info.codePage = GetU16(b + 0x6A);
+  h.encryption = HeaderKey(b, hs);
   info.encrypted = h.encryption != 0;
 
   int sum = 0;
@@ -220,7 +217,8 @@ int HeaderSizeFor(const TableInfo& info) {
 }
 
 std::vector<std::uint8_t> BuildHeader(const TableInfo& info, int fileType, std::uint16_t usedBlocks,
-                                      std::uint16_t firstBlock, std::uint16_t lastBlock) {
+                                      std::uint16_t firstBlock, std::uint16_t lastBlock,
+                                      std::uint32_t encryptionKey) {
   std::vector<std::uint8_t> h(static_cast<std::size_t>(info.headerSize), 0);
   std::uint8_t* b = h.data();
   const int n = static_cast<int>(info.fields.size());
@@ -235,7 +233,7 @@ std::vector<std::uint8_t> BuildHeader(const TableInfo& info, int fileType, std::
   PutU16(b + 0x10, lastBlock);
   PutU16(b + 0x21, static_cast<std::uint16_t>(n));
   PutU16(b + 0x23, static_cast<std::uint16_t>(info.keyFieldCount));
-  if (info.fileVersion >= 5) PutU32(b + 0x25, 0xFF00FF00u);
+  PutHeaderKey(b, info.fileVersion, encryptionKey);
   b[0x39] = static_cast<std::uint8_t>(info.fileVersion);
   PutU16(b + 0x3A, usedBlocks);
   // Values every engine-written table of the shared collection carries; their meaning is not

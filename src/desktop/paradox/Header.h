@@ -23,8 +23,8 @@ struct HeaderFacts {
   std::uint16_t fileBlocks = 0;
   std::uint16_t firstBlock = 0;
   std::uint16_t lastBlock = 0;
-  std::uint32_t encryption = 0;
-  std::string iconvName;  // text encoding of the table's text
+  std::uint32_t encryption = 0;  // the key of an encrypted table, 0 for none
+  std::string iconvName;         // text encoding of the table's text
 };
 
 // Smallest number of bytes that tells the header size (offset 2).
@@ -38,8 +38,10 @@ HeaderFacts ParseHeader(const std::vector<std::uint8_t>& head, std::uint64_t fil
 
 // The header bytes of a table (headerSize long) with the given counts; names are converted
 // from UTF-8 to the table's code page (throws EConvertError on a name that does not convert).
+// A non-zero encryptionKey marks the table as encrypted with that key.
 std::vector<std::uint8_t> BuildHeader(const TableInfo& info, int fileType, std::uint16_t usedBlocks,
-                                      std::uint16_t firstBlock, std::uint16_t lastBlock);
+                                      std::uint16_t firstBlock, std::uint16_t lastBlock,
+                                      std::uint32_t encryptionKey);
 
 // Header size that BuildHeader uses for these fields.
 int HeaderSizeFor(const TableInfo& info);

@@ -111,9 +111,10 @@ bool HasBlobFields(const TableInfo& info) {
 
 // Writes the files of `info` through `fill` and swaps them in for the table's files.
 // Validity checks (.VAL) describe the fields; they stay when the structure stays.
+// An encrypted table stays encrypted with its key (0: a plain table).
 template <typename Fill>
-void RewriteTable(const std::filesystem::path& dbFile, const TableInfo& info, bool keepValidity,
-                  Fill fill) {
+void RewriteTable(const std::filesystem::path& dbFile, const TableInfo& info,
+                  std::uint32_t encryptionKey, bool keepValidity, Fill fill) {
   const bool blobs = HasBlobFields(info);
   const std::filesystem::path mb = CompanionPath(dbFile, ".MB");
   const std::filesystem::path px = CompanionPath(dbFile, ".PX");
@@ -131,9 +132,9 @@ void RewriteTable(const std::filesystem::path& dbFile, const TableInfo& info, bo
       swap.removals.push_back(p);
   }
   try {
-    TableFileWriter writer(info, TemporaryPath(dbFile),
-                           blobs ? std::optional(TemporaryPath(mb)) : std::nullopt,
-                           info.keyed ? std::optional(TemporaryPath(px)) : std::nullopt);
+    TableFileWriter writer(
+        info, TemporaryPath(dbFile), blobs ? std::optional(TemporaryPath(mb)) : std::nullopt,
+        info.keyed ? std::optional(TemporaryPath(px)) : std::nullopt, encryptionKey);
     const std::int32_t nextAutoInc = fill(writer);
     writer.Finish(nextAutoInc);
   } catch (...) {
@@ -150,7 +151,7 @@ void CreateTable(const std::filesystem::path& dbFile, const std::vector<FieldDef
                  int keyFieldCount, const CreateOptions& options) {
   RecoverTable(dbFile);
   const TableInfo info = CheckedDefinition(dbFile, fields, keyFieldCount, options);
-  RewriteTable(dbFile, info, false, [](TableFileWriter&) { return std::int32_t{0}; });
+  RewriteTable(dbFile, info, 0, false, [](TableFileWriter&) { return std::int32_t{0}; });
 }
 
 void DeleteTable(const std::filesystem::path& dbFile) {
@@ -253,7 +254,8 @@ class TableEditor::Impl {
 
   void Commit() {
     if (!HasChanges()) return;
-    RewriteTable(path_, info_, true, [&](TableFileWriter& writer) { return Fill(writer); });
+    RewriteTable(path_, info_, encryptionKey_, true,
+                 [&](TableFileWriter& writer) { return Fill(writer); });
     Load();
   }
 
@@ -266,6 +268,7 @@ class TableEditor::Impl {
       RecordScanner scanner(path_, std::nullopt);
       info_ = scanner.Info();
       iconvName_ = scanner.Facts().iconvName;
+      encryptionKey_ = scanner.Facts().encryption;
     }
     if (info_.fileVersion < 5 && HasBlobFields(info_))
       throw EDatabaseError(path_.string() + ": old table with blob fields cannot be changed");
@@ -474,6 +477,7 @@ class TableEditor::Impl {
   std::filesystem::path path_;
   TableInfo info_;
   std::string iconvName_;
+  std::uint32_t encryptionKey_ = 0;
   std::unique_ptr<TextCodec> encoder_;
   std::int64_t oldCount_ = 0;
   std::int32_t nextAutoInc_ = 0;

@@ -4,6 +4,7 @@
 
 #include "core/Exception.h"
 #include "desktop/paradox/Binary.h"
+#include "desktop/paradox/Cipher.h"
 
 namespace selvane::paradox::detail {
 
@@ -23,8 +24,6 @@ HeaderFacts ReadHeader(File& file, std::optional<int> codePage) {
 RecordScanner::RecordScanner(const std::filesystem::path& dbFile, std::optional<int> codePage)
     : path_(dbFile), file_(dbFile, File::Mode::Read) {
   facts_ = ReadHeader(file_, codePage);
-  if (facts_.info.encrypted)
-    Fail("table is password-protected (encrypted); this program cannot decrypt Paradox tables");
   const std::uint64_t data = file_.Size() - facts_.info.headerSize;
   blocksInFile_ = (data + facts_.info.blockSize - 1) / facts_.info.blockSize;
   block_.resize(static_cast<std::size_t>(facts_.info.blockSize));
@@ -73,7 +72,13 @@ void RecordScanner::LoadBlock(std::uint16_t number) {
   visited_[number] = true;
   const std::uint64_t offset =
       facts_.info.headerSize + static_cast<std::uint64_t>(number - 1) * facts_.info.blockSize;
-  const std::size_t got = file_.ReadAt(offset, block_.data(), block_.size());
+  std::size_t got = file_.ReadAt(offset, block_.data(), block_.size());
+  if (facts_.encryption != 0) {
+    // A unit cut short by the end of the file cannot be unscrambled: its bytes are shuffled
+    // over the whole unit.
+    got -= got % kCipherUnit;
+    DecryptDataBlock(facts_.encryption, number, block_.data(), got);
+  }
   if (got < 6) Fail("file is truncated in " + which);
   std::memset(block_.data() + got, 0, block_.size() - got);
   const int addDataSize = GetI16(block_.data() + 4);
@@ -108,7 +113,7 @@ Bytes RecordScanner::ReadBlob(const FieldDef& field, const std::uint8_t* p,
     if (!mb)
       Fail(where + ": the value is kept in the blob file " +
            CompanionPath(path_, ".MB").filename().string() + ", which is missing");
-    blobs_.emplace(*mb);
+    blobs_.emplace(*mb, facts_.encryption);
   }
   return blobs_->Read(ref, "table " + path_.filename().string() + ", " + where);
 }

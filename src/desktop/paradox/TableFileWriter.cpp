@@ -4,6 +4,7 @@
 
 #include "core/Exception.h"
 #include "desktop/paradox/Binary.h"
+#include "desktop/paradox/Cipher.h"
 #include "desktop/paradox/Header.h"
 
 namespace selvane::paradox::detail {
@@ -23,9 +24,10 @@ std::size_t KeySize(const TableInfo& info) {
 
 TableFileWriter::TableFileWriter(const TableInfo& info, const std::filesystem::path& dbFile,
                                  const std::optional<std::filesystem::path>& mbFile,
-                                 const std::optional<std::filesystem::path>& pxFile)
-    : info_(info), db_(dbFile, File::Mode::CreateWrite), pxPath_(pxFile) {
-  if (mbFile) mb_.emplace(*mbFile);
+                                 const std::optional<std::filesystem::path>& pxFile,
+                                 std::uint32_t encryptionKey)
+    : info_(info), key_(encryptionKey), db_(dbFile, File::Mode::CreateWrite), pxPath_(pxFile) {
+  if (mbFile) mb_.emplace(*mbFile, key_);
   block_.assign(static_cast<std::size_t>(info_.blockSize), 0);
   record_.resize(static_cast<std::size_t>(info_.recordSize));
   perBlock_ = (info_.blockSize - 6) / info_.recordSize;
@@ -71,6 +73,8 @@ void TableFileWriter::FlushBlock(bool last) {
   PutU16(block_.data() + 4, static_cast<std::uint16_t>((inBlock_ - 1) * info_.recordSize));
   std::memset(block_.data() + 6 + static_cast<std::size_t>(inBlock_) * info_.recordSize, 0,
               block_.size() - 6 - static_cast<std::size_t>(inBlock_) * info_.recordSize);
+  // Blocks are written in their order, so the block's number is its place in the file.
+  if (key_ != 0) EncryptDataBlock(key_, blocks_, block_.data(), block_.size());
   db_.Write(block_.data(), block_.size());
   inBlock_ = 0;
 }
@@ -79,7 +83,8 @@ void TableFileWriter::Finish(std::int32_t nextAutoInc) {
   FlushBlock(true);
   info_.recordCount = count_;
   info_.nextAutoInc = nextAutoInc;
-  const auto header = BuildHeader(info_, info_.keyed ? 0 : 2, blocks_, blocks_ ? 1 : 0, blocks_);
+  const auto header =
+      BuildHeader(info_, info_.keyed ? 0 : 2, blocks_, blocks_ ? 1 : 0, blocks_, key_);
   db_.WriteAt(0, header.data(), header.size());
   db_.Close();
   if (mb_) mb_->Close();

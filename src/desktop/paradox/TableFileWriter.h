@@ -19,10 +19,13 @@ namespace selvane::paradox::detail {
 class TableFileWriter {
  public:
   // info: fields, key, block size, version, code page, names; counts are filled in here.
-  // mbFile is needed when the table has blob fields, pxFile when it is keyed.
+  // mbFile is needed when the table has blob fields, pxFile when it is keyed. A non-zero
+  // encryptionKey scrambles the data blocks and the blob file with it (the index stays
+  // plain, as engines commonly leave it).
   TableFileWriter(const TableInfo& info, const std::filesystem::path& dbFile,
                   const std::optional<std::filesystem::path>& mbFile,
-                  const std::optional<std::filesystem::path>& pxFile);
+                  const std::optional<std::filesystem::path>& pxFile,
+                  std::uint32_t encryptionKey = 0);
 
   // Adds one record (recordSize bytes). blobs[i] is the whole value of the i-th field when it
   // must go to the .MB file (longer than its leader), else null; the record's pointer to it
@@ -43,6 +46,7 @@ class TableFileWriter {
   void WriteIndex();
 
   TableInfo info_;
+  std::uint32_t key_ = 0;
   File db_;
   std::optional<BlobWriter> mb_;
   std::optional<std::filesystem::path> pxPath_;
