@@ -32,6 +32,7 @@ TOsnovniF::TOsnovniF(QWidget* parent) : QWidget(parent) {
   resize(600, 460);
   BuildControls();
   CreateDesktopObjects();
+  CreateOdbcObjects();
 
   OpenDialog1.title = "Odpiranje tabele podjetij";
   OpenDialog1.defaultExt = "*.db";
@@ -45,7 +46,7 @@ TOsnovniF::TOsnovniF(QWidget* parent) : QWidget(parent) {
   CentreOnScreen(*this);
 }
 
-TOsnovniF::~TOsnovniF() = default;  // engine_ closes what is open as it goes
+TOsnovniF::~TOsnovniF() = default;  // engine_ and odbc_ close what is open as they go
 
 void TOsnovniF::ConnectHandlers() {
   On(bPrenosSmer, &QPushButton::clicked, this, [this] { bPrenosSmerClick(); });

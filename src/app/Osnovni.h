@@ -79,8 +79,9 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   FileDialogRequest OpenDialog1;
   FileDialogRequest SaveDialog1;
 
-  // The database objects the window owns. They are put in place as the desktop engine and
-  // the ODBC layer provide them; until then a side simply has nothing to open.
+  // The database objects the window owns, made with the window. Nothing is opened or
+  // connected, and no ODBC handle is allocated, until a side is used. The two ODBC data sets
+  // are put in place once the ODBC layer provides them.
   TDatabase* dbLevo = nullptr;
   TDatabase* dbDesno = nullptr;
   THdbc* hdbcLevo = nullptr;
@@ -170,6 +171,8 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
  private:
   // The desktop engine's databases, tables and queries, owned by engine_.
   void CreateDesktopObjects();
+  // The connections, statements, catalog and administrator, owned by odbc_.
+  void CreateOdbcObjects();
   void BuildControls();
   void BuildBottomPanel();
   void BuildSettingsPage();
@@ -184,6 +187,7 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void EnableServerControls(TSideIndex side, bool enabled);
 
   std::unique_ptr<TComponent> engine_;
+  std::unique_ptr<TComponent> odbc_;
 };
 
 }  // namespace selvane

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/DriverDialogParent.h"
 #include "app/KreiraSQLDB.h"
 #include "app/Osnovni.h"
 #include "app/QtUiSeams.h"
@@ -14,6 +15,7 @@ TProgram::TProgram() : TProgram(QtUiSeams()) {}
 TProgram::TProgram(UiSeams seams)
     : seams_(std::move(seams)),
       osnovniF_(std::make_unique<TOsnovniF>()),
+      dialogParent_(std::make_unique<TDriverDialogParent>(*osnovniF_)),
       kreiraSQLDBF_(new TKreiraSQLDBF(osnovniF_.get())),
       sqlPrijavaF_(new TSQLPrijavaF(osnovniF_.get())) {}
 

@@ -6,13 +6,15 @@
 
 namespace selvane {
 
+class TDriverDialogParent;
 class TKreiraSQLDBF;
 class TOsnovniF;
 class TSQLPrijavaF;
 
 // What runs between the application object and the end of the process: the seams are put in
-// place, then the main window is created (its creation runs its start-up sequence), then the
-// two dialogs, hidden. Needs a QApplication.
+// place, then the main window is created (its creation runs its start-up sequence) and made
+// the parent of ODBC driver and installer dialogs, then the two dialogs are created, hidden.
+// Needs a QApplication.
 class TProgram {
  public:
   TProgram();
@@ -32,6 +34,7 @@ class TProgram {
  private:
   ScopedUiSeams seams_;
   std::unique_ptr<TOsnovniF> osnovniF_;
+  std::unique_ptr<TDriverDialogParent> dialogParent_;
   // Owned by the main window through Qt's parent chain.
   TKreiraSQLDBF* kreiraSQLDBF_ = nullptr;
   TSQLPrijavaF* sqlPrijavaF_ = nullptr;

@@ -4,6 +4,7 @@
 #include <odbcinst.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ SelvaneSetupDialogFunction LoadPlugin() {
   return reinterpret_cast<SelvaneSetupDialogFunction>(dlsym(plugin, SELVANE_SETUP_DIALOG_SYMBOL));
 }
 
+// The caller's window when its handle is meant for this plugin; a handle meant for another
+// plugin holds a window of an unknown kind, which is never used.
+void* NativeParent(const void* parentWindow) {
+  const auto* window = static_cast<const ODBCINSTWND*>(parentWindow);
+  return std::strncmp(window->szUI, SELVANE_SETUP_DIALOG_UI, sizeof window->szUI) == 0
+             ? static_cast<void*>(window->hWnd)
+             : nullptr;
+}
+
 std::vector<char> Buffer(const std::string& text, std::size_t size) {
   std::vector<char> buffer(std::max(size, text.size() + 1), '\0');
   std::copy(text.begin(), text.end(), buffer.begin());
@@ -51,8 +61,13 @@ TDialogOutcome ShowSetupDialog(void* parentWindow, const char* driver, bool addi
 
   std::vector<char> name = Buffer(request.Name, 256);
   std::vector<char> lines = Buffer(AttributeLines(request), 16384);
-  SelvaneSetupDialogData data{parentWindow, driver,       adding ? 1 : 0, name.data(),
-                              name.size(),  lines.data(), lines.size()};
+  SelvaneSetupDialogData data{NativeParent(parentWindow),
+                              driver,
+                              adding ? 1 : 0,
+                              name.data(),
+                              name.size(),
+                              lines.data(),
+                              lines.size()};
   const int result = show(&data);
   if (result == kSelvaneSetupNoWindow) return TDialogOutcome::NotShown;
   if (result != kSelvaneSetupAccepted) return TDialogOutcome::Canceled;

@@ -12,7 +12,9 @@ extern "C" {
 // by the caller and rewritten by the window when the operator accepts; `attributes` holds
 // keyword=value lines separated by LF.
 struct SelvaneSetupDialogData {
-  void* parentWindow;  // the caller's parent window handle, as it came to ConfigDSN
+  // The native id (a QWidget's winId) of the caller's window, or null when the caller's handle
+  // was meant for another user interface; the window then opens without a parent.
+  void* parentWindow;
   const char* driver;
   int adding;  // 1 when a data source is added, 0 when an existing one is configured
   char* name;
@@ -35,4 +37,11 @@ typedef int (*SelvaneSetupDialogFunction)(SelvaneSetupDialogData* data);
 
 // The name under which the plugin exports its function.
 #define SELVANE_SETUP_DIALOG_SYMBOL "SelvaneOdbcSetupDialog"
-#define SELVANE_SETUP_DIALOG_PLUGIN "libselvane_odbcsetup_qt.so"
+
+// A window handle reaches ConfigDSN as the driver manager's installer passes every window
+// handle: a pointer to an ODBCINSTWND (odbcinst.h), whose szUI names the user-interface plugin
+// (file name without "lib" and extension) that its hWnd is meant for. A caller that gives this
+// plugin's name puts its window's native id in hWnd; the installer, finding no driver-connect
+// prompt in this plugin, shows none of its own with such a handle.
+#define SELVANE_SETUP_DIALOG_UI "selvane_odbcsetup_qt"
+#define SELVANE_SETUP_DIALOG_PLUGIN "lib" SELVANE_SETUP_DIALOG_UI ".so"

@@ -29,8 +29,11 @@ bool ValidName(const QByteArray& name) {
 
 int Show(SelvaneSetupDialogData& data) {
   if (QApplication::instance() == nullptr) return kSelvaneSetupNoWindow;
-  // The caller's parent is the native handle of one of this program's windows.
-  QWidget* parent = QWidget::find(reinterpret_cast<WId>(data.parentWindow));
+  // The caller's parent, when it named one, is the native id of one of this program's
+  // windows; an id that no window of this program has gives no parent.
+  QWidget* parent = data.parentWindow != nullptr
+                        ? QWidget::find(reinterpret_cast<WId>(data.parentWindow))
+                        : nullptr;
 
   QDialog dialog(parent);
   dialog.setObjectName("odbcSetupDialog");
