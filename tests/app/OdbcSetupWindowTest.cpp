@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/DriverDialogParent.h"
 #include "odbc/OVCL.h"
 #include "odbc/PromptWindow.h"
 #include "support/PrivateOdbcConfig.h"
@@ -22,7 +24,8 @@ namespace selvane {
 namespace {
 
 // The setup window that the project's setup library shows when the administrator prompts, with
-// the window's program running as it does in the real tool.
+// the window's program running as it does in the real tool and the main window handed over as
+// the program hands it over.
 class OdbcSetupWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,14 +37,17 @@ class OdbcSetupWindowTest : public ::testing::Test {
     }
     main_ = std::make_unique<QWidget>();
     main_->show();
-    SetPromptWindowProvider([this] { return reinterpret_cast<SQLHWND>(main_->winId()); });
+    dialogParent_ = std::make_unique<TDriverDialogParent>(*main_);
     admin_.SetDataSourceType(TDataSourceType::dsSystem);
     admin_.SetDataSource("MSZelmora");
     admin_.SetDriver("SQLite3");
     admin_.SetAttributes({"Database=" + test::ScratchFile("zelmora.db"), "Timeout=20000"});
     admin_.SetPrompt(true);
   }
-  void TearDown() override { SetPromptWindowProvider(nullptr); }
+  void TearDown() override {
+    dialogParent_.reset();
+    SetPromptWindowProvider(nullptr);
+  }
 
   // Runs `operate` on the setup window as soon as it is up, while the installer waits for it.
   void WhenTheWindowShows(std::function<void(QDialog&)> operate) {
@@ -75,6 +81,7 @@ class OdbcSetupWindowTest : public ::testing::Test {
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<QWidget> main_;
+  std::unique_ptr<TDriverDialogParent> dialogParent_;
   TOEAdministrator admin_;
   bool shown_ = false;
   QWidget* parent_ = nullptr;
@@ -133,6 +140,21 @@ TEST_F(OdbcSetupWindowTest, KeepsTheWindowOpenForAnInvalidName) {
   admin_.RefreshDataSources();
   EXPECT_EQ(admin_.DriverOf("Zelmora 2"), "SQLite3");
   EXPECT_EQ(admin_.DriverOf("Zelmora[2]"), "");
+}
+
+// A handle meant for another user-interface plugin holds a window of some other kind: the setup
+// window still opens, as the caller asked for one, but takes nothing from that handle.
+TEST_F(OdbcSetupWindowTest, TakesNoParentFromAHandleMeantForAnotherPlugin) {
+  if (!test::InPrivateOdbcConfig()) return test::RerunInPrivateOdbcConfig();
+  ODBCINSTWND foreign{};
+  std::strcpy(foreign.szUI, "odbcinstQ5");
+  foreign.hWnd = reinterpret_cast<HWND>(main_->winId());
+  SetPromptWindowProvider([&foreign] { return static_cast<SQLHWND>(&foreign); });
+  WhenTheWindowShows([](QDialog& dialog) { dialog.accept(); });
+  parent_ = main_.get();
+  EXPECT_TRUE(admin_.CreateDataSource());
+  EXPECT_TRUE(shown_);
+  EXPECT_EQ(parent_, nullptr);
 }
 
 // Without Prompt the installer gets no parent window and the setup library writes silently.
