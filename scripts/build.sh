@@ -9,7 +9,8 @@ build=build
 extra=()
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  extra=(-DSELVANE_SANITIZE=ON)
+  # Sanitizer builds favour compile time; -O1 keeps the instrumented tests quick enough.
+  extra=(-DSELVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
