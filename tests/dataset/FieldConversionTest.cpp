@@ -311,5 +311,28 @@ TEST_F(FieldConversion, NumbersBetweenAccessors) {
   EXPECT_EQ(F("I").AsInteger(), -2);
 }
 
+TEST_F(FieldConversion, LargeAmountsKeepEveryDigit) {
+  // Beyond 2^53 units of a ten-thousandth a double can no longer hold every amount.
+  F("BCD").SetAsString("922337203685477.5807");
+  EXPECT_EQ(F("BCD").AsString(), "922337203685477.5807");
+  EXPECT_EQ(F("BCD").AsCurrency(), Currency{9223372036854775807});
+  F("S").SetAsVariant(F("BCD").AsVariant());
+  EXPECT_EQ(F("S").AsString(), "92233");  // the text of the whole amount, cut to the field
+  F("LONG").SetAsVariant(F("BCD").AsVariant());
+  EXPECT_EQ(F("LONG").AsString(), "922337203685477.5807");
+  F("BCD").SetAsLargeInt(900000000000001);
+  EXPECT_EQ(F("BCD").AsLargeInt(), 900000000000001);
+  EXPECT_EQ(F("BCD").AsString(), "900000000000001");
+  F("LI").SetAsLargeInt(900000000000001);
+  EXPECT_EQ(F("LI").AsCurrency(), Currency{9000000000000010000});
+  F("BCD").SetAsVariant(F("LI").AsVariant());
+  EXPECT_EQ(F("BCD").AsString(), "900000000000001");
+  // An integer too large for the amount is refused and the field keeps its value.
+  F("LI").SetAsLargeInt(1000000000000000);
+  EXPECT_EQ(ErrorOf([&] { F("BCD").SetAsVariant(F("LI").AsVariant()); }),
+            "Invalid value for field 'BCD'");
+  EXPECT_EQ(F("BCD").AsString(), "900000000000001");
+}
+
 }  // namespace
 }  // namespace selvane::testing
