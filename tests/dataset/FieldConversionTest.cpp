@@ -243,6 +243,12 @@ TEST_F(FieldConversion, DateTimeKeepsTheCalendarDate) {
   F("DT").SetAsDateTime(-1.25);
   EXPECT_EQ(F("DT").AsDateTime(), -1.25);
   EXPECT_EQ(F("DT").AsString(), "1899-12-29 06:00:00.000");
+  // A time rounding up to midnight belongs to the next day before 1899-12-30 too.
+  const TDateTime lastMoment = CombineDateTime(EncodeDate(1850, 6, 1), 0.99999999999);
+  F("D").SetAsDateTime(lastMoment);
+  F("DT").SetAsDateTime(lastMoment);
+  EXPECT_EQ(F("D").AsString(), "1850-06-02");
+  EXPECT_EQ(F("DT").AsString(), "1850-06-02");
   // Outside the calendar: refused, nothing stored.
   F("D").Clear();
   EXPECT_EQ(ErrorOf([&] { F("D").SetAsVariant(Variant::FromFloat(3.0e6)); }),
