@@ -332,10 +332,12 @@ void WriteValue(Attachment& attachment, Transaction& transaction, const Column& 
       case SQL_TYPE_DATE:
         Store<ISC_DATE>(at, static_cast<ISC_DATE>(DatePart(value.ToDateTime()) + kDateShift));
         break;
-      case SQL_TYPE_TIME:
-        Store<ISC_TIME>(at, static_cast<ISC_TIME>(
-                                std::llround(TimePart(value.ToDateTime()) * kTimeUnitsPerDay)));
+      case SQL_TYPE_TIME: {
+        auto units = std::llround(TimePart(value.ToDateTime()) * kTimeUnitsPerDay);
+        if (units >= static_cast<long long>(kTimeUnitsPerDay)) units = 0;  // reached midnight
+        Store<ISC_TIME>(at, static_cast<ISC_TIME>(units));
         break;
+      }
       case SQL_TIMESTAMP: {
         const TDateTime v = value.ToDateTime();
         auto units = std::llround(TimePart(v) * kTimeUnitsPerDay);
