@@ -158,6 +158,16 @@ TEST_F(FirebirdClient, ValuesThatDoNotFitAreRefusedWithTheColumn) {
               ins.Execute(tr, {null, null});
             }),
             "The statement takes 4 parameters, 2 given");
+  // Beyond the range of single precision a FLOAT would hold infinity.
+  Exec(att, "CREATE TABLE R (F FLOAT)");
+  Transaction tr2(att, TxMode::ReadWrite);
+  Statement real(att, tr2, "INSERT INTO R (F) VALUES (?)");
+  real.NameParams({"F"});
+  EXPECT_EQ(Failure([&] { real.Execute(tr2, {Variant::FromFloat(1e39)}); }),
+            "Value for F cannot be stored: numeric overflow");
+  real.Execute(tr2, {Variant::FromFloat(-3.0e38)});
+  tr2.Commit();
+  EXPECT_NEAR(All(att, "SELECT F FROM R")[0][0].ToDouble(), -3.0e38, 1e32);
 }
 
 TEST_F(FirebirdClient, TextArrivesAsUtf8WhateverTheDatabaseStores) {

@@ -322,9 +322,13 @@ void WriteValue(Attachment& attachment, Transaction& transaction, const Column& 
       case SQL_INT64:
         Store<ISC_INT64>(at, ScaledInteger(c, value));
         break;
-      case SQL_FLOAT:
-        Store<float>(at, static_cast<float>(value.ToDouble()));
+      case SQL_FLOAT: {
+        const double d = value.ToDouble();
+        // From half a step above the largest float on, the value would round to infinity.
+        if (std::isfinite(d) && std::fabs(d) >= 0x1.ffffffp127) DoesNotFit(c, "numeric overflow");
+        Store<float>(at, static_cast<float>(d));
         break;
+      }
       case SQL_DOUBLE:
       case SQL_D_FLOAT:
         Store<double>(at, value.ToDouble());
