@@ -87,18 +87,27 @@ TDateTime CombineDateTime(TDateTime date, TDateTime time) {
   return d >= 0 ? d + t : d - t;
 }
 
+namespace {
+
+// Milliseconds of the time of day, rounded; a full day when the time rounds up to midnight.
+// Taken from the fraction alone so that the days before 1899-12-30, whose fraction is still
+// the time of that day, round the same way.
+double TimeOfDayMs(TDateTime value) {
+  return std::round(std::fabs(value - std::trunc(value)) * kMsPerDay);
+}
+
+}  // namespace
+
 DateParts DecodeDate(TDateTime value) {
-  // Rounding to the millisecond first keeps 23:59:59.9999 from staying on the previous day
-  // while the time part already reads midnight.
-  double ms = std::round(std::fabs(value) * kMsPerDay);
-  double days = std::floor(ms / kMsPerDay);
-  if (value < 0) days = -days;
+  // A time that rounds up to midnight moves to the next calendar day, whichever side of
+  // 1899-12-30 the value lies (on the days before, that is one day towards zero).
+  const double days = std::trunc(value) + (TimeOfDayMs(value) >= kMsPerDay ? 1 : 0);
   return CivilFromDays(static_cast<std::int64_t>(days) + kEpochShift);
 }
 
 TimeParts DecodeTime(TDateTime value) {
-  const double ms = std::round(std::fabs(value) * kMsPerDay);
-  auto within = static_cast<std::int64_t>(std::fmod(ms, kMsPerDay));
+  const double ms = TimeOfDayMs(value);
+  auto within = ms >= kMsPerDay ? std::int64_t{0} : static_cast<std::int64_t>(ms);
   TimeParts t;
   t.millisecond = static_cast<int>(within % 1000);
   within /= 1000;

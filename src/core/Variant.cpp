@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "core/Exception.h"
 #include "core/Text.h"
@@ -20,6 +22,63 @@ std::int64_t CheckedRound(double v, Variant::Type from) {
   if (!std::isfinite(v) || v < -9.2233720368547758e18 || v >= 9.2233720368547758e18)
     CannotConvert(from, "Int64");
   return static_cast<std::int64_t>(std::nearbyint(v));
+}
+
+// Exact decimal text of a currency: no digits are lost to a double on the way, and trailing
+// zeros of the four places are left off ("12.5", "-3", "922337203685477.5807").
+std::string CurrencyText(Currency value) {
+  const bool negative = value.scaled < 0;
+  const std::uint64_t magnitude = negative
+                                      ? std::uint64_t{0} - static_cast<std::uint64_t>(value.scaled)
+                                      : static_cast<std::uint64_t>(value.scaled);
+  std::string text = (negative ? "-" : "") + std::to_string(magnitude / 10000);
+  std::string places = std::to_string(10000 + magnitude % 10000).substr(1);
+  while (!places.empty() && places.back() == '0') places.pop_back();
+  if (!places.empty()) text += "." + places;
+  return text;
+}
+
+// A plain decimal text read exactly to four places, digits beyond rounding half away from
+// zero. Nothing when the text is not a plain decimal (an exponent, say) or does not fit.
+std::optional<Currency> ParseCurrencyText(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::string digits;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++];
+  const std::size_t whole = digits.size();
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9';) digits += text[i++];
+  if (i != text.size() || digits.empty()) return std::nullopt;
+  const bool roundUp = digits.size() > whole + 4 && digits[whole + 4] >= '5';
+  digits.resize(whole + 4, '0');
+  // Accumulated negatively so that the whole int64 range is reachable.
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  std::int64_t v = 0;
+  for (char c : digits) {
+    const int d = c - '0';
+    if (v < (kMin + d) / 10) return std::nullopt;
+    v = v * 10 - d;
+  }
+  if (roundUp) {
+    if (v == kMin) return std::nullopt;
+    --v;
+  }
+  if (!negative) {
+    if (v == kMin) return std::nullopt;
+    v = -v;
+  }
+  return Currency{v};
+}
+
+// Whole units of a currency, half to even like every other rounding to an integer here.
+std::int64_t CurrencyUnits(Currency value) {
+  std::int64_t units = value.scaled / 10000;
+  const std::int64_t rest = value.scaled % 10000;
+  const std::int64_t away = rest < 0 ? -1 : 1;
+  const std::int64_t half = rest < 0 ? -rest : rest;
+  if (half > 5000 || (half == 5000 && units % 2 != 0)) units += away;
+  return units;
 }
 
 }  // namespace
@@ -62,7 +121,7 @@ std::int64_t Variant::ToInt64() const {
     case Type::Float:
       return CheckedRound(std::get<double>(value_), VarType());
     case Type::Currency:
-      return CheckedRound(std::get<Currency>(value_).ToDouble(), VarType());
+      return CurrencyUnits(std::get<Currency>(value_));
     case Type::DateTime:
       return CheckedRound(std::get<DateTimeBox>(value_).value, VarType());
     case Type::Boolean:
@@ -104,7 +163,14 @@ double Variant::ToDouble() const {
 
 Currency Variant::ToCurrency() const {
   if (VarType() == Type::Currency) return std::get<Currency>(value_);
-  if (VarType() == Type::Integer) return Currency{std::get<std::int64_t>(value_) * 10000};
+  if (VarType() == Type::Integer) {
+    const std::int64_t v = std::get<std::int64_t>(value_);
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10000;
+    if (v > kLimit || v < -kLimit) throw EConvertError("Currency value out of range");
+    return Currency{v * 10000};
+  }
+  if (VarType() == Type::String)
+    if (auto c = ParseCurrencyText(Trim(std::get<std::string>(value_)))) return *c;
   return Currency::FromDouble(ToDouble());
 }
 
@@ -160,7 +226,7 @@ std::string Variant::ToString() const {
     case Type::Float:
       return FloatToText(std::get<double>(value_));
     case Type::Currency:
-      return FloatToText(std::get<Currency>(value_).ToDouble());
+      return CurrencyText(std::get<Currency>(value_));
     case Type::DateTime:
       return DateTimeToText(std::get<DateTimeBox>(value_).value);
     case Type::Boolean:

@@ -212,9 +212,14 @@ void TLargeintField::SetAsFloatValue(double value) {
   SetData(&*v);
 }
 
-Currency TLargeintField::GetAsCurrency() const { return Currency::FromDouble(GetAsFloat()); }
+// Exact both ways: a double would round integers beyond 2^53 and the ties of half units.
+Currency TLargeintField::GetAsCurrency() const {
+  return Variant::FromInteger(GetAsLargeInt()).ToCurrency();
+}
 
-void TLargeintField::SetAsCurrencyValue(Currency value) { SetAsFloatValue(value.ToDouble()); }
+void TLargeintField::SetAsCurrencyValue(Currency value) {
+  SetAsLargeInt(Variant::FromCurrency(value).ToInt64());
+}
 
 Variant TLargeintField::GetAsVariantValue() const {
   std::int64_t v = 0;

@@ -4,18 +4,26 @@
 
 namespace selvane {
 
+namespace {
+
+// The time of day rounded to the millisecond; a full day when it rounds up to midnight. The
+// fraction alone is rounded: before 1899-12-30 it is still the time of that same day.
+double TimeOfDayMs(TDateTime value) {
+  return std::round(std::fabs(value - std::trunc(value)) * kMsPerDay);
+}
+
+}  // namespace
+
 std::int32_t DateTimeToDayNumber(TDateTime value) {
-  // Rounded to the millisecond first, so that 23:59:59.9999 belongs to the next day, as the
-  // calendar reading of the same value does.
-  const double ms = std::round(std::fabs(value) * kMsPerDay);
-  double days = std::floor(ms / kMsPerDay);
-  if (value < 0) days = -days;
+  // 23:59:59.9999 belongs to the next day, as the calendar reading of the same value does;
+  // before 1899-12-30 the next day is one towards zero.
+  const double days = std::trunc(value) + (TimeOfDayMs(value) >= kMsPerDay ? 1 : 0);
   return static_cast<std::int32_t>(days) + kDateDelta;
 }
 
 std::int32_t DateTimeToTimeMs(TDateTime value) {
-  const double ms = std::round(std::fabs(value) * kMsPerDay);
-  return static_cast<std::int32_t>(std::fmod(ms, kMsPerDay));
+  const double ms = TimeOfDayMs(value);
+  return ms >= kMsPerDay ? 0 : static_cast<std::int32_t>(ms);
 }
 
 double DateTimeToMsStamp(TDateTime value) {

@@ -75,7 +75,7 @@ void TFloatField::SetVarValue(const Variant& value) {
 
 std::string TBCDField::GetAsString() const {
   Currency v;
-  return GetData(&v.scaled) ? FloatToText(v.ToDouble()) : std::string();
+  return GetData(&v.scaled) ? Variant::FromCurrency(v).ToString() : std::string();
 }
 
 void TBCDField::SetAsStringValue(const std::string& value) {
@@ -86,14 +86,17 @@ void TBCDField::SetAsStringValue(const std::string& value) {
   }
   const auto v = ParseDouble(text);
   if (!v) throw EDatabaseError(Format(msg::kInvalidFloatValue, {value, DisplayName()}));
-  SetAsCurrency(Currency::FromDouble(*v));
+  // Read as decimal text, not through a double, so that every digit of a large amount stays.
+  SetAsCurrency(Variant::FromString(text).ToCurrency());
 }
 
 std::int32_t TBCDField::GetAsInteger() const { return DoubleToInt32(GetAsFloat(), *this); }
 void TBCDField::SetAsIntegerValue(std::int32_t value) { SetAsCurrency(Currency{value * 10000LL}); }
-std::int64_t TBCDField::GetAsLargeInt() const { return DoubleToInt64(GetAsFloat(), *this); }
+std::int64_t TBCDField::GetAsLargeInt() const {
+  return Variant::FromCurrency(GetAsCurrency()).ToInt64();
+}
 void TBCDField::SetAsLargeIntValue(std::int64_t value) {
-  SetAsCurrency(Currency::FromDouble(static_cast<double>(value)));
+  SetAsCurrency(Variant::FromInteger(value).ToCurrency());
 }
 double TBCDField::GetAsFloat() const { return GetAsCurrency().ToDouble(); }
 void TBCDField::SetAsFloatValue(double value) { SetAsCurrency(Currency::FromDouble(value)); }

@@ -36,3 +36,20 @@ TEST(DateTime, TimeOfDayRoundsToTheMillisecondAndKeepsTheDay) {
   EXPECT_EQ(DecodeDate(late), (DateParts{2020, 5, 17}));
   EXPECT_EQ(DecodeTime(late), (TimeParts{23, 59, 59, 999}));
 }
+
+TEST(DateTime, TimeRoundingUpToMidnightMovesToTheNextCalendarDay) {
+  // 23:59:59.9999 reads as midnight of the following day, before 1899-12-30 as after it.
+  const double almostMidnight = 0.99999999999;
+  struct Case {
+    double date;
+    DateParts next;
+  } cases[] = {{EncodeDate(2020, 5, 17), {2020, 5, 18}},
+               {EncodeDate(1899, 12, 29), {1899, 12, 30}},
+               {EncodeDate(1850, 6, 1), {1850, 6, 2}},
+               {EncodeDate(1899, 12, 30), {1899, 12, 31}}};
+  for (const auto& c : cases) {
+    const double value = CombineDateTime(c.date, almostMidnight);
+    EXPECT_EQ(DecodeDate(value), c.next) << value;
+    EXPECT_EQ(DecodeTime(value), TimeParts{}) << value;
+  }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/Text.h"
@@ -27,6 +30,36 @@ TEST(Variant, RefusesWhatHasNoSuchForm) {
   EXPECT_THROW(Variant::FromFloat(1e300).ToInt64(), EConvertError);
   EXPECT_THROW(Variant::FromBytes({1, 2}).ToDouble(), EConvertError);
   EXPECT_THROW(Variant::FromString("maybe").ToBoolean(), EConvertError);
+}
+
+TEST(Variant, CurrencyKeepsEveryDigit) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const std::pair<Currency, const char*> cases[] = {
+      {Currency{kMax}, "922337203685477.5807"},
+      {Currency{kMin}, "-922337203685477.5808"},
+      {Currency{1234567890123456789}, "123456789012345.6789"},
+      {Currency{125000}, "12.5"},
+      {Currency{-30000}, "-3"},
+      {Currency{-1}, "-0.0001"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(Variant::FromCurrency(value).ToString(), text);
+    EXPECT_EQ(Variant::FromString(text).ToCurrency(), value) << text;
+  }
+  // Digits beyond the fourth place round half away from zero; an exponent still reads.
+  EXPECT_EQ(Variant::FromString("1.23455").ToCurrency(), Currency{12346});
+  EXPECT_EQ(Variant::FromString("-1.23455").ToCurrency(), Currency{-12346});
+  EXPECT_EQ(Variant::FromString("1e3").ToCurrency(), Currency{10000000});
+  // Whole units round half to even, like every other rounding to an integer.
+  EXPECT_EQ(Variant::FromCurrency(Currency{-25000}).ToInt64(), -2);
+  EXPECT_EQ(Variant::FromCurrency(Currency{-35000}).ToInt64(), -4);
+  EXPECT_EQ(Variant::FromCurrency(Currency{kMax}).ToInt64(), 922337203685478);
+  // Integers beyond the range fail rather than wrap.
+  EXPECT_EQ(Variant::FromInteger(922337203685477).ToCurrency(), Currency{9223372036854770000});
+  EXPECT_THROW(Variant::FromInteger(922337203685478).ToCurrency(), EConvertError);
+  EXPECT_THROW(Variant::FromInteger(kMin).ToCurrency(), EConvertError);
+  EXPECT_THROW(Variant::FromString("922337203685478").ToCurrency(), EConvertError);
 }
 
 TEST(StringList, NameValueLinesAndText) {

@@ -243,6 +243,12 @@ TEST_F(FieldConversion, DateTimeKeepsTheCalendarDate) {
   F("DT").SetAsDateTime(-1.25);
   EXPECT_EQ(F("DT").AsDateTime(), -1.25);
   EXPECT_EQ(F("DT").AsString(), "1899-12-29 06:00:00.000");
+  // A time rounding up to midnight belongs to the next day before 1899-12-30 too.
+  const TDateTime lastMoment = CombineDateTime(EncodeDate(1850, 6, 1), 0.99999999999);
+  F("D").SetAsDateTime(lastMoment);
+  F("DT").SetAsDateTime(lastMoment);
+  EXPECT_EQ(F("D").AsString(), "1850-06-02");
+  EXPECT_EQ(F("DT").AsString(), "1850-06-02");
   // Outside the calendar: refused, nothing stored.
   F("D").Clear();
   EXPECT_EQ(ErrorOf([&] { F("D").SetAsVariant(Variant::FromFloat(3.0e6)); }),
@@ -309,6 +315,29 @@ TEST_F(FieldConversion, NumbersBetweenAccessors) {
   EXPECT_EQ(F("B").AsInteger(), 1);
   F("I").SetAsFloat(-2.5);
   EXPECT_EQ(F("I").AsInteger(), -2);
+}
+
+TEST_F(FieldConversion, LargeAmountsKeepEveryDigit) {
+  // Beyond 2^53 units of a ten-thousandth a double can no longer hold every amount.
+  F("BCD").SetAsString("922337203685477.5807");
+  EXPECT_EQ(F("BCD").AsString(), "922337203685477.5807");
+  EXPECT_EQ(F("BCD").AsCurrency(), Currency{9223372036854775807});
+  F("S").SetAsVariant(F("BCD").AsVariant());
+  EXPECT_EQ(F("S").AsString(), "92233");  // the text of the whole amount, cut to the field
+  F("LONG").SetAsVariant(F("BCD").AsVariant());
+  EXPECT_EQ(F("LONG").AsString(), "922337203685477.5807");
+  F("BCD").SetAsLargeInt(900000000000001);
+  EXPECT_EQ(F("BCD").AsLargeInt(), 900000000000001);
+  EXPECT_EQ(F("BCD").AsString(), "900000000000001");
+  F("LI").SetAsLargeInt(900000000000001);
+  EXPECT_EQ(F("LI").AsCurrency(), Currency{9000000000000010000});
+  F("BCD").SetAsVariant(F("LI").AsVariant());
+  EXPECT_EQ(F("BCD").AsString(), "900000000000001");
+  // An integer too large for the amount is refused and the field keeps its value.
+  F("LI").SetAsLargeInt(1000000000000000);
+  EXPECT_EQ(ErrorOf([&] { F("BCD").SetAsVariant(F("LI").AsVariant()); }),
+            "Invalid value for field 'BCD'");
+  EXPECT_EQ(F("BCD").AsString(), "900000000000001");
 }
 
 }  // namespace

@@ -119,6 +119,21 @@ TEST_F(FirebirdClient, EveryColumnTypeKeepsWhatItHolds) {
   EXPECT_FALSE(cursor.Fetch());
 }
 
+TEST_F(FirebirdClient, TimeRoundingUpToMidnightStartsTheDay) {
+  // Closer to midnight than the engine's tenth of a millisecond: the time of day is 00:00,
+  // as the timestamp's time is, and never a 24:00 the engine would keep.
+  Attachment att = Attachment::Create({dir / "midnight.fdb", "SYSDBA", ""}, kScratch);
+  Exec(att, "CREATE TABLE T (TM TIME, TS TIMESTAMP)");
+  const TDateTime lastMoment = CombineDateTime(EncodeDate(2001, 3, 4), 0.9999999999);
+  Exec(att, "INSERT INTO T VALUES (?, ?)",
+       {Variant::FromDateTime(lastMoment), Variant::FromDateTime(lastMoment)});
+  const auto rows = All(att, "SELECT TM, TS, CAST(TM AS VARCHAR(20)) FROM T");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], Variant::FromDateTime(0));
+  EXPECT_EQ(rows[0][1], Variant::FromDateTime(EncodeDate(2001, 3, 5)));
+  EXPECT_EQ(rows[0][2], Variant::FromString("00:00:00.0000"));
+}
+
 TEST_F(FirebirdClient, ValuesThatDoNotFitAreRefusedWithTheColumn) {
   Attachment att = Attachment::Create({dir / "fit.fdb", "SYSDBA", ""}, kScratch);
   Exec(att, "CREATE TABLE T (S SMALLINT, N NUMERIC(9,2), C CHAR(3), V VARCHAR(2))");
@@ -143,6 +158,16 @@ TEST_F(FirebirdClient, ValuesThatDoNotFitAreRefusedWithTheColumn) {
               ins.Execute(tr, {null, null});
             }),
             "The statement takes 4 parameters, 2 given");
+  // Beyond the range of single precision a FLOAT would hold infinity.
+  Exec(att, "CREATE TABLE R (F FLOAT)");
+  Transaction tr2(att, TxMode::ReadWrite);
+  Statement real(att, tr2, "INSERT INTO R (F) VALUES (?)");
+  real.NameParams({"F"});
+  EXPECT_EQ(Failure([&] { real.Execute(tr2, {Variant::FromFloat(1e39)}); }),
+            "Value for F cannot be stored: numeric overflow");
+  real.Execute(tr2, {Variant::FromFloat(-3.0e38)});
+  tr2.Commit();
+  EXPECT_NEAR(All(att, "SELECT F FROM R")[0][0].ToDouble(), -3.0e38, 1e32);
 }
 
 TEST_F(FirebirdClient, TextArrivesAsUtf8WhateverTheDatabaseStores) {

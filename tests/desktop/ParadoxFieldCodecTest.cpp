@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/DateTime.h"
 #include "core/Exception.h"
 #include "desktop/paradox/FieldCodec.h"
 
@@ -45,6 +46,34 @@ TEST(ParadoxFieldCodec, NumbersAreBigEndianWithTheSignBitFlipped) {
     EncodeScalar(f, c.value, buf);
     EXPECT_EQ(Hex(buf, static_cast<std::size_t>(f.StoredSize())), c.hex) << c.value.ToString();
     EXPECT_EQ(DecodeScalar(f, buf), c.value) << c.hex;
+  }
+}
+
+TEST(ParadoxFieldCodec, DaysBeforeTheEpochKeepTheirTimeOfDay) {
+  // Before 1899-12-30 the fraction is still the time of that day, and a time rounding up to
+  // midnight belongs to the following day, as it does after.
+  const TDateTime day = EncodeDate(1850, 6, 1);
+  const TDateTime evening = CombineDateTime(day, EncodeTime(18, 30, 0, 250));
+  const TDateTime lastMoment = CombineDateTime(day, 0.99999999999);
+  const TDateTime nextDay = EncodeDate(1850, 6, 2);
+  struct Case {
+    FieldKind kind;
+    TDateTime written;
+    TDateTime read;
+  } cases[] = {{FieldKind::Timestamp, evening, evening},
+               {FieldKind::Date, evening, day},
+               {FieldKind::Time, evening, EncodeTime(18, 30, 0, 250)},
+               {FieldKind::Timestamp, lastMoment, nextDay},
+               {FieldKind::Date, lastMoment, nextDay},
+               {FieldKind::Time, lastMoment, 0}};
+  for (const auto& c : cases) {
+    FieldDef f{"F", c.kind, 0};
+    std::uint8_t buf[8] = {};
+    EncodeScalar(f, Variant::FromDateTime(c.written), buf);
+    const Variant read = DecodeScalar(f, buf);
+    EXPECT_EQ(read, Variant::FromDateTime(c.read))
+        << "kind " << static_cast<int>(c.kind) << ": " << DateTimeToText(c.written) << " read as "
+        << read.ToString();
   }
 }
 

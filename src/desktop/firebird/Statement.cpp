@@ -321,9 +321,13 @@ void WriteValue(Attachment& attachment, Transaction& transaction, const Column& 
       case SQL_INT64:
         Store<ISC_INT64>(at, ScaledInteger(c, value));
         break;
-      case SQL_FLOAT:
-        Store<float>(at, static_cast<float>(value.ToDouble()));
+      case SQL_FLOAT: {
+        const double d = value.ToDouble();
+        // From half a step above the largest float on, the value would round to infinity.
+        if (std::isfinite(d) && std::fabs(d) >= 0x1.ffffffp127) DoesNotFit(c, "numeric overflow");
+        Store<float>(at, static_cast<float>(d));
         break;
+      }
       case SQL_DOUBLE:
       case SQL_D_FLOAT:
         Store<double>(at, value.ToDouble());
@@ -331,10 +335,12 @@ void WriteValue(Attachment& attachment, Transaction& transaction, const Column& 
       case SQL_TYPE_DATE:
         Store<ISC_DATE>(at, static_cast<ISC_DATE>(DatePart(value.ToDateTime()) + kDateShift));
         break;
-      case SQL_TYPE_TIME:
-        Store<ISC_TIME>(at, static_cast<ISC_TIME>(
-                                std::llround(TimePart(value.ToDateTime()) * kTimeUnitsPerDay)));
+      case SQL_TYPE_TIME: {
+        auto units = std::llround(TimePart(value.ToDateTime()) * kTimeUnitsPerDay);
+        if (units >= static_cast<long long>(kTimeUnitsPerDay)) units = 0;  // reached midnight
+        Store<ISC_TIME>(at, static_cast<ISC_TIME>(units));
         break;
+      }
       case SQL_TIMESTAMP: {
         const TDateTime v = value.ToDateTime();
         auto units = std::llround(TimePart(v) * kTimeUnitsPerDay);
