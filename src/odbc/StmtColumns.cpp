@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "odbc/OCLError.h"
+#include "odbc/SqlTypes.h"
 #include "odbc/Stmt.h"
 
 namespace selvane {
@@ -36,22 +37,6 @@ std::size_t CTypeSize(SQLSMALLINT cType) {
       return 16;
     default:
       return 0;
-  }
-}
-
-// Wide characters and GUIDs are read through the narrow forms.
-SQLSMALLINT TreatedType(SQLSMALLINT sqlType) {
-  switch (sqlType) {
-    case SQL_WCHAR:
-      return SQL_CHAR;
-    case SQL_WVARCHAR:
-      return SQL_VARCHAR;
-    case SQL_WLONGVARCHAR:
-      return SQL_LONGVARCHAR;
-    case SQL_GUID:
-      return SQL_BINARY;
-    default:
-      return sqlType;
   }
 }
 
@@ -91,7 +76,7 @@ void THstmt::DescribeAndBindCols() {
                          &rec->decimalDigits, &rec->nullable));
     col_names_.Add(reinterpret_cast<const char*>(name));
 
-    const SQLSMALLINT type = TreatedType(rec->sqlType);
+    const SQLSMALLINT type = NarrowSqlType(rec->sqlType);
     auto is_unsigned = [&] {
       SQLLEN flag = 0;
       Check(SQLColAttribute(h, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &flag));

@@ -11,6 +11,7 @@
 #include "odbc/Env.h"
 #include "odbc/OCLError.h"
 #include "odbc/RowStatementText.h"
+#include "odbc/SqlTypes.h"
 #include "odbc/Stmt.h"
 
 namespace selvane {
@@ -19,22 +20,6 @@ namespace {
 
 // Which of the query's four row statements does what.
 enum TRowStatementKind : std::size_t { rsInsert = 0, rsUpdate = 1, rsDelete = 2, rsRefresh = 3 };
-
-// The type a parameter is bound with: the text and binary forms the column buffers hold.
-SQLSMALLINT ParameterType(SQLSMALLINT sqlType) {
-  switch (sqlType) {
-    case SQL_WCHAR:
-      return SQL_CHAR;
-    case SQL_WVARCHAR:
-      return SQL_VARCHAR;
-    case SQL_WLONGVARCHAR:
-      return SQL_LONGVARCHAR;
-    case SQL_GUID:
-      return SQL_BINARY;
-    default:
-      return sqlType;
-  }
-}
 
 struct TTarget {
   std::string Schema;
@@ -236,7 +221,7 @@ void TRowOps::BindPass(THstmt& statement, const std::vector<TRowColumn>& columns
       continue;
     }
     if (justPrepared)
-      statement.BindParam(p.Param, rec.cType, ParameterType(rec.sqlType),
+      statement.BindParam(p.Param, rec.cType, NarrowSqlType(rec.sqlType),
                           rec.buffer.empty() ? nullptr : rec.buffer.data());
     statement.SetParamSize(p.Param, p.Size);
   }
