@@ -27,19 +27,7 @@ void PrintUsage(std::FILE* to) {
 }
 
 std::string FieldSizeText(const FieldDef& f) {
-  switch (f.kind) {
-    case FieldKind::Alpha:
-    case FieldKind::Bytes:
-    case FieldKind::Memo:
-    case FieldKind::Blob:
-    case FieldKind::FmtMemo:
-    case FieldKind::Ole:
-    case FieldKind::Graphic:
-    case FieldKind::BCD:
-      return std::to_string(f.size);
-    default:
-      return "";
-  }
+  return HasDeclaredSize(f.kind) ? std::to_string(f.size) : std::string();
 }
 
 void PrintInfo(const std::string& file, const TableInfo& info) {

@@ -20,22 +20,10 @@ std::size_t FieldInfoOffset(int fileVersion) {
 
 // Expected stored size of a fixed-size type, 0 for the variable ones.
 int FixedSize(FieldKind kind) {
-  switch (kind) {
-    case FieldKind::Alpha:
-    case FieldKind::Bytes:
-    case FieldKind::Memo:
-    case FieldKind::Blob:
-    case FieldKind::FmtMemo:
-    case FieldKind::Ole:
-    case FieldKind::Graphic:
-    case FieldKind::BCD:
-      return 0;
-    default: {
-      FieldDef f;
-      f.kind = kind;
-      return f.StoredSize();
-    }
-  }
+  if (HasDeclaredSize(kind)) return 0;
+  FieldDef f;
+  f.kind = kind;
+  return f.StoredSize();
 }
 
 bool IsPrintableName(const std::string& s) {

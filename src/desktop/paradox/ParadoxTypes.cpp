@@ -67,6 +67,22 @@ bool IsKnownFieldKind(std::uint8_t code) {
   }
 }
 
+bool HasDeclaredSize(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Alpha:
+    case FieldKind::Bytes:
+    case FieldKind::Memo:
+    case FieldKind::Blob:
+    case FieldKind::FmtMemo:
+    case FieldKind::Ole:
+    case FieldKind::Graphic:
+    case FieldKind::BCD:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsBlobKind(FieldKind kind) {
   switch (kind) {
     case FieldKind::Memo:

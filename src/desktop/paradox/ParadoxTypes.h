@@ -37,6 +37,8 @@ char FieldKindLetter(FieldKind kind);
 // True for the codes above; stored bytes outside them are refused by the reader.
 bool IsKnownFieldKind(std::uint8_t code);
 bool IsBlobKind(FieldKind kind);
+// True for the types whose size is declared per field (length, blob leader, BCD digits).
+bool HasDeclaredSize(FieldKind kind);
 // The data set field type a Paradox field is presented as.
 TFieldType ToFieldType(FieldKind kind);
 // The Paradox field type used to store a data set field type; throws EDatabaseError for types
