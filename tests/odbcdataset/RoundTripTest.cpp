@@ -47,12 +47,12 @@ class RoundTripTest : public DataSetDriverTest {
   std::string Columns() const {
     if (IsPostgres())
       return "id INTEGER PRIMARY KEY, txt VARCHAR(40), memo TEXT, blob BYTEA, bin BYTEA, "
-             "d DATE, t TIME, ts TIMESTAMP(3), n4 NUMERIC(18,4), n0 NUMERIC(18,0), "
+             "d DATE, t TIME, ts TIMESTAMP, n4 NUMERIC(18,4), n0 NUMERIC(18,0), "
              "f DOUBLE PRECISION, si SMALLINT, bi BIGINT, b BOOLEAN";
     // SQLite's driver describes a BLOB as BINARY(255); LONGVARBINARY makes it a long column.
     return "id INTEGER PRIMARY KEY, txt VARCHAR(40), memo TEXT, blob LONGVARBINARY, "
            "bin VARBINARY(8), "
-           "d DATE, t TIME, ts TIMESTAMP(3), n4 NUMERIC(18,4), n0 NUMERIC(18,0), "
+           "d DATE, t TIME, ts TIMESTAMP, n4 NUMERIC(18,4), n0 NUMERIC(18,0), "
            "f DOUBLE, si SMALLINT, bi BIGINT, b BIT";
   }
 
@@ -160,9 +160,13 @@ class RoundTripTest : public DataSetDriverTest {
   }
 
   // SQLite's driver describes NUMERIC columns as DOUBLE and reads REAL values through text of
-  // 15 digits: there the values are ones a double carries through 15 digits.
+  // 15 digits: there the values are ones a double carries through 15 digits. It cannot
+  // describe parameters either, and the statement then binds timestamps without fractions of
+  // a second, so its timestamps are whole seconds.
   void FitDriver(std::vector<Row>& rows) {
     if (IsPostgres()) return;
+    rows[0].ts = Variant::FromDateTime(EncodeDate(2026, 12, 13) + EncodeTime(12, 34, 56, 0));
+    rows[1].ts = Variant::FromDateTime(EncodeDate(1899, 12, 30) + EncodeTime(0, 0, 1, 0));
     rows[0].n4 = Variant::FromString("12345.5");
     rows[0].n0 = Variant::FromString("123456789012345");
     rows[0].f = Variant::FromFloat(0.1);
