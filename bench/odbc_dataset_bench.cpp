@@ -88,9 +88,7 @@ void Exec(THdbc& dbc, const std::string& sql) {
 }
 
 // Peak resident memory since the last reset, in MiB (VmHWM; reset through clear_refs).
-void ResetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 double PeakMiB() {
   std::ifstream in("/proc/self/status");
   for (std::string line; std::getline(in, line);)
@@ -208,9 +206,8 @@ Result AppendLoop(THdbc& dbc, long count) {
 }
 
 void Print(const char* name, const Result& r) {
-  std::printf("%-44s %8ld rows %8.3f s %10.0f rows/s  peak RSS %7.1f MiB  (checksum %.6e)\n",
-              name, r.rows, r.seconds, static_cast<double>(r.rows) / r.seconds, r.peakMiB,
-              r.checksum);
+  std::printf("%-44s %8ld rows %8.3f s %10.0f rows/s  peak RSS %7.1f MiB  (checksum %.6e)\n", name,
+              r.rows, r.seconds, static_cast<double>(r.rows) / r.seconds, r.peakMiB, r.checksum);
 }
 
 double Rate(const Result& r) { return static_cast<double>(r.rows) / r.seconds; }

@@ -58,6 +58,7 @@ void TCustomOEDataSet::StatementTerminating() {
 void TCustomOEDataSet::UnPrepare() {
   prepared_ = false;
   paramsBound_ = false;
+  insertColumns_.clear();
 }
 
 void TCustomOEDataSet::Notification(TComponent& component, TOperation operation) {
@@ -188,9 +189,13 @@ void TCustomOEDataSet::SetOnFilterRecord(TFilterRecordEvent event) {
   if (Active()) RefreshResults();
 }
 
-void TCustomOEDataSet::ReadError(const std::exception& error) {
-  if (std::string(error.what()).find("StringTrimming") == std::string::npos) throw;
-  hstmt_->SetStringTrimming(TStringTrimming::stTrimNone);
+void TCustomOEDataSet::ReadError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    if (std::string(e.what()).find("StringTrimming") == std::string::npos) throw;
+    hstmt_->SetStringTrimming(TStringTrimming::stTrimNone);
+  }
 }
 
 void TCustomOEDataSet::SetUpdateObject(TOEUpdateObject* object) {
@@ -296,6 +301,7 @@ void TCustomOEDataSet::InternalOpen() {
   locateBuffer_ = NewRecord();
   FreeRecords();
   deletedBookmarks_.clear();
+  insertColumns_.clear();
 }
 
 void TCustomOEDataSet::InternalClose() {

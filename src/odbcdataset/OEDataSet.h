@@ -17,6 +17,7 @@
 //   statement.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -169,8 +170,9 @@ class TCustomOEDataSet : public TDataSet {
   // While a stored form is read, setters skip what only a finished data set needs.
   bool Reading() const { return reading_; }
   void SetReading(bool reading) { reading_ = reading; }
-  // A failure while reading a stored form; only the obsolete StringTrimming value is excused.
-  void ReadError(const std::exception& error);
+  // A failure while reading a stored form: one about StringTrimming (a value older forms
+  // wrote) is excused and leaves the text untrimmed; any other is raised again.
+  void ReadError(const std::exception_ptr& error);
 
   TUpdateRecordEvent OnUpdateRecord;
   TUpdateErrorEvent OnUpdateError;
@@ -381,6 +383,8 @@ class TCustomOEDataSet : public TDataSet {
   std::vector<std::unique_ptr<TOERecord>> saved_;
   std::vector<std::unique_ptr<TOERecord>> cache_;
   std::vector<TBookmark> deletedBookmarks_;
+  // Which columns the last generated INSERT names; empty: none built in this opening.
+  std::vector<bool> insertColumns_;
   std::string locateKeyNames_;
   std::vector<Variant> locateKeyValues_;
 };

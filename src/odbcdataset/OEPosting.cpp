@@ -212,10 +212,8 @@ void TCustomOEDataSet::FromField(int col, const TOERecord& record, bool insert) 
     else
       q.SetColNull(col, true);
   } else {
-    // A null field is left out of the INSERT, so the database gives the column its default;
-    // the statement is built again for the columns this record has.
+    // A null field is left out of the INSERT, so the database gives the column its default.
     q.SetColIgnore(col, !notNull);
-    q.UnprepareRowStatements();
   }
 }
 
@@ -223,6 +221,24 @@ void TCustomOEDataSet::SendRow(const TOERecord& record, bool insert, int operati
   for (int col = 1; col <= layout_.ColumnCount(); ++col) FromField(col, record, insert);
   statement_->SetRowFlags(1, static_cast<std::uint16_t>(operation));
   hstmt_->Target().Apply(insert);
+  if (insert) {
+    // The INSERT names exactly the columns this record sends. It is built again when that set
+    // differs from the previous record's; preparing it anew for every record would cost the
+    // server a statement per record.
+    // Some drivers (SQLite's) take the length of a short binary value when it is bound, not
+    // when the statement runs: a record that sends one gets its statement built afresh.
+    std::vector<bool> sent(static_cast<std::size_t>(layout_.ColumnCount()));
+    bool binary = false;
+    for (int col = 1; col <= layout_.ColumnCount(); ++col) {
+      sent[static_cast<std::size_t>(col - 1)] = !statement_->CellIgnore(col, 1);
+      binary = binary || (sent[static_cast<std::size_t>(col - 1)] && !statement_->ColIsBlob(col) &&
+                          statement_->ColCType(col) == SQL_C_BINARY);
+    }
+    if (binary || sent != insertColumns_) {
+      statement_->UnprepareRowStatements();
+      insertColumns_ = std::move(sent);
+    }
+  }
 }
 
 void TCustomOEDataSet::WithCurrentSource(int source, const std::function<void()>& walk) {

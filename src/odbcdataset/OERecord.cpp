@@ -53,7 +53,7 @@ void TOERecordLayout::AddColumn(TFieldType type, bool blob, std::uint16_t size) 
 
 std::unique_ptr<TOERecord> TOERecordLayout::Allocate() const {
   auto record = std::make_unique<TOERecord>();
-  record->slots.assign(dataSize_, 0);
+  record->data.assign(dataSize_, 0);
   record->streams.resize(slots_.size());
   for (std::size_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].blob) record->streams[i] = std::make_unique<TMemoryStream>();
@@ -62,7 +62,7 @@ std::unique_ptr<TOERecord> TOERecordLayout::Allocate() const {
 }
 
 void TOERecordLayout::InitRecord(TOERecord& record) const {
-  std::fill(record.slots.begin(), record.slots.end(), 0);
+  std::fill(record.data.begin(), record.data.end(), 0);
   for (auto& stream : record.streams)
     if (stream) stream->Clear();
 }
@@ -73,7 +73,7 @@ void TOERecordLayout::ClearCalc(TOERecord& record) const {
 
 void TOERecordLayout::Copy(const TOERecord& from, TOERecord& to, bool withBookmark) const {
   if (&from == &to) return;
-  to.slots = from.slots;
+  to.data = from.data;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!slots_[i].blob) continue;
     TMemoryStream& target = *to.streams[i];
@@ -92,21 +92,21 @@ void TOERecordLayout::Copy(const TOERecord& from, TOERecord& to, bool withBookma
 }
 
 std::uint8_t* TOERecordLayout::Data(TOERecord& record, int column) const {
-  return record.slots.data() + Slot(column).offset;
+  return record.data.data() + Slot(column).offset;
 }
 
 const std::uint8_t* TOERecordLayout::Data(const TOERecord& record, int column) const {
-  return record.slots.data() + Slot(column).offset;
+  return record.data.data() + Slot(column).offset;
 }
 
 bool TOERecordLayout::NotNull(const TOERecord& record, int column) const {
   const TOESlot& slot = Slot(column);
-  return record.slots[slot.offset + slot.size] != 0;
+  return record.data[slot.offset + slot.size] != 0;
 }
 
 void TOERecordLayout::SetNotNull(TOERecord& record, int column, bool notNull) const {
   const TOESlot& slot = Slot(column);
-  record.slots[slot.offset + slot.size] = notNull ? 1 : 0;
+  record.data[slot.offset + slot.size] = notNull ? 1 : 0;
 }
 
 TMemoryStream& TOERecordLayout::Stream(TOERecord& record, int column) const {

@@ -29,7 +29,7 @@ enum class TOEUpdateStatus : std::uint8_t {
 
 class TOERecord : public TRecordBuffer {
  public:
-  std::vector<std::uint8_t> slots;
+  std::vector<std::uint8_t> data;  // the slots, one after the other
   // One per column; set only for large-object columns.
   std::vector<std::unique_ptr<TMemoryStream>> streams;
   Bytes bookmark;

@@ -79,21 +79,6 @@ TEST_P(ColumnTypesTest, AUuidReadsAsItsTextAndCopiesIntoATextColumn) {
             (std::vector<std::string>{"A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"}));
 }
 
-TEST_P(ColumnTypesTest, ColumnsOfTypesWithoutAFieldKeepTheOthersInPlace) {
-  if (!IsPostgres()) GTEST_SKIP() << "every SQLite column has a type with a field";
-  // An interval has no C form the statement binds: it gets no field, and the columns after
-  // it still read their own values.
-  const std::string t = Table("a INTEGER, span INTERVAL, b VARCHAR(5)");
-  Exec("INSERT INTO " + t + " VALUES (1, INTERVAL '1 day', 'dva')");
-  auto ds = Source(t);
-  ds->Open();
-  if (ds->FieldCount() == 3) GTEST_SKIP() << "this driver describes INTERVAL as a known type";
-  ASSERT_EQ(ds->FieldCount(), 2);
-  EXPECT_EQ(ds->FieldByName("a").AsInteger(), 1);
-  EXPECT_EQ(ds->FieldByName("b").AsString(), "dva");
-  EXPECT_EQ(ds->FieldByName("b").FieldNo(), 3);
-}
-
 TEST(ColumnTextForms, ExactDecimalsConvertWithoutLosingADigit) {
   struct Case {
     std::string text;

@@ -164,6 +164,40 @@ TEST_P(OpeningTest, CachedAndEditableSettleTheConcurrency) {
   EXPECT_EQ(other.hStmt().ConcurrencyType(), static_cast<std::uint32_t>(SQL_CONCUR_VALUES));
 }
 
+TEST(DataSetSettings, DefaultsAndTheSwitchesThatPassToTheStatement) {
+  TOEQuery ds;
+  EXPECT_EQ(ds.hStmt().CursorType(), static_cast<std::uint32_t>(SQL_CURSOR_KEYSET_DRIVEN));
+  EXPECT_FALSE(ds.RequestLive());
+  EXPECT_FALSE(ds.UniDirectional());
+  EXPECT_TRUE(ds.CacheBlobs());
+  EXPECT_EQ(ds.ParamBindMode(), TOEParamBindMode::pbByNumber);
+  EXPECT_EQ(ds.LocateOption(), TOELocateOption::loPrefix);
+  EXPECT_TRUE(ds.ParamCheck());
+  EXPECT_EQ(ds.hStmt().BlobSize(), 32768);
+  EXPECT_EQ(ds.hStmt().StringTrimming(), TStringTrimming::stTrimTrailing);
+
+  ds.SetRequestLive(true);
+  EXPECT_EQ(ds.hStmt().ConcurrencyType(), static_cast<std::uint32_t>(SQL_CONCUR_VALUES));
+  EXPECT_TRUE(ds.Editable());
+  ds.SetRequestLive(false);
+  EXPECT_EQ(ds.hStmt().ConcurrencyType(), static_cast<std::uint32_t>(SQL_CONCUR_READ_ONLY));
+  EXPECT_FALSE(ds.Editable());
+  ds.SetUniDirectional(true);
+  EXPECT_TRUE(ds.UniDirectional());
+  ds.SetUniDirectional(false);
+  EXPECT_EQ(ds.hStmt().CursorType(), static_cast<std::uint32_t>(SQL_CURSOR_KEYSET_DRIVEN))
+      << "no connection: keyset-driven";
+  ds.SetCacheBlobs(false);
+  EXPECT_TRUE(ds.hStmt().BlobDeferral());
+  ds.SetParamBindMode(TOEParamBindMode::pbByName);
+  EXPECT_TRUE(ds.hStmt().BindByName());
+
+  ds.ReadError(std::make_exception_ptr(EDatabaseError("Invalid property value StringTrimming")));
+  EXPECT_EQ(ds.hStmt().StringTrimming(), TStringTrimming::stTrimNone);
+  EXPECT_THROW(ds.ReadError(std::make_exception_ptr(EDatabaseError("Property Foo missing"))),
+               EDatabaseError);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachDriver, OpeningTest, ::testing::ValuesIn(test::RealDrivers()),
                          test::DriverTestName);
 
