@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ class TTable;
 class THdbc;
 class THstmt;
 class TwwOEDataSet;
+class TDataSet;
+enum TUpdateKind : std::uint8_t;
 class TOECatalog;
 class TOEAdministrator;
 
@@ -64,6 +67,8 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // Bound to both "Vsa podjetja" boxes; `sender` is the box that changed.
   void cbLevoPodjetjaClick(QCheckBox* sender);
   void bPrekiniClick();
+  // OnUpdateRecord of both ODBC data sets: leaves every row to the data set's own statements.
+  void UpdateRecord(TDataSet& dataSet, TUpdateKind updateKind, bool& applyUpdate);
   // `openByName`: the opening operations open the database by the name chosen in the list.
   void DatabaseNameChanged(bool openByName);
 
@@ -80,8 +85,7 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   FileDialogRequest SaveDialog1;
 
   // The database objects the window owns, made with the window. Nothing is opened or
-  // connected, and no ODBC handle is allocated, until a side is used. The two ODBC data sets
-  // are put in place once the ODBC layer provides them.
+  // connected, and no ODBC handle is allocated, until a side is used.
   TDatabase* dbLevo = nullptr;
   TDatabase* dbDesno = nullptr;
   THdbc* hdbcLevo = nullptr;

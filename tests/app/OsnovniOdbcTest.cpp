@@ -86,9 +86,9 @@ TEST_F(OsnovniOdbcTest, OwnsTheConnectionsStatementsCatalogAndAdministratorAsSet
   EXPECT_EQ(w.oeCatalog->ProcedureName(), "%");
   ASSERT_NE(w.oeAdministrator, nullptr);
   EXPECT_EQ(w.oeAdministrator->Name(), "oeAdministrator");
-  // The data sets over ODBC are not there yet.
-  EXPECT_EQ(w.oedsLevo, nullptr);
-  EXPECT_EQ(w.oedsDesno, nullptr);
+  // The data sets over ODBC, with the settings OsnovniDataSetsTest checks.
+  EXPECT_NE(w.oedsLevo, nullptr);
+  EXPECT_NE(w.oedsDesno, nullptr);
 
   // Reading the pooling mode makes the environment; nothing else has been allocated by then.
   ExpectNothingAllocated(w);
