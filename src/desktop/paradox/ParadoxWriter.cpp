@@ -269,6 +269,10 @@ class TableEditor::Impl {
       info_ = scanner.Info();
       iconvName_ = scanner.Facts().iconvName;
       encryptionKey_ = scanner.Facts().encryption;
+      // Record numbers follow what the blocks hold, which need not be the header's count.
+      std::int64_t count = 0;
+      while (scanner.NextRaw()) ++count;
+      info_.recordCount = count;
     }
     if (info_.fileVersion < 5 && HasBlobFields(info_))
       throw EDatabaseError(path_.string() + ": old table with blob fields cannot be changed");
