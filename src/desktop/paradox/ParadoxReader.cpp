@@ -113,10 +113,10 @@ std::optional<CountDisagreement> TableReader::HeaderCountDisagreement() const {
   return impl_->Disagreement();
 }
 
-TableInfo ReadTableInfo(const std::filesystem::path& dbFile) {
+TableInfo ReadTableInfo(const std::filesystem::path& dbFile, std::optional<int> codePage) {
   RecoverTable(dbFile);
   File file(dbFile, File::Mode::Read);
-  return ReadHeader(file, std::nullopt).info;
+  return ReadHeader(file, codePage).info;
 }
 
 std::string CodePageName(int codePage) { return IconvName(codePage); }

@@ -83,8 +83,10 @@ class TableReader {
   std::unique_ptr<Impl> impl_;
 };
 
-// Reads only the header (fast; for listings and field definitions).
-TableInfo ReadTableInfo(const std::filesystem::path& dbFile);
+// Reads only the header (fast; for listings and field definitions). codePage as in
+// ReadOptions: it decodes the table's and fields' names.
+TableInfo ReadTableInfo(const std::filesystem::path& dbFile,
+                        std::optional<int> codePage = std::nullopt);
 
 // The name of a code page for messages and listings ("CP1250"); see TextCodec for conversions.
 std::string CodePageName(int codePage);
