@@ -164,6 +164,7 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
   } catch (const std::exception& e) {
     failure = e.what();
   }
+  if (!odbcSource) LogReadProblems(tableName);
 
   // What arrived is committed, also after a failure part-way: the count then says what is
   // really there.
@@ -296,6 +297,21 @@ void TTransferRun::Report(const TCopyCounters& counters) {
     progress.RecordsPerSecond =
         static_cast<double>(processedBefore_ + counters.Processed) / seconds;
   OnProgress(progress);
+}
+
+void TTransferRun::LogReadProblems(const std::string& tableName) {
+  const TTable& source = objects_.SourceTable;
+  const desktop::DecodeProblems problems = source.DecodeProblems();
+  if (problems.values > 0)
+    objects_.ErrorLog.Append(
+        " <-Tabela-> " + tableName + " <-Napaka-> " + std::to_string(problems.values) +
+        " vrednosti z znaki, ki jih kodna stran ne pozna (prva v zapisu " +
+        std::to_string(problems.firstRecord) + ", polje " + problems.firstField + ")");
+  if (const auto disagreement = source.RecordCountDisagreement())
+    objects_.ErrorLog.Append(" <-Tabela-> " + tableName + " <-Napaka-> glava navaja " +
+                             std::to_string(disagreement->headerCount) +
+                             " zapisov, tabela jih ima " +
+                             std::to_string(disagreement->blockCount));
 }
 
 void TTransferRun::LogCompanyHeader() {

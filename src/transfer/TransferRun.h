@@ -115,6 +115,9 @@ class TTransferRun {
   bool Pump(const TCopyCounters& counters);
   void Report(const TCopyCounters& counters);
   void LogCompanyHeader();
+  // What a desktop source could not read exactly: text its code page cannot map, a header
+  // whose record count disagrees with the records the table holds.
+  void LogReadProblems(const std::string& tableName);
 
   TTransferObjects& objects_;
   TTransferEnds ends_;

@@ -356,3 +356,23 @@ TEST_F(EdgeCases, ACopyFailingPartWayCommitsWhatArrivedAndSaysSo) {
 
 }  // namespace
 }  // namespace selvane::transfertest
+
+namespace selvane::transfertest {
+namespace {
+
+TEST_F(EdgeCases, WhatTheSourceCouldNotReadExactlyIsLogged) {
+  if (!std::filesystem::exists(TestData())) GTEST_SKIP() << "no Paradox test data";
+  // Russian text in code page 1251 under a header that names 936.
+  CopyParadoxTable(TestData() / "paradoxdriver/db/NOTE1251.DB", ParadoxPath("src"), "NOTE1251");
+  Tick("NOTE1251");
+  TTransferRun run = Run(ParadoxDirectory("dest"), dkParadox);
+  run.TransferDatabase(TTransferMode::tmSingle);
+  EXPECT_EQ(errorLog.Lines(),
+            std::vector<std::string>{" <-Tabela-> NOTE1251 <-Napaka-> 2 vrednosti z znaki, ki jih "
+                                     "kodna stran ne pozna (prva v zapisu 1, polje Note)"});
+  // The records still arrive, with what could be read.
+  EXPECT_EQ(Transfered("NOTE1251"), 2);
+}
+
+}  // namespace
+}  // namespace selvane::transfertest
