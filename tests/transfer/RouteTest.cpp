@@ -27,6 +27,8 @@ struct RouteCase {
   TDatabaseKind dest;
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
 class DesktopRoutes : public TransferFixture, public ::testing::WithParamInterface<RouteCase> {};
 
 // Tables that together hold every Paradox field type: A N $ S I # D T @ M L + B Y in
