@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/DateTime.h"
+#include "core/Exception.h"
 #include "odbc/Stmt.h"
 #include "transfer/Identifier.h"
 
@@ -24,6 +25,7 @@ struct TParamValue {
   TTimeStamp stamp{};
   std::string text;
   Bytes bytes;
+  SQLLEN indicator = 0;
 };
 
 TTimeStamp ToTimeStamp(TDateTime value) {
@@ -48,56 +50,64 @@ std::string ValueText(const Variant& value) {
   return value.ToString();
 }
 
+// Binds straight on the prepared handle: a batch has thousands of parameters, and they are
+// bound again for every batch, so the statement's own list of parameters would be searched
+// once per parameter. Long values are given whole (no data at execution), so the driver never
+// asks for them in pieces.
+void BindOne(THstmt& statement, int param, SQLSMALLINT cType, SQLSMALLINT sqlType,
+             SQLULEN columnSize, SQLSMALLINT digits, void* buffer, SQLLEN length,
+             TParamValue& slot) {
+  slot.indicator = buffer == nullptr ? SQL_NULL_DATA : length;
+  const SQLRETURN rc = SQLBindParameter(statement.Handle(), static_cast<SQLUSMALLINT>(param),
+                                        SQL_PARAM_INPUT, cType, sqlType, columnSize, digits, buffer,
+                                        std::max<SQLLEN>(length, 0), &slot.indicator);
+  if (!SQL_SUCCEEDED(rc))
+    throw EDatabaseError("Parameter " + std::to_string(param) + " cannot be bound");
+}
+
 void Bind(THstmt& statement, int param, const Variant& value, TParamValue& slot) {
   switch (value.VarType()) {
     case Variant::Type::Null:
-      statement.BindParamMain(param, SQL_C_CHAR, 0, SQL_NULLABLE, 0, 1, SQL_VARCHAR, nullptr);
+      BindOne(statement, param, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, slot);
       return;
     case Variant::Type::Integer:
       slot.integer = value.ToInt64();
-      statement.BindParamMain(param, SQL_C_SBIGINT, 0, SQL_NULLABLE, 0, 19, SQL_BIGINT,
-                              &slot.integer);
+      BindOne(statement, param, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &slot.integer,
+              sizeof slot.integer, slot);
       return;
     case Variant::Type::Float:
       slot.number = value.ToDouble();
-      statement.BindParamMain(param, SQL_C_DOUBLE, 0, SQL_NULLABLE, 0, 15, SQL_DOUBLE,
-                              &slot.number);
+      BindOne(statement, param, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &slot.number, sizeof slot.number,
+              slot);
       return;
     case Variant::Type::Currency:
       // Exact: the amount's own digits, not a double's.
       slot.text = value.ToString();
-      statement.BindParamMain(param, SQL_C_CHAR, 0, SQL_NULLABLE, 4, 19, SQL_DECIMAL,
-                              slot.text.data());
-      statement.SetParamSize(param, static_cast<SQLLEN>(slot.text.size()));
+      BindOne(statement, param, SQL_C_CHAR, SQL_DECIMAL, 19, 4, slot.text.data(),
+              static_cast<SQLLEN>(slot.text.size()), slot);
       return;
     case Variant::Type::DateTime:
       slot.stamp = ToTimeStamp(value.ToDateTime());
-      statement.BindParamMain(param, SQL_C_TYPE_TIMESTAMP, 0, SQL_NULLABLE, 3, 23,
-                              SQL_TYPE_TIMESTAMP, &slot.stamp);
+      BindOne(statement, param, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &slot.stamp,
+              sizeof slot.stamp, slot);
       return;
     case Variant::Type::Boolean:
       slot.text.assign(1, value.ToBoolean() ? 'T' : 'F');
-      statement.BindParamMain(param, SQL_C_CHAR, 0, SQL_NULLABLE, 0, 1, SQL_VARCHAR,
-                              slot.text.data());
-      statement.SetParamSize(param, 1);
+      BindOne(statement, param, SQL_C_CHAR, SQL_VARCHAR, 1, 0, slot.text.data(), 1, slot);
       return;
     case Variant::Type::String: {
       slot.text = value.ToString();
       const std::size_t size = slot.text.size();
-      const bool isLong = size > kLongValue;
-      statement.BindParamMain(param, SQL_C_CHAR, 0, SQL_NULLABLE, 0, std::max<std::size_t>(size, 1),
-                              isLong ? SQL_LONGVARCHAR : SQL_VARCHAR, slot.text.data());
-      statement.SetParamSize(param, static_cast<SQLLEN>(size));
+      BindOne(statement, param, SQL_C_CHAR, size > kLongValue ? SQL_LONGVARCHAR : SQL_VARCHAR,
+              std::max<std::size_t>(size, 1), 0, slot.text.data(), static_cast<SQLLEN>(size), slot);
       return;
     }
     case Variant::Type::Bytes: {
       slot.bytes = value.ToBytes();
       const std::size_t size = slot.bytes.size();
-      const bool isLong = size > kLongValue;
-      statement.BindParamMain(param, SQL_C_BINARY, 0, SQL_NULLABLE, 0,
-                              std::max<std::size_t>(size, 1),
-                              isLong ? SQL_LONGVARBINARY : SQL_VARBINARY, slot.bytes.data());
-      statement.SetParamSize(param, static_cast<SQLLEN>(size));
+      BindOne(statement, param, SQL_C_BINARY, size > kLongValue ? SQL_LONGVARBINARY : SQL_VARBINARY,
+              std::max<std::size_t>(size, 1), 0, slot.bytes.data(), static_cast<SQLLEN>(size),
+              slot);
       return;
     }
   }

@@ -9,7 +9,7 @@
 // Values go as parameters, never as text in the statement. Strings and decimals go as
 // character data, integers as 64-bit integers, floats as doubles, dates and times as
 // timestamps, booleans as "T" or "F" (what a CHAR(01) column of a desktop destination
-// holds), bytes as binary data (long values in pieces when the driver asks for them).
+// holds), bytes as binary data.
 
 #include <memory>
 #include <string>
