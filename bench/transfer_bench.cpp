@@ -5,6 +5,9 @@
 //
 //   transfer_bench [rows]        (default 1000000)
 //
+// TRANSFER_BENCH_SQLITE_STEP=1 reads the SQLite source with the driver's StepAPI=1, which
+// keeps its memory flat; without it the driver holds the whole result.
+//
 // With SELVANE_ODBC_FIXTURE=<dir> it uses a running test fixture (tests/support/odbc-fixture.sh
 // setup <dir>); otherwise it starts a PostgreSQL server of its own through that script in a
 // temporary folder and stops it at the end.
@@ -202,6 +205,15 @@ void Transfer(const Fixture& fixture, const fs::path& work, TDatabaseKind source
   };
   run.ConnectDataSource = [&](THdbc& connection, const std::string& name, bool) {
     connection.SetDataSource(name);
+    if (name == "selvane_sqlite" && std::getenv("TRANSFER_BENCH_SQLITE_STEP") != nullptr) {
+      // SQLite's driver reads a whole result before the first row is fetched unless told to
+      // step through it (StepAPI), as a server driver does.
+      connection.SetDataSource("");
+      connection.SetDriver("SQLite3");
+      connection.Attributes().Clear();
+      connection.Attributes().Add("Database=" + fixture.Value("SELVANE_SQLITE_DATABASE"));
+      connection.Attributes().Add("StepAPI=1");
+    }
     if (name == "selvane_pg") {
       connection.SetUserName(fixture.Value("SELVANE_PG_USER"));
       connection.SetPassword(fixture.Value("SELVANE_PG_PASSWORD"));
@@ -276,7 +288,8 @@ int main(int argc, char** argv) {
         InChild([&] { Transfer(fixture, work, dkSqlServer, "selvane_sqlite", rows); });
     Print("tool: SQLite -> PostgreSQL", fromSqlite, rows, copyRate);
 
-    Run(pg + " -c 'DROP TABLE IF EXISTS bench_copy' -c 'DROP TABLE IF EXISTS bench' >/dev/null 2>&1");
+    Run(pg +
+        " -c 'DROP TABLE IF EXISTS bench_copy' -c 'DROP TABLE IF EXISTS bench' >/dev/null 2>&1");
     Run("sqlite3 '" + sqlite + "' 'DROP TABLE IF EXISTS " + kTable + "'");
     fs::remove_all(work);
     return 0;
