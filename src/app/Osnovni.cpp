@@ -51,6 +51,7 @@ TOsnovniF::~TOsnovniF() = default;  // engine_ and odbc_ close what is open as t
 void TOsnovniF::ConnectHandlers() {
   On(bPrenosSmer, &QPushButton::clicked, this, [this] { bPrenosSmerClick(); });
   On(bPrekini, &QPushButton::clicked, this, [this] { bPrekiniClick(); });
+  On(bPrenos, &QPushButton::clicked, this, [this] { bPrenosClick(); });
   On(rgLevoTipBP, &TRadioGroup::Click, this, [this] { rgLevoTipBPClick(); });
   On(rgDesnoTipBP, &TRadioGroup::Click, this, [this] { rgDesnoTipBPClick(); });
   // activated comes only from the operator's choice; filling a list or selecting from code

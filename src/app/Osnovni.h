@@ -2,11 +2,15 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/SideModel.h"
 #include "core/UiSeams.h"
+#include "transfer/ErrorLog.h"
+#include "transfer/OpenDatabase.h"
+#include "transfer/TransferOptions.h"
 
 class QCheckBox;
 class QComboBox;
@@ -69,6 +73,10 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void bPrekiniClick();
   // OnUpdateRecord of both ODBC data sets: leaves every row to the data set's own statements.
   void UpdateRecord(TDataSet& dataSet, TUpdateKind updateKind, bool& applyUpdate);
+  // "&Prenos": every ticked table of the status table, from the source to the destination.
+  void bPrenosClick();
+  // One run over the two bound databases (single mode: those chosen in the lists).
+  void TransferDatabase(TTransferMode mode);
   // `openByName`: the opening operations open the database by the name chosen in the list.
   void DatabaseNameChanged(bool openByName);
 
@@ -79,6 +87,13 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // the user and password), and opens it. False, after an error message, when it failed.
   bool OpenDesktopDatabase(TDatabase& database, const std::string& aliasName, TDatabaseKind kind,
                            bool setAlias);
+
+  // The error log of the runs; each line is mirrored into mError.
+  TErrorLog ErrorLog;
+  // Offered by a failed connect to try another user and password.
+  TLoginDialog LoginDialog;
+  // A transfer with "Vsa podjetja" checked: the runs of every company.
+  std::function<void()> TransferCompanies;
 
   // Initial folder and settings of the open and the save file dialogs.
   FileDialogRequest OpenDialog1;
@@ -189,6 +204,8 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void FormCreate();
   // The "SQL Server" and "Pot za podatke" labels and edits of one side.
   void EnableServerControls(TSideIndex side, bool enabled);
+  // The two ODBC data sets of the transfer, made on first use.
+  void CreateOdbcDataSets();
 
   std::unique_ptr<TComponent> engine_;
   std::unique_ptr<TComponent> odbc_;
