@@ -1,5 +1,6 @@
 #include "transfer/SqlDatabase.h"
 
+#include <charconv>
 #include <exception>
 
 #include "core/Exception.h"
@@ -44,6 +45,17 @@ std::string CreateDatabaseStatement(const std::string& database, const std::stri
   return text;
 }
 
+std::optional<std::int32_t> ParseDatabaseSize(const std::string& text) {
+  if (text.empty()) return 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (*first == '+' && last - first > 1 && first[1] != '-') ++first;
+  std::int32_t size = 0;
+  const auto [end, error] = std::from_chars(first, last, size);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return size;
+}
+
 std::string CreateDatabaseFailureLine(const std::string& server, const std::string& database,
                                       const std::string& failure) {
   return " <-Kreiranje SQL DB->  <-Server-> " + server + " <-Database-> " + database +
@@ -55,6 +67,8 @@ bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
   Busy(with, true);
   bool connected = false;
   try {
+    // Built first, so that a name refused never reaches the server.
+    const std::string statement = CreateDatabaseStatement(database, path, size);
     with.Hdbc.Disconnect();
     with.Hdbc.Attributes().Clear();
     with.Hdbc.Attributes().Add("SERVER=" + server);
@@ -62,7 +76,7 @@ bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
     with.Hdbc.SetPassword(with.Password);
     with.Hdbc.Connect();
     connected = true;
-    with.Hstmt.SetSQL(CreateDatabaseStatement(database, path, size));
+    with.Hstmt.SetSQL(statement);
     with.Hstmt.Execute();
   } catch (const std::exception& e) {
     Busy(with, false);

@@ -54,8 +54,9 @@ std::string StatusTableDirectory();
 // The table must be closed.
 void DefineStatusTable(TTable& table);
 
-// Points `table` at `directory` and the name "SelvaneStatus", creates the file (an existing
-// one is replaced) and opens it.
+// Names `table` by the path of "SelvaneStatus" in `directory` (no database name, so nothing of
+// the engine's alias configuration is needed), creates the file (an existing one is replaced)
+// and opens it.
 void CreateStatusTable(TTable& table, const std::string& directory);
 
 // Readies the status table for a refill: empties it with "DELETE FROM SelvaneStatus" when it
@@ -70,7 +71,8 @@ void EmptyStatusTable(TTable& table, TQuery& query);
 void SetTransferAll(TTable& table, TQuery& query, bool transfer);
 
 // Appends and posts one row, ticked, with RecordTransfered 0. A name already listed is refused
-// by the primary index.
+// by the primary index; a name TableName cannot hold whole (over 80 characters) is refused with
+// EDatabaseError rather than stored cut short.
 void AppendStatusRow(TTable& table, const std::string& tableName, std::int32_t no,
                      std::int32_t recordCount);
 
