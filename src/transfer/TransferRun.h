@@ -122,6 +122,8 @@ class TTransferRun {
   bool companyRun_ = false;
   std::string companyName_;
   bool companyHeaderLogged_ = false;
+  // The current table's copy got as far as its transaction.
+  bool copyStarted_ = false;
 
   // progress of the current table and of the run
   std::string currentTable_;
