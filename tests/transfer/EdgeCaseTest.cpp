@@ -76,7 +76,7 @@ TEST(ColumnTypes, EachFieldTypeGetsATypeThatHoldsItsValues) {
       {ftBlob, 0, "BLOB", "BLOB", "IMAGE NULL"},
       {ftMemo, 0, "BLOB", "BLOB", "TEXT NULL"},
       {ftGraphic, 0, "BLOB", "BLOB", "IMAGE NULL"},
-      {ftFmtMemo, 0, "BLOB", "BLOB", "TEXT NULL"},
+      {ftFmtMemo, 0, "BLOB", "BLOB", "IMAGE NULL"},
       {ftParadoxOle, 0, "BLOB", "BLOB", "IMAGE NULL"},
   };
   for (const auto& c : cases) {
