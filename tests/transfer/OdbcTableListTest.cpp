@@ -89,6 +89,8 @@ TEST(ConnectDataSource, AFailedConnectOffersTheLoginWhichKeepsWhatItTried) {
         return connection.Connected();
       };
     EXPECT_EQ(ConnectDataSource(dbc, pg.dataSource, true, login), c.connected);
+    // Still connected once the failure of the first attempt is gone.
+    EXPECT_EQ(dbc.Connected(), c.connected);
     EXPECT_EQ(dbc.DataSource(), pg.dataSource);
     ASSERT_EQ(ui.texts.size(), 1u);
     EXPECT_EQ(ui.texts[0].rfind(kQuestionHead, 0), 0u) << ui.texts[0];
