@@ -159,7 +159,10 @@ bool TOsnovniF::TransferCompanies(TTransferObjects& objects, const TTransferEnds
   run.OnCompanyFinished = [this](TTransferRun& company) {
     CompanyHeaderLogged = company.CompanyHeaderLogged();
   };
-  return run.Run(settings);
+  const bool ran = run.Run(settings);
+  // The run rewrote the destination company table and moved both tables' cursors.
+  dsPodjetja->Reload();
+  return ran;
 }
 
 }  // namespace selvane

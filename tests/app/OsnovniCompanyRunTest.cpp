@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/AppTestSupport.h"
+#include "app/CompanyGridModel.h"
 #include "app/Controls.h"
 #include "app/KreiraSQLDB.h"
 #include "app/Osnovni.h"
@@ -152,6 +153,10 @@ TEST_F(OsnovniCompanyRunTest, TheCompanyGoesToTheServerOfTheDestinationSide) {
   w.eDesnoPodjetja->setText(QString::fromStdString(dir_ / "sqlPodjetje.db"));
   w.eDesnoSQLServer->setText(QString::fromStdString(FixtureValue("SELVANE_PG_HOST")));
 
+  // The grid shows the destination company table, still closed.
+  w.dsPodjetja->SetDataSet(w.tDesnoPodjetja);
+  ASSERT_EQ(w.dsPodjetja->rowCount(), 0);
+
   // The built-in login is refused; the operator logs in with the creation dialog's user.
   ui_.answers = {TModalResult::mrYes};
   test::WhenModal([this](QWidget* modal) {
@@ -161,6 +166,9 @@ TEST_F(OsnovniCompanyRunTest, TheCompanyGoesToTheServerOfTheDestinationSide) {
   ASSERT_TRUE(PressTransfer());
 
   EXPECT_EQ(Select(database, "SELECT COUNT(*) FROM ARTIKLI"), std::vector<std::string>{"3"});
+  // The grid shows what the run wrote.
+  ASSERT_EQ(w.dsPodjetja->rowCount(), 1);
+  EXPECT_EQ(w.dsPodjetja->data(w.dsPodjetja->index(0, 2)).toString().toStdString(), database);
   TTable companies;
   ASSERT_TRUE(OpenCompanyTable(companies, dir_ / "sqlPodjetje.db", dkSqlServer));
   EXPECT_EQ(companies.FieldByName("Podjetje").AsString(), "Edina d.o.o.");
