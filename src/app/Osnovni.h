@@ -30,6 +30,10 @@ class TComponent;
 class TDBNavigator;
 class TKreiraSQLDBF;
 class TRadioGroup;
+class TCompanyGridModel;
+struct TTransferObjects;
+struct TTransferEnds;
+struct TTransferOptions;
 class TSQLPrijavaF;
 class TStatusGridModel;
 
@@ -80,6 +84,19 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void bPrenosClick();
   // One run over the two bound databases (single mode: those chosen in the lists).
   void TransferDatabase(TTransferMode mode);
+  // Company tables. The open and create handlers serve both sides; `sender` decides which.
+  void sbLevoPodjetjaClick(QToolButton* sender);
+  void sbLevoPodjetjaCreateClick(QToolButton* sender);
+  void sbDesnoPodjetjaPrepisClick();
+  // Puts an open company table into the grid of the page "Podjetja" with the column widths
+  // of the kind's layout; false, with the grid as it was, when a field of the layout is missing.
+  bool ShowCompanyTable(TTable& table, TDatabaseKind kind);
+  // The transfer button in company mode, once the route is bound: every company of the source
+  // side's company table into a SQL Server database of its own, through `objects`, the bound
+  // `ends` and the operator's `options`. False when the run was refused before any company
+  // (the operator was told why, and no final message follows).
+  bool TransferCompanies(TTransferObjects& objects, const TTransferEnds& ends,
+                         const TTransferOptions& options);
   // `openByName`: the opening operations open the database by the name chosen in the list.
   void DatabaseNameChanged(bool openByName);
 
@@ -201,6 +218,7 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
 
   TDBNavigator* DBNavigator2 = nullptr;
   QTableView* wwDBGrid2 = nullptr;
+  TCompanyGridModel* dsPodjetja = nullptr;
 
   TDBNavigator* DBNavigator1 = nullptr;
   QPushButton* bSelectAll = nullptr;
@@ -234,6 +252,9 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void BuildParametersPage();
   void BuildErrorPage();
   void ConnectHandlers();
+  void ConnectCompanyHandlers();
+  // The company table, kind and path edit of the side whose company button was pressed.
+  void TakeCompanySide(TSideIndex side);
   void FormCreate();
   void SetUpStatusGrid();
   // After a data source was added or removed: lists of every side of kind SQL Server anew.
