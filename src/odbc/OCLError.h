@@ -104,6 +104,7 @@ namespace ocl_text {
 std::string HdbcNotSet(const std::string& componentName);
 inline const char* const kInvalidParameterToken = "Invalid parameter token in SQL statement.";
 inline const char* const kBulkBlobs = "Cannot insert bulk blobs.";
+inline const char* const kParamRowsDiffer = "Parameters bound for different numbers of rows.";
 inline const char* const kBlobRetrieve =
     "Unable to retrieve blob.  You may have to increase the BlobSize property.";
 inline const char* const kNoTableName =

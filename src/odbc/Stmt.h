@@ -357,6 +357,8 @@ class THstmt : public THbase {
   void ApplyCursorType();
   void ApplyRowSetSize();
   void FreeParams();
+  // The rows the bound parameters hold (at least one); raises when they differ.
+  SQLULEN ParamSetSize() const;
   void UnbindCols();
   void DescribeAndBindCols();
   // Unbinds and frees the result columns; the code of the unbinding call is returned.
@@ -382,7 +384,8 @@ class THstmt : public THbase {
   StmtHandle handle_;
   SQLHDESC param_desc_ = SQL_NULL_HDESC;
   std::vector<std::unique_ptr<TParamRec>> params_;
-  SQLULEN max_param_rows_ = 0;
+  // SQL_ATTR_PARAMSET_SIZE as last set on the handle.
+  SQLULEN handle_param_set_size_ = 1;
   std::vector<std::unique_ptr<TColRec>> cols_;
   std::vector<SQLUSMALLINT> row_status_;
   std::vector<std::uint16_t> row_flags_;

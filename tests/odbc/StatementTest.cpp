@@ -290,6 +290,50 @@ TEST_P(StatementTest, ArrayOfParameterRows) {
   }
 }
 
+// A driver that refuses a parameter-set size keeps the old one, so an array must not leave
+// its size behind for the single rows that follow on the same statement.
+TEST_P(StatementTest, SingleRowsAfterAnArraySendOneRowEach) {
+  const std::string t = Table("n integer, m integer");
+  THstmt ins;
+  Use(ins, "INSERT INTO " + t + " (n) VALUES (:n)");
+  ins.Prepare();
+  SQLINTEGER values[3] = {1, 2, 3};
+  ins.BindParamMain(1, SQL_C_SLONG, 3, SQL_NULLABLE_UNKNOWN, 0, 0, SQL_INTEGER, values);
+  ins.Execute();
+
+  // Prepared again (which closes), then executed directly after a Close.
+  SQLINTEGER single = 10;
+  ins.Prepare();
+  ins.BindParam(1, SQL_C_SLONG, SQL_INTEGER, &single);
+  ins.Execute();
+  single = 20;
+  ins.Execute();
+  ins.Close();
+  ins.BindParam(1, SQL_C_SLONG, SQL_INTEGER, &single);
+  single = 30;
+  ins.Execute();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + t), "6");
+  EXPECT_EQ(Scalar("SELECT SUM(n) FROM " + t), "66");
+
+  // An array and a single value side by side would have the driver read past the single one.
+  SQLINTEGER more[3] = {100, 200, 300};
+  ins.Prepare();
+  ins.BindParamMain(1, SQL_C_SLONG, 3, SQL_NULLABLE_UNKNOWN, 0, 0, SQL_INTEGER, more);
+  ins.Execute();
+  ins.SetSQL("INSERT INTO " + t + " (n, m) VALUES (:n, :m)");
+  ins.Prepare();
+  ins.BindParamMain(1, SQL_C_SLONG, 3, SQL_NULLABLE_UNKNOWN, 0, 0, SQL_INTEGER, more);
+  ins.BindParam(2, SQL_C_SLONG, SQL_INTEGER, &single);
+  try {
+    ins.Execute();
+    ADD_FAILURE() << "no error";
+  } catch (const EQuarnelix& e) {
+    EXPECT_STREQ(e.what(), "Parameters bound for different numbers of rows.");
+  }
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + t), "9");
+  EXPECT_EQ(Scalar("SELECT SUM(n) FROM " + t), "666");
+}
+
 struct BlobCase {
   TBlobPlacement placement;
   const char* name;
