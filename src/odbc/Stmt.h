@@ -83,6 +83,9 @@ struct TColRec {
   TBlobMemory stream;       // long columns only
   bool isBlob = false;
   bool blobRead = false;
+  // The stream holds a value written since the fetch (by the caller, or a refresh); reading
+  // the fetched value must not replace it.
+  bool blobKept = false;
   bool primary = false;
   bool ignore = false;
   SQLULEN columnSize = 0;

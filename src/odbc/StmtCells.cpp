@@ -125,6 +125,7 @@ void THstmt::SetCellLength(int col, int row, SQLLEN length) {
   if (rec->isBlob) {
     rec->indicators.front() = length;
     if (length >= 0) rec->stream.Resize(static_cast<std::size_t>(length));
+    rec->blobKept = true;
   } else {
     rec->indicators[static_cast<std::size_t>(row - 1)] = length;
   }
@@ -286,6 +287,7 @@ void THstmt::SetCellText(int col, int row, const std::string& value, bool fromSt
   if (rec->isBlob) {
     rec->stream.Assign(text.data(), text.size());
     length = static_cast<SQLLEN>(text.size());
+    rec->blobKept = true;
   } else {
     StoreText(*rec, row, text);
   }

@@ -312,6 +312,7 @@ void TRowOps::RefreshByStatement(const std::string& condition) {
       const TBlobMemory* fresh = statement.CellMemory(col, 1);
       if (fresh != nullptr) rec.stream = *fresh;
       rec.blobRead = true;
+      rec.blobKept = true;
     } else if (!rec.buffer.empty()) {
       const void* source = statement.CellValue(col, 1);
       const std::size_t size = std::min(

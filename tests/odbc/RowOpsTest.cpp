@@ -373,6 +373,42 @@ TEST_P(RowOpsTest, WritesLongValues) {
   EXPECT_EQ(check.ColMemory(1)->ToBytes(), bytes);
 }
 
+// With deferred long values, what the caller writes into a long column before the fetched
+// value was read is what is read back and what the update sends.
+TEST_P(RowOpsTest, ALongValueWrittenBeforeItWasReadIsKept) {
+  const std::string t = Table("id INTEGER PRIMARY KEY, opis TEXT");
+  struct Case {
+    const char* name;
+    std::function<void(THstmt&)> write;
+    const char* stored;  // as Rows shows it
+  };
+  const std::string memory = "iz spomina " + test::kSlovenian;
+  const std::vector<Case> cases = {
+      {"text", [](THstmt& q) { q.SetColString(2, "novo besedilo"); }, "novo besedilo"},
+      {"memory", [&](THstmt& q) { q.SetColMemory(2, memory.data(), memory.size()); },
+       memory.c_str()},
+      {"null", [](THstmt& q) { q.SetColNull(2, true); }, "<null>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM " + t);
+    Exec("INSERT INTO " + t + " VALUES (1, 'staro besedilo')");
+    THstmt q;
+    q.SetBlobDeferral(true);
+    Open(q, "SELECT id, opis FROM " + t);
+    ASSERT_TRUE(q.FetchNext());
+    ASSERT_TRUE(q.ColIsBlob(2));
+    c.write(q);
+    const std::string read = q.ColNull(2) ? "<null>" : q.ColString(2);
+    EXPECT_EQ(read, c.stored);
+    ASSERT_NE(q.ColMemory(2), nullptr);
+    EXPECT_EQ(q.ColNull(2) ? "<null>" : q.ColMemory(2)->TextUpToZero(), c.stored);
+    q.UpdateRows();
+    EXPECT_EQ(Rows("SELECT id, opis FROM " + t),
+              (std::vector<std::string>{"1|" + std::string(c.stored)}));
+  }
+}
+
 // Through the cursor: a scrollable cursor whose driver can position on a row writes it with
 // SQLSetPos and adds rows with SQLBulkOperations; no statement text is generated.
 TEST_P(RowOpsTest, WritesThroughTheCursorWhereItCan) {
