@@ -268,6 +268,44 @@ TEST_P(RowOpsTest, TheStatementHandlerMayReplaceTheText) {
             (std::vector<std::string>{"1|vrstica 1", "2|vrstica 2"}));
 }
 
+// Names as the database reports them reach the generated texts as identifiers: a column
+// literally named "v" (quotes included) beside a column v, in a table whose name holds a blank
+// and a double quote, is written as itself and never as the other column.
+TEST_P(RowOpsTest, NamesFromTheDatabaseAreQuotedAsIdentifiers) {
+  const std::string base = test::UniqueName("st");
+  const std::string raw = base + " \"q\"";
+  const std::string table = "\"" + base + " \"\"q\"\"\"";
+  Exec("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v INTEGER, \"\"\"v\"\"\" INTEGER)");
+  DropAfterwards(table);
+  Exec("INSERT INTO " + table + " VALUES (1, 10, 20)");
+  const std::string select = "SELECT id, v, \"\"\"v\"\"\" FROM " + table;
+
+  for (const bool target : {true, false}) {
+    SCOPED_TRACE(target ? "TargetTable" : "table named by the driver");
+    statements.clear();
+    THstmt q;
+    if (target) q.SetTargetTable(raw);
+    Open(q, select + " ORDER BY id");
+    ASSERT_TRUE(q.FetchNext());
+    EXPECT_EQ(q.ColNames().Strings(2), "\"v\"");
+    q.SetColInteger(2, target ? 11 : 12);
+    q.SetColInteger(3, target ? 21 : 22);
+    q.UpdateRows();
+    q.SetColInteger(1, 2);
+    q.InsertRows();
+    q.RefreshRows();
+    q.DeleteRows();
+    const std::string names = "id, v, \"\"\"v\"\"\"";
+    EXPECT_EQ(statements,
+              (std::vector<std::string>{
+                  "1 UPDATE " + table + " SET " + "id = ?, v = ?, \"\"\"v\"\"\" = ? WHERE id = ?",
+                  "8 INSERT INTO " + table + " (" + names + ") VALUES (?, ?, ?)",
+                  "4 SELECT " + names + " FROM " + table + " WHERE id = ?",
+                  "2 DELETE FROM " + table + " WHERE id = ?"}));
+    EXPECT_EQ(Rows(select), (std::vector<std::string>{target ? "1|11|21" : "1|12|22"}));
+  }
+}
+
 TEST_P(RowOpsTest, FindsTheTargetTable) {
   const std::string t = Table("id INTEGER PRIMARY KEY, naziv VARCHAR(20)");
   THstmt q;
