@@ -232,7 +232,7 @@ class THstmt : public THbase {
   // --- counts -----------------------------------------------------------------------------
   SQLLEN NumRowsAffected();
   // The rows of the result, by RowCountMethod, falling back to a counting query and then to
-  // reading every row on a second statement.
+  // reading every row on a second statement; like fetching, never more than MaxRows.
   SQLLEN RowCount();
 
   // --- result columns ---------------------------------------------------------------------

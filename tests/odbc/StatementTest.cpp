@@ -482,13 +482,18 @@ TEST_P(StatementTest, RowCountByEveryMethod) {
   const std::string t = Table("a integer, b integer");
   for (int a = 1; a <= 5; ++a)
     Exec("INSERT INTO " + t + " VALUES (" + std::to_string(a) + ", " + std::to_string(a % 2) + ")");
-  // With MaxRows 2 a count that reads the rows stops at 2; a "SELECT Count(*)" does not.
+  // Every method answers what fetching delivers: with MaxRows no more than MaxRows.
   const std::vector<RowCountCase> cases = {
       {"driver", TRowCountMethod::rcFunction, "SELECT a FROM $", 0, 5},
+      {"driver, stops at MaxRows", TRowCountMethod::rcFunction, "SELECT a FROM $", 2, 2},
       {"rewritten, parameter bound again", TRowCountMethod::rcSelect,
-       "SELECT a, b FROM $ WHERE a > :p ORDER BY a", 2, 4},
+       "SELECT a, b FROM $ WHERE a > :p ORDER BY a", 0, 4},
+      {"rewritten, stops at MaxRows", TRowCountMethod::rcSelect,
+       "SELECT a, b FROM $ WHERE a > :p ORDER BY a", 2, 2},
+      {"rewritten, fewer rows than MaxRows", TRowCountMethod::rcSelect,
+       "SELECT a, b FROM $ WHERE a > :p ORDER BY a", 10, 4},
       {"select-list parameter left out", TRowCountMethod::rcSelect,
-       "SELECT :tag AS tag, a FROM $ WHERE a > :p", 2, 4},
+       "SELECT :tag AS tag, a FROM $ WHERE a > :p", 3, 3},
       {"union read", TRowCountMethod::rcSelect, "SELECT a FROM $ UNION SELECT a FROM $", 0, 5},
       {"union read, stops at MaxRows", TRowCountMethod::rcSelect,
        "SELECT a FROM $ WHERE a > :p UNION SELECT b FROM $", 3, 3},
@@ -542,7 +547,7 @@ TEST_P(StatementTest, RowCountFallsBackWhenTheDriverCannotCount) {
   ASSERT_TRUE(IsSuccess(SQLGetDiagField(SQL_HANDLE_STMT, stmt.Handle(), 0,
                                         SQL_DIAG_CURSOR_ROW_COUNT, &reported, 0, nullptr)));
   EXPECT_EQ(reported, -1);
-  EXPECT_EQ(stmt.RowCount(), 5);  // counted, not read (reading would stop at 2)
+  EXPECT_EQ(stmt.RowCount(), 2);  // counted, and cut at MaxRows as fetching is
 
   stmt.SetSQL("SELECT a FROM " + t + " UNION SELECT a + 10 FROM " + t);
   stmt.SetMaxRows(0);
