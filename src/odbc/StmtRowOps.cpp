@@ -78,6 +78,7 @@ class TRowOps {
   void BindLongColumns();
   void UnbindLongColumns();
   void MarkReadOnlyColumns();
+  void ReadDeferredLongColumns();
 
   THstmt& q_;
 };
@@ -431,6 +432,17 @@ void TRowOps::MarkReadOnlyColumns() {
   }
 }
 
+void TRowOps::ReadDeferredLongColumns() {
+  // Until it is read, a deferred long value stands as NULL in row 1; an update would send that
+  // NULL over the value the row holds.
+  if (!q_.blob_deferral_ || !q_.has_blobs_ || q_.rows_fetched_ == 0) return;
+  for (std::size_t i = 0; i < q_.cols_.size(); ++i) {
+    TColRec& rec = *q_.cols_[i];
+    if (rec.isBlob && !rec.blobRead && !rec.blobKept)
+      rec.indicators.front() = q_.ReadBlob(rec, static_cast<int>(i) + 1, 1);
+  }
+}
+
 void TRowOps::InsertRow() {
   q_.Init();
   if (PositionMask() & SQL_CA1_BULK_ADD)
@@ -442,6 +454,7 @@ void TRowOps::InsertRow() {
 void TRowOps::UpdateRow(int row) {
   q_.Init();
   q_.BindCols();
+  ReadDeferredLongColumns();
   MarkReadOnlyColumns();
   if (PositionMask() & SQL_CA1_POS_UPDATE)
     Positioned(roUpdate, row);

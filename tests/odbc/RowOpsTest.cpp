@@ -447,6 +447,22 @@ TEST_P(RowOpsTest, ALongValueWrittenBeforeItWasReadIsKept) {
   }
 }
 
+// A deferred long value nobody read or wrote is still the row's value: an update of the other
+// columns sends it as it is stored, not as NULL.
+TEST_P(RowOpsTest, AnUnreadLongValueSurvivesAnUpdate) {
+  const std::string t = Table("id INTEGER PRIMARY KEY, naziv VARCHAR(20), opis TEXT");
+  const std::string stored = std::string(50000, 'd') + test::kSlovenian;
+  Exec("INSERT INTO " + t + " VALUES (1, 'staro', '" + stored + "')");
+  THstmt q;
+  q.SetBlobDeferral(true);
+  Open(q, "SELECT id, naziv, opis FROM " + t);
+  ASSERT_TRUE(q.FetchNext());
+  ASSERT_TRUE(q.ColIsBlob(3));
+  q.SetColString(2, "novo");
+  q.UpdateRows();
+  EXPECT_EQ(Rows("SELECT naziv, opis FROM " + t), (std::vector<std::string>{"novo|" + stored}));
+}
+
 // Through the cursor: a scrollable cursor whose driver can position on a row writes it with
 // SQLSetPos and adds rows with SQLBulkOperations; no statement text is generated.
 TEST_P(RowOpsTest, WritesThroughTheCursorWhereItCan) {
