@@ -113,6 +113,8 @@ inline const char* const kNoPrimaryCols =
     "Unable to determine primary columns:  set PrimaryCols property.";
 std::string TokenNotFound(const std::string& name);       // the name in capitals
 std::string IdentifierNotFound(const std::string& name);  // the name unchanged
+// "Value " + value + " out of range for column " + column + "."
+std::string ValueOutOfRange(const std::string& value, const std::string& column);
 inline const char* const kMultipleFunctions =
     "Cannot return information for more than one function at a time.";
 }  // namespace ocl_text
