@@ -75,6 +75,9 @@ std::string TokenNotFound(const std::string& name) {
 std::string IdentifierNotFound(const std::string& name) {
   return "Identifier " + name + " not found in result set.";
 }
+std::string ValueOutOfRange(const std::string& value, const std::string& column) {
+  return "Value " + value + " out of range for column " + column + ".";
+}
 }  // namespace ocl_text
 
 // What all copies of one EODBC share: the records, and the duty to tear down the connection

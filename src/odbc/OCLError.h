@@ -104,6 +104,7 @@ namespace ocl_text {
 std::string HdbcNotSet(const std::string& componentName);
 inline const char* const kInvalidParameterToken = "Invalid parameter token in SQL statement.";
 inline const char* const kBulkBlobs = "Cannot insert bulk blobs.";
+inline const char* const kParamRowsDiffer = "Parameters bound for different numbers of rows.";
 inline const char* const kBlobRetrieve =
     "Unable to retrieve blob.  You may have to increase the BlobSize property.";
 inline const char* const kNoTableName =
@@ -112,6 +113,8 @@ inline const char* const kNoPrimaryCols =
     "Unable to determine primary columns:  set PrimaryCols property.";
 std::string TokenNotFound(const std::string& name);       // the name in capitals
 std::string IdentifierNotFound(const std::string& name);  // the name unchanged
+// "Value " + value + " out of range for column " + column + "."
+std::string ValueOutOfRange(const std::string& value, const std::string& column);
 inline const char* const kMultipleFunctions =
     "Cannot return information for more than one function at a time.";
 }  // namespace ocl_text

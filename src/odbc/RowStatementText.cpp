@@ -11,7 +11,7 @@ std::string JoinQuoted(const std::vector<std::string>& names, const std::string&
   std::string text;
   for (const std::string& name : names) {
     if (!text.empty()) text += separator;
-    text += QuoteName(name);
+    text += QuoteDatabaseName(name);
   }
   return text;
 }
@@ -28,6 +28,21 @@ std::string QuoteName(const std::string& name) {
   return name;
 }
 
+std::string QuoteDatabaseName(const std::string& name) {
+  const auto letter = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
+  bool plain = !name.empty() && letter(name.front());
+  for (char c : name) plain = plain && (letter(c) || (c >= '0' && c <= '9'));
+  if (plain) return name;
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
 std::string TableFromSelect(const std::string& sql) {
   std::string flat = sql;
   for (char& c : flat)
@@ -41,7 +56,7 @@ std::string TableFromSelect(const std::string& sql) {
 std::string KeyCondition(const std::vector<std::string>& keyNames) {
   if (keyNames.empty()) throw EQuarnelix(ocl_text::kNoPrimaryCols);
   std::string condition;
-  for (const std::string& name : keyNames) condition += QuoteName(name) + " = ? AND ";
+  for (const std::string& name : keyNames) condition += QuoteDatabaseName(name) + " = ? AND ";
   condition.resize(condition.size() - 5);
   return condition;
 }
@@ -49,25 +64,24 @@ std::string KeyCondition(const std::vector<std::string>& keyNames) {
 std::string InsertText(const std::string& table, const std::vector<std::string>& columns) {
   std::string markers;
   for (std::size_t i = 0; i < columns.size(); ++i) markers += i == 0 ? "?" : ", ?";
-  return "INSERT INTO " + QuoteName(table) + " (" + JoinQuoted(columns, ", ") + ") VALUES (" +
-         markers + ")";
+  return "INSERT INTO " + table + " (" + JoinQuoted(columns, ", ") + ") VALUES (" + markers + ")";
 }
 
 std::string UpdateText(const std::string& table, const std::vector<std::string>& columns,
                        const std::string& condition) {
   std::string assignments;
-  for (const std::string& name : columns) assignments += QuoteName(name) + " = ?, ";
+  for (const std::string& name : columns) assignments += QuoteDatabaseName(name) + " = ?, ";
   if (!assignments.empty()) assignments.resize(assignments.size() - 2);
-  return "UPDATE " + QuoteName(table) + " SET " + assignments + " " + condition;
+  return "UPDATE " + table + " SET " + assignments + " " + condition;
 }
 
 std::string DeleteText(const std::string& table, const std::string& condition) {
-  return "DELETE FROM " + QuoteName(table) + " " + condition;
+  return "DELETE FROM " + table + " " + condition;
 }
 
 std::string RefreshText(const std::string& table, const std::vector<std::string>& columns,
                         const std::string& condition) {
-  return "SELECT " + JoinQuoted(columns, ", ") + " FROM " + QuoteName(table) + " " + condition;
+  return "SELECT " + JoinQuoted(columns, ", ") + " FROM " + table + " " + condition;
 }
 
 std::vector<TRowParam> PassParams(const std::vector<TRowColumn>& columns, TParamPass pass,

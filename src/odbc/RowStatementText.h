@@ -24,14 +24,22 @@ enum TRowOperation : int {
 // unchanged when it already is an expression (" AS ", "{FN ") or holds a double quote.
 std::string QuoteName(const std::string& name);
 
+// A name as the database reported it (a column the driver described, a table from a catalog
+// or TargetTable): unchanged when it is a plain identifier (an ASCII letter or "_", then ASCII
+// letters, digits and "_"), otherwise in double quotes with every double quote in it doubled,
+// so that it names exactly that object and nothing in it is read as SQL.
+std::string QuoteDatabaseName(const std::string& name);
+
 // The table of a query text: the word after " FROM " (line breaks read as blanks); empty
 // when the text has no " FROM ".
 std::string TableFromSelect(const std::string& sql);
 
-// "k1 = ? AND k2 = ?" over the quoted key names; raises "Unable to determine primary
-// columns:  set PrimaryCols property." when there is none.
+// "k1 = ? AND k2 = ?" over the key names, quoted as database names; raises "Unable to
+// determine primary columns:  set PrimaryCols property." when there is none.
 std::string KeyCondition(const std::vector<std::string>& keyNames);
 
+// The column names are those the driver described and are quoted as database names; `table`
+// is the table as the text writes it, already quoted by the rule of where its name came from.
 std::string InsertText(const std::string& table, const std::vector<std::string>& columns);
 std::string UpdateText(const std::string& table, const std::vector<std::string>& columns,
                        const std::string& condition);

@@ -49,6 +49,7 @@ bool THstmt::Init() {
     return false;
   }
   SetRetCode(rc);
+  handle_param_set_size_ = 1;
   // Catalog functions run on the handle without Execute; they too report rows fetched.
   SQLSetStmtAttr(handle_.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &rows_fetched_, 0);
   ApplyConcurrency();

@@ -83,6 +83,9 @@ struct TColRec {
   TBlobMemory stream;       // long columns only
   bool isBlob = false;
   bool blobRead = false;
+  // The stream holds a value written since the fetch (by the caller, or a refresh); reading
+  // the fetched value must not replace it.
+  bool blobKept = false;
   bool primary = false;
   bool ignore = false;
   SQLULEN columnSize = 0;
@@ -229,7 +232,7 @@ class THstmt : public THbase {
   // --- counts -----------------------------------------------------------------------------
   SQLLEN NumRowsAffected();
   // The rows of the result, by RowCountMethod, falling back to a counting query and then to
-  // reading every row on a second statement.
+  // reading every row on a second statement; like fetching, never more than MaxRows.
   SQLLEN RowCount();
 
   // --- result columns ---------------------------------------------------------------------
@@ -357,6 +360,8 @@ class THstmt : public THbase {
   void ApplyCursorType();
   void ApplyRowSetSize();
   void FreeParams();
+  // The rows the bound parameters hold (at least one); raises when they differ.
+  SQLULEN ParamSetSize() const;
   void UnbindCols();
   void DescribeAndBindCols();
   // Unbinds and frees the result columns; the code of the unbinding call is returned.
@@ -382,7 +387,8 @@ class THstmt : public THbase {
   StmtHandle handle_;
   SQLHDESC param_desc_ = SQL_NULL_HDESC;
   std::vector<std::unique_ptr<TParamRec>> params_;
-  SQLULEN max_param_rows_ = 0;
+  // SQL_ATTR_PARAMSET_SIZE as last set on the handle.
+  SQLULEN handle_param_set_size_ = 1;
   std::vector<std::unique_ptr<TColRec>> cols_;
   std::vector<SQLUSMALLINT> row_status_;
   std::vector<std::uint16_t> row_flags_;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "odbc/OCLError.h"
 #include "odbc/Stmt.h"
 
 namespace selvane {
@@ -60,6 +61,44 @@ std::int64_t IntegerFromText(const std::string& text) {
   if (const auto d = ReadDecimal(text))
     if (const auto v = RoundHalfEven(*d)) return *v;
   return 0;
+}
+
+// Whether the number in `text` can be stored in an integer cell of that C type. A 16- or
+// 32-bit cell takes the signed and the unsigned range alike, since the setters of both forms
+// share it. Text that is no number at all fits (it stores 0).
+bool IntegerFits(SQLSMALLINT cType, const std::string& text) {
+  std::int64_t low = INT64_MIN;
+  std::int64_t high = INT64_MAX;
+  switch (cType) {
+    case SQL_C_BIT:
+    case SQL_C_UTINYINT:
+    case SQL_C_STINYINT:
+      low = INT8_MIN;
+      high = UINT8_MAX;
+      break;
+    case SQL_C_SSHORT:
+    case SQL_C_USHORT:
+      low = INT16_MIN;
+      high = UINT16_MAX;
+      break;
+    case SQL_C_SLONG:
+    case SQL_C_ULONG:
+      low = INT32_MIN;
+      high = UINT32_MAX;
+      break;
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT:
+      break;
+    default:
+      return true;
+  }
+  std::optional<std::int64_t> value = ReadInteger(text);
+  if (!value) {
+    const auto decimal = ReadDecimal(text);
+    if (!decimal) return true;
+    value = RoundHalfEven(*decimal);
+  }
+  return value && *value >= low && *value <= high;
 }
 
 // A field of a date or time text: `count` characters from `first` (0-based) that must be a
@@ -125,6 +164,7 @@ void THstmt::SetCellLength(int col, int row, SQLLEN length) {
   if (rec->isBlob) {
     rec->indicators.front() = length;
     if (length >= 0) rec->stream.Resize(static_cast<std::size_t>(length));
+    rec->blobKept = true;
   } else {
     rec->indicators[static_cast<std::size_t>(row - 1)] = length;
   }
@@ -286,7 +326,11 @@ void THstmt::SetCellText(int col, int row, const std::string& value, bool fromSt
   if (rec->isBlob) {
     rec->stream.Assign(text.data(), text.size());
     length = static_cast<SQLLEN>(text.size());
+    rec->blobKept = true;
   } else {
+    // Cut to the cell's bits, the value would arrive as another number.
+    if (!IntegerFits(rec->cType, text))
+      throw EQuarnelix(ocl_text::ValueOutOfRange(text, col_names_.Strings(col - 1)));
     StoreText(*rec, row, text);
   }
   if (fromString && text.empty() &&

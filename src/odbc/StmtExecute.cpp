@@ -48,10 +48,14 @@ void THstmt::Prepare() {
 
 void THstmt::Execute() {
   Init();
+  const SQLULEN set_size = ParamSetSize();
   DoBeforeExecute();
-  const SQLRETURN size_rc = SQLSetStmtAttr(handle_.Get(), SQL_ATTR_PARAMSET_SIZE,
-                                           Value(max_param_rows_), SQL_IS_UINTEGER);
-  if (max_param_rows_ > 1) Check(size_rc);
+  const SQLRETURN size_rc =
+      SQLSetStmtAttr(handle_.Get(), SQL_ATTR_PARAMSET_SIZE, Value(set_size), SQL_IS_UINTEGER);
+  // A driver that refuses the size keeps the one it had: after an array that would send
+  // every single row as many times, reading past the one-row buffers.
+  if (set_size > 1 || handle_param_set_size_ > 1) Check(size_rc);
+  handle_param_set_size_ = set_size;
   async_active_ = false;
 
   std::string text;
@@ -84,6 +88,15 @@ void THstmt::Execute() {
   }
   if (IsSuccess(rc)) DoAfterExecute();
   SQLSetStmtAttr(handle_.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &rows_fetched_, 0);
+}
+
+SQLULEN THstmt::ParamSetSize() const {
+  SQLULEN size = 1;
+  for (const auto& rec : params_) size = std::max<SQLULEN>(size, rec->rows);
+  // The driver reads that many rows from every parameter's buffer and indicators.
+  for (const auto& rec : params_)
+    if (std::max<SQLULEN>(rec->rows, 1) != size) throw EQuarnelix(ocl_text::kParamRowsDiffer);
+  return size;
 }
 
 SQLRETURN THstmt::SendExecData(std::span<const TExecData> values) {

@@ -27,16 +27,16 @@ bool THstmt::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
     return false;
   }
   Check(rc);
-  if (has_blobs_) {
-    for (int col = 1; col <= num_cols_; ++col) {
-      TColRec& rec = *cols_[static_cast<std::size_t>(col - 1)];
-      if (!rec.isBlob) continue;
-      rec.blobRead = false;
-      if (blob_deferral_)
-        rec.indicators.front() = SQL_NULL_DATA;
-      else
-        rec.indicators.front() = ReadBlob(rec, col, 1);
-    }
+  for (int col = 1; col <= num_cols_; ++col) {
+    TColRec& rec = *cols_[static_cast<std::size_t>(col - 1)];
+    if (!rec.isBlob) continue;
+    rec.blobKept = false;
+    if (!has_blobs_) continue;
+    rec.blobRead = false;
+    if (blob_deferral_)
+      rec.indicators.front() = SQL_NULL_DATA;
+    else
+      rec.indicators.front() = ReadBlob(rec, col, 1);
   }
   DoAfterFetch();
   return true;
@@ -108,6 +108,7 @@ void THstmt::SetRowFlags(int row, std::uint16_t flags) {
 }
 
 SQLLEN THstmt::ReadBlob(TColRec& rec, int col, int row) {
+  if (rec.blobKept) return rec.indicators.front();
   if (row_set_size_ <= 1) {
     if (rec.blobRead) return rec.indicators.front();
     const SQLLEN length = ReadBlobData(rec, col);
@@ -184,6 +185,7 @@ void THstmt::SetColMemory(int col, const void* data, std::size_t size) {
   if (rec == nullptr || !rec->isBlob) return;
   rec->stream.Assign(data, size);
   rec->indicators.front() = static_cast<SQLLEN>(size);
+  rec->blobKept = true;
 }
 
 }  // namespace selvane

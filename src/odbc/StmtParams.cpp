@@ -138,7 +138,6 @@ void THstmt::BindParamMain(int param, SQLSMALLINT cType, SQLULEN rows, SQLSMALLI
   // Every row needs its own indicator, also when a record is bound again for more rows.
   const std::size_t entries = std::max<SQLULEN>(rows, 1);
   if (rec->indicators.size() < entries) rec->indicators.resize(entries, 0);
-  max_param_rows_ = std::max(max_param_rows_, rec->rows);
 
   SQLLEN buffer_length = 0;
   SQLLEN& indicator = rec->indicators.front();
@@ -216,7 +215,6 @@ void THstmt::FreeParams() {
   const SQLRETURN rc = Allocated() ? SQLFreeStmt(handle_.Get(), SQL_RESET_PARAMS) : SQL_SUCCESS;
   params_.clear();
   param_desc_ = SQL_NULL_HDESC;
-  max_param_rows_ = 0;
   param_names_.Clear();
   if (Allocated()) Check(rc);
 }

@@ -23,11 +23,18 @@ void THstmt::RebindParams(THstmt& target, int firstParam, int count) const {
 }
 
 SQLLEN THstmt::RowCount() {
+  const SQLULEN max_rows = MaxRows();
+  // Fetching stops at MaxRows, while a count of the rows the query matches, the driver's own
+  // or "SELECT Count(*)", does not.
+  const auto fetchable = [max_rows](SQLLEN count) {
+    return max_rows > 0 && count > static_cast<SQLLEN>(max_rows) ? static_cast<SQLLEN>(max_rows)
+                                                                 : count;
+  };
   if (row_count_method_ == TRowCountMethod::rcFunction) {
     SQLLEN count = -1;
     const SQLRETURN rc = SQLGetDiagField(SQL_HANDLE_STMT, handle_.Get(), 0,
                                          SQL_DIAG_CURSOR_ROW_COUNT, &count, 0, nullptr);
-    if (IsSuccess(rc) && count >= 0) return count;
+    if (IsSuccess(rc) && count >= 0) return fetchable(count);
   } else if (row_count_method_ == TRowCountMethod::rcCustom) {
     const SQLLEN count = DoRowCount();
     if (count >= 0) return count;
@@ -35,7 +42,7 @@ SQLLEN THstmt::RowCount() {
 
   THstmt counter;
   counter.SetHdbc(hdbc_);
-  counter.SetMaxRows(MaxRows());
+  counter.SetMaxRows(max_rows);
   int param_count = 0;
   for (const auto& rec : params_) param_count = std::max<int>(param_count, rec->number);
 
@@ -46,7 +53,7 @@ SQLLEN THstmt::RowCount() {
         counter.Prepare();
         RebindParams(counter, query->firstParam, query->paramCount);
         counter.Execute();
-        return counter.FetchNext() ? counter.CellLargeint(1, 1) : 0;
+        return counter.FetchNext() ? fetchable(counter.CellLargeint(1, 1)) : 0;
       } catch (const EQuarnelix&) {
         // The rewritten text may not be what this database accepts; reading the rows
         // still counts them. Its failure is dropped here.

@@ -24,6 +24,7 @@ enum TRowStatementKind : std::size_t { rsInsert = 0, rsUpdate = 1, rsDelete = 2,
 struct TTarget {
   std::string Schema;
   std::string Table;
+  std::string Text;  // the table as the generated texts write it
 };
 
 std::string ColumnText(SQLHSTMT handle, SQLUSMALLINT field, bool& ok) {
@@ -77,6 +78,7 @@ class TRowOps {
   void BindLongColumns();
   void UnbindLongColumns();
   void MarkReadOnlyColumns();
+  void ReadDeferredLongColumns();
 
   THstmt& q_;
 };
@@ -141,13 +143,22 @@ THstmt& TRowOps::RowStatement(TRowStatementKind kind) {
 TTarget TRowOps::ResolveTarget() {
   TTarget target;
   target.Table = Trim(q_.target_table_);
-  if (!target.Table.empty()) return target;
+  if (!target.Table.empty()) {
+    target.Text = QuoteDatabaseName(target.Table);
+    return target;
+  }
   q_.Init();
   bool schemaRead = false;
   bool tableRead = false;
   target.Schema = ColumnText(q_.handle_.Get(), SQL_DESC_SCHEMA_NAME, schemaRead);
   target.Table = ColumnText(q_.handle_.Get(), SQL_DESC_TABLE_NAME, tableRead);
-  if (target.Table.empty()) target.Table = TableFromSelect(q_.sql_);
+  if (!target.Table.empty()) {
+    target.Text = QuoteDatabaseName(target.Table);
+  } else {
+    // The caller's own text names the table: written as the caller wrote it.
+    target.Table = TableFromSelect(q_.sql_);
+    target.Text = QuoteName(target.Table);
+  }
   if (!tableRead || target.Table.empty()) throw EQuarnelix(ocl_text::kNoTableName);
   return target;
 }
@@ -240,7 +251,7 @@ void TRowOps::InsertByStatement() {
     std::vector<std::string> names;
     for (const TRowParam& p : values)
       names.push_back(columns[static_cast<std::size_t>(p.Column)].Name);
-    statement.SetSQL(Generated(roInsert, InsertText(ResolveTarget().Table, names)));
+    statement.SetSQL(Generated(roInsert, InsertText(ResolveTarget().Text, names)));
     statement.Prepare();
     BindPass(statement, columns, values, true);
   }
@@ -264,7 +275,7 @@ void TRowOps::UpdateByStatement(const std::string& condition, bool bindKeys) {
     std::vector<std::string> names;
     for (const TRowParam& p : values)
       names.push_back(columns[static_cast<std::size_t>(p.Column)].Name);
-    statement.SetSQL(Generated(roUpdate, UpdateText(ResolveTarget().Table, names, condition)));
+    statement.SetSQL(Generated(roUpdate, UpdateText(ResolveTarget().Text, names, condition)));
     statement.Prepare();
     BindPass(statement, columns, values, true);
     BindPass(statement, columns, keys, true);
@@ -279,7 +290,7 @@ void TRowOps::DeleteByStatement(const std::string& condition, bool bindKeys) {
   const auto keys = bindKeys ? PassParams(columns, TParamPass::Keys, 1) : std::vector<TRowParam>();
   const bool justPrepared = !statement.Prepared();
   if (justPrepared) {
-    statement.SetSQL(Generated(roDelete, DeleteText(ResolveTarget().Table, condition)));
+    statement.SetSQL(Generated(roDelete, DeleteText(ResolveTarget().Text, condition)));
     statement.Prepare();
   }
   BindPass(statement, columns, keys, justPrepared);
@@ -295,7 +306,7 @@ void TRowOps::RefreshByStatement(const std::string& condition) {
   if (justPrepared) {
     std::vector<std::string> names;
     for (const TRowColumn& column : columns) names.push_back(column.Name);
-    statement.SetSQL(Generated(roRefresh, RefreshText(ResolveTarget().Table, names, condition)));
+    statement.SetSQL(Generated(roRefresh, RefreshText(ResolveTarget().Text, names, condition)));
     statement.Prepare();
   }
   BindPass(statement, columns, keys, justPrepared);
@@ -312,6 +323,7 @@ void TRowOps::RefreshByStatement(const std::string& condition) {
       const TBlobMemory* fresh = statement.CellMemory(col, 1);
       if (fresh != nullptr) rec.stream = *fresh;
       rec.blobRead = true;
+      rec.blobKept = true;
     } else if (!rec.buffer.empty()) {
       const void* source = statement.CellValue(col, 1);
       const std::size_t size = std::min(
@@ -420,6 +432,17 @@ void TRowOps::MarkReadOnlyColumns() {
   }
 }
 
+void TRowOps::ReadDeferredLongColumns() {
+  // Until it is read, a deferred long value stands as NULL in row 1; an update would send that
+  // NULL over the value the row holds.
+  if (!q_.blob_deferral_ || !q_.has_blobs_ || q_.rows_fetched_ == 0) return;
+  for (std::size_t i = 0; i < q_.cols_.size(); ++i) {
+    TColRec& rec = *q_.cols_[i];
+    if (rec.isBlob && !rec.blobRead && !rec.blobKept)
+      rec.indicators.front() = q_.ReadBlob(rec, static_cast<int>(i) + 1, 1);
+  }
+}
+
 void TRowOps::InsertRow() {
   q_.Init();
   if (PositionMask() & SQL_CA1_BULK_ADD)
@@ -431,6 +454,7 @@ void TRowOps::InsertRow() {
 void TRowOps::UpdateRow(int row) {
   q_.Init();
   q_.BindCols();
+  ReadDeferredLongColumns();
   MarkReadOnlyColumns();
   if (PositionMask() & SQL_CA1_POS_UPDATE)
     Positioned(roUpdate, row);

@@ -47,6 +47,24 @@ TEST(ConnectCallTest, ChoosesTheCallAndBuildsTheConnectionString) {
        0,
        true,
        "DSN=baza čšž;UID=uporabnik_ČŠŽ;PWD=gešlo;Description=Ž;"},
+      // Except a value that would end its attribute or open braces: that one goes in braces.
+      {"baza",
+       "sa;x",
+       "a;DATABASE=druga",
+       "",
+       {},
+       SQL_DRIVER_COMPLETE,
+       true,
+       "DSN=baza;UID={sa;x};PWD={a;DATABASE=druga};"},
+      {"baza",
+       "",
+       "{x}y",
+       "{SQL Server}",
+       {},
+       0,
+       true,
+       "DSN=baza;PWD={{x}}y};DRIVER={SQL Server};"},
+      {"", "", "", "Moj;gonilnik", {}, 0, true, "DRIVER={Moj;gonilnik};"},
   };
   for (const Case& c : cases) {
     THdbc dbc;
@@ -356,6 +374,19 @@ TEST(PostgreSqlConnectionTest, EmptyPasswordSendsNoPwdSoTheDataSourcePasswordIsU
   EXPECT_EQ(SQLDriverConnect(raw.Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
             SQL_ERROR);
+}
+
+// Without braces the driver would take the rest of this password as an attribute, log in
+// with the password before the ";" and connect to the other database.
+TEST(PostgreSqlConnectionTest, APasswordCannotCarryAnAttributeOfItsOwn) {
+  const RealDriver& pg = test::FindRealDriver("PostgreSQL");
+  THdbc dbc;
+  pg.UseDataSource(dbc);
+  dbc.SetPassword(pg.Password() + ";Database=postgres");
+  dbc.Attributes().Add("Port=" + test::FixtureValue("SELVANE_PG_PORT"));
+  ASSERT_TRUE(dbc.UsesDriverConnect());
+  EXPECT_THROW(dbc.Connect(), EODBC);
+  EXPECT_FALSE(dbc.Connected());
 }
 
 TEST(PostgreSqlConnectionTest, AttributeLinesReachTheDriverAfterTheDataSource) {

@@ -215,6 +215,54 @@ TEST_P(ResultsTest, CellsWrittenThroughText) {
   EXPECT_EQ(stmt.ColLength(N), SQL_COLUMN_IGNORE);
 }
 
+// A number an integer cell cannot hold is refused and the cell keeps its value; cut to the
+// cell's bits it would arrive as another number. Both signed and unsigned 16- and 32-bit
+// values fit, as the setters of both forms share the cell.
+TEST_P(ResultsTest, IntegersBeyondTheirCellAreRefused) {
+  const std::string t = ConversionTable();
+  THstmt stmt;
+  Use(stmt, "SELECT * FROM " + t + " WHERE i = 1");
+  stmt.Execute();
+  ASSERT_TRUE(stmt.FetchNext());
+  const std::string s = stmt.ColNames().Strings(S - 1);
+  const std::string i = stmt.ColNames().Strings(I - 1);
+  const std::string big = stmt.ColNames().Strings(BIG - 1);
+  struct Case {
+    int col;
+    std::string text;
+    std::int64_t stored;  // what the cell reads afterwards
+    std::string error;    // empty when the value is taken
+  };
+  const std::vector<Case> cases = {
+      {S, "70000", -7, "Value 70000 out of range for column " + s + "."},
+      {S, "-32769", -7, "Value -32769 out of range for column " + s + "."},
+      {S, "65535", -1, ""},
+      {S, "-32768", -32768, ""},
+      {I, "4294967296", 1, "Value 4294967296 out of range for column " + i + "."},
+      {I, "1e10", 1, "Value 1e10 out of range for column " + i + "."},
+      {I, "-2147483648", INT32_MIN, ""},
+      {BIG, "9223372036854775808", 5000000000,
+       "Value 9223372036854775808 out of range for column " + big + "."},
+      {BIG, "-9223372036854775808", INT64_MIN, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    stmt.SetColString(S, "-7");
+    stmt.SetColString(I, "1");
+    stmt.SetColLargeint(BIG, 5000000000);
+    try {
+      stmt.SetColString(c.col, c.text);
+      EXPECT_EQ(c.error, "");
+    } catch (const EQuarnelix& e) {
+      EXPECT_EQ(e.what(), c.error);
+    }
+    EXPECT_EQ(stmt.CellLargeint(c.col, 1), c.stored);
+  }
+  // The numeric setters go the same way.
+  EXPECT_THROW(stmt.SetColDouble(I, 1e10), EQuarnelix);
+  EXPECT_EQ(stmt.ColInteger(I), 1);
+}
+
 TEST_P(ResultsTest, ValuesLongerThanTheirBufferAreReported) {
   // PostgreSQL's driver describes a varchar without length as 255 characters; SQLite keeps
   // whatever is stored in a column declared shorter.

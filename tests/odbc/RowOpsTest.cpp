@@ -268,6 +268,44 @@ TEST_P(RowOpsTest, TheStatementHandlerMayReplaceTheText) {
             (std::vector<std::string>{"1|vrstica 1", "2|vrstica 2"}));
 }
 
+// Names as the database reports them reach the generated texts as identifiers: a column
+// literally named "v" (quotes included) beside a column v, in a table whose name holds a blank
+// and a double quote, is written as itself and never as the other column.
+TEST_P(RowOpsTest, NamesFromTheDatabaseAreQuotedAsIdentifiers) {
+  const std::string base = test::UniqueName("st");
+  const std::string raw = base + " \"q\"";
+  const std::string table = "\"" + base + " \"\"q\"\"\"";
+  Exec("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v INTEGER, \"\"\"v\"\"\" INTEGER)");
+  DropAfterwards(table);
+  Exec("INSERT INTO " + table + " VALUES (1, 10, 20)");
+  const std::string select = "SELECT id, v, \"\"\"v\"\"\" FROM " + table;
+
+  for (const bool target : {true, false}) {
+    SCOPED_TRACE(target ? "TargetTable" : "table named by the driver");
+    statements.clear();
+    THstmt q;
+    if (target) q.SetTargetTable(raw);
+    Open(q, select + " ORDER BY id");
+    ASSERT_TRUE(q.FetchNext());
+    EXPECT_EQ(q.ColNames().Strings(2), "\"v\"");
+    q.SetColInteger(2, target ? 11 : 12);
+    q.SetColInteger(3, target ? 21 : 22);
+    q.UpdateRows();
+    q.SetColInteger(1, 2);
+    q.InsertRows();
+    q.RefreshRows();
+    q.DeleteRows();
+    const std::string names = "id, v, \"\"\"v\"\"\"";
+    EXPECT_EQ(statements,
+              (std::vector<std::string>{
+                  "1 UPDATE " + table + " SET " + "id = ?, v = ?, \"\"\"v\"\"\" = ? WHERE id = ?",
+                  "8 INSERT INTO " + table + " (" + names + ") VALUES (?, ?, ?)",
+                  "4 SELECT " + names + " FROM " + table + " WHERE id = ?",
+                  "2 DELETE FROM " + table + " WHERE id = ?"}));
+    EXPECT_EQ(Rows(select), (std::vector<std::string>{target ? "1|11|21" : "1|12|22"}));
+  }
+}
+
 TEST_P(RowOpsTest, FindsTheTargetTable) {
   const std::string t = Table("id INTEGER PRIMARY KEY, naziv VARCHAR(20)");
   THstmt q;
@@ -371,6 +409,58 @@ TEST_P(RowOpsTest, WritesLongValues) {
   ASSERT_TRUE(check.FetchNext());
   ASSERT_NE(check.ColMemory(1), nullptr);
   EXPECT_EQ(check.ColMemory(1)->ToBytes(), bytes);
+}
+
+// With deferred long values, what the caller writes into a long column before the fetched
+// value was read is what is read back and what the update sends.
+TEST_P(RowOpsTest, ALongValueWrittenBeforeItWasReadIsKept) {
+  const std::string t = Table("id INTEGER PRIMARY KEY, opis TEXT");
+  struct Case {
+    const char* name;
+    std::function<void(THstmt&)> write;
+    const char* stored;  // as Rows shows it
+  };
+  const std::string memory = "iz spomina " + test::kSlovenian;
+  const std::vector<Case> cases = {
+      {"text", [](THstmt& q) { q.SetColString(2, "novo besedilo"); }, "novo besedilo"},
+      {"memory", [&](THstmt& q) { q.SetColMemory(2, memory.data(), memory.size()); },
+       memory.c_str()},
+      {"null", [](THstmt& q) { q.SetColNull(2, true); }, "<null>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM " + t);
+    Exec("INSERT INTO " + t + " VALUES (1, 'staro besedilo')");
+    THstmt q;
+    q.SetBlobDeferral(true);
+    Open(q, "SELECT id, opis FROM " + t);
+    ASSERT_TRUE(q.FetchNext());
+    ASSERT_TRUE(q.ColIsBlob(2));
+    c.write(q);
+    const std::string read = q.ColNull(2) ? "<null>" : q.ColString(2);
+    EXPECT_EQ(read, c.stored);
+    ASSERT_NE(q.ColMemory(2), nullptr);
+    EXPECT_EQ(q.ColNull(2) ? "<null>" : q.ColMemory(2)->TextUpToZero(), c.stored);
+    q.UpdateRows();
+    EXPECT_EQ(Rows("SELECT id, opis FROM " + t),
+              (std::vector<std::string>{"1|" + std::string(c.stored)}));
+  }
+}
+
+// A deferred long value nobody read or wrote is still the row's value: an update of the other
+// columns sends it as it is stored, not as NULL.
+TEST_P(RowOpsTest, AnUnreadLongValueSurvivesAnUpdate) {
+  const std::string t = Table("id INTEGER PRIMARY KEY, naziv VARCHAR(20), opis TEXT");
+  const std::string stored = std::string(50000, 'd') + test::kSlovenian;
+  Exec("INSERT INTO " + t + " VALUES (1, 'staro', '" + stored + "')");
+  THstmt q;
+  q.SetBlobDeferral(true);
+  Open(q, "SELECT id, naziv, opis FROM " + t);
+  ASSERT_TRUE(q.FetchNext());
+  ASSERT_TRUE(q.ColIsBlob(3));
+  q.SetColString(2, "novo");
+  q.UpdateRows();
+  EXPECT_EQ(Rows("SELECT naziv, opis FROM " + t), (std::vector<std::string>{"novo|" + stored}));
 }
 
 // Through the cursor: a scrollable cursor whose driver can position on a row writes it with

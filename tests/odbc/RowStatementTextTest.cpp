@@ -29,6 +29,32 @@ TEST(RowStatementTextTest, QuotesNamesWithBlanksOrDollarsAndLeavesExpressionsAlo
   for (const Case& c : cases) EXPECT_EQ(QuoteName(c.name), c.quoted) << c.name;
 }
 
+// A name the database reported is an identifier whatever it holds: nothing in it may end the
+// identifier, name another column or be read as SQL.
+TEST(RowStatementTextTest, QuotesDatabaseNamesThatAreNoPlainIdentifiers) {
+  struct Case {
+    std::string name, quoted;
+  };
+  const Case cases[] = {
+      {"Naziv", "Naziv"},
+      {"naziv_2", "naziv_2"},
+      {"_skrito", "_skrito"},
+      {"2naziv", "\"2naziv\""},
+      {"Naziv podjetja", "\"Naziv podjetja\""},
+      {"Cena$", "\"Cena$\""},
+      {"v", "v"},
+      {"\"v\"", "\"\"\"v\"\"\""},
+      {"a\"b", "\"a\"\"b\""},
+      {"a AS b", "\"a AS b\""},
+      {"{fn UCASE(x)}", "\"{fn UCASE(x)}\""},
+      {"x = 1; DROP TABLE y --", "\"x = 1; DROP TABLE y --\""},
+      {"Šifra", "\"Šifra\""},
+      {"sch.tab", "\"sch.tab\""},
+      {"", "\"\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuoteDatabaseName(c.name), c.quoted) << c.name;
+}
+
 TEST(RowStatementTextTest, FindsTheTableAfterFrom) {
   struct Case {
     std::string sql, table;
@@ -51,7 +77,7 @@ TEST(RowStatementTextTest, BuildsEveryRowStatementWithMarkersOnly) {
             "INSERT INTO Artikli (k1, k2, \"Naziv podjetja\", \"Cena$\") VALUES (?, ?, ?, ?)");
   EXPECT_EQ(UpdateText("Artikli", {"Naziv podjetja", "Cena$"}, condition),
             "UPDATE Artikli SET \"Naziv podjetja\" = ?, \"Cena$\" = ? WHERE k1 = ? AND k2 = ?");
-  EXPECT_EQ(DeleteText("Moja tabela", condition),
+  EXPECT_EQ(DeleteText("\"Moja tabela\"", condition),
             "DELETE FROM \"Moja tabela\" WHERE k1 = ? AND k2 = ?");
   EXPECT_EQ(RefreshText("Artikli", columns, condition),
             "SELECT k1, k2, \"Naziv podjetja\", \"Cena$\" FROM Artikli WHERE k1 = ? AND k2 = ?");

@@ -290,6 +290,50 @@ TEST_P(StatementTest, ArrayOfParameterRows) {
   }
 }
 
+// A driver that refuses a parameter-set size keeps the old one, so an array must not leave
+// its size behind for the single rows that follow on the same statement.
+TEST_P(StatementTest, SingleRowsAfterAnArraySendOneRowEach) {
+  const std::string t = Table("n integer, m integer");
+  THstmt ins;
+  Use(ins, "INSERT INTO " + t + " (n) VALUES (:n)");
+  ins.Prepare();
+  SQLINTEGER values[3] = {1, 2, 3};
+  ins.BindParamMain(1, SQL_C_SLONG, 3, SQL_NULLABLE_UNKNOWN, 0, 0, SQL_INTEGER, values);
+  ins.Execute();
+
+  // Prepared again (which closes), then executed directly after a Close.
+  SQLINTEGER single = 10;
+  ins.Prepare();
+  ins.BindParam(1, SQL_C_SLONG, SQL_INTEGER, &single);
+  ins.Execute();
+  single = 20;
+  ins.Execute();
+  ins.Close();
+  ins.BindParam(1, SQL_C_SLONG, SQL_INTEGER, &single);
+  single = 30;
+  ins.Execute();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + t), "6");
+  EXPECT_EQ(Scalar("SELECT SUM(n) FROM " + t), "66");
+
+  // An array and a single value side by side would have the driver read past the single one.
+  SQLINTEGER more[3] = {100, 200, 300};
+  ins.Prepare();
+  ins.BindParamMain(1, SQL_C_SLONG, 3, SQL_NULLABLE_UNKNOWN, 0, 0, SQL_INTEGER, more);
+  ins.Execute();
+  ins.SetSQL("INSERT INTO " + t + " (n, m) VALUES (:n, :m)");
+  ins.Prepare();
+  ins.BindParamMain(1, SQL_C_SLONG, 3, SQL_NULLABLE_UNKNOWN, 0, 0, SQL_INTEGER, more);
+  ins.BindParam(2, SQL_C_SLONG, SQL_INTEGER, &single);
+  try {
+    ins.Execute();
+    ADD_FAILURE() << "no error";
+  } catch (const EQuarnelix& e) {
+    EXPECT_STREQ(e.what(), "Parameters bound for different numbers of rows.");
+  }
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + t), "9");
+  EXPECT_EQ(Scalar("SELECT SUM(n) FROM " + t), "666");
+}
+
 struct BlobCase {
   TBlobPlacement placement;
   const char* name;
@@ -438,13 +482,18 @@ TEST_P(StatementTest, RowCountByEveryMethod) {
   const std::string t = Table("a integer, b integer");
   for (int a = 1; a <= 5; ++a)
     Exec("INSERT INTO " + t + " VALUES (" + std::to_string(a) + ", " + std::to_string(a % 2) + ")");
-  // With MaxRows 2 a count that reads the rows stops at 2; a "SELECT Count(*)" does not.
+  // Every method answers what fetching delivers: with MaxRows no more than MaxRows.
   const std::vector<RowCountCase> cases = {
       {"driver", TRowCountMethod::rcFunction, "SELECT a FROM $", 0, 5},
+      {"driver, stops at MaxRows", TRowCountMethod::rcFunction, "SELECT a FROM $", 2, 2},
       {"rewritten, parameter bound again", TRowCountMethod::rcSelect,
-       "SELECT a, b FROM $ WHERE a > :p ORDER BY a", 2, 4},
+       "SELECT a, b FROM $ WHERE a > :p ORDER BY a", 0, 4},
+      {"rewritten, stops at MaxRows", TRowCountMethod::rcSelect,
+       "SELECT a, b FROM $ WHERE a > :p ORDER BY a", 2, 2},
+      {"rewritten, fewer rows than MaxRows", TRowCountMethod::rcSelect,
+       "SELECT a, b FROM $ WHERE a > :p ORDER BY a", 10, 4},
       {"select-list parameter left out", TRowCountMethod::rcSelect,
-       "SELECT :tag AS tag, a FROM $ WHERE a > :p", 2, 4},
+       "SELECT :tag AS tag, a FROM $ WHERE a > :p", 3, 3},
       {"union read", TRowCountMethod::rcSelect, "SELECT a FROM $ UNION SELECT a FROM $", 0, 5},
       {"union read, stops at MaxRows", TRowCountMethod::rcSelect,
        "SELECT a FROM $ WHERE a > :p UNION SELECT b FROM $", 3, 3},
@@ -498,7 +547,7 @@ TEST_P(StatementTest, RowCountFallsBackWhenTheDriverCannotCount) {
   ASSERT_TRUE(IsSuccess(SQLGetDiagField(SQL_HANDLE_STMT, stmt.Handle(), 0,
                                         SQL_DIAG_CURSOR_ROW_COUNT, &reported, 0, nullptr)));
   EXPECT_EQ(reported, -1);
-  EXPECT_EQ(stmt.RowCount(), 5);  // counted, not read (reading would stop at 2)
+  EXPECT_EQ(stmt.RowCount(), 2);  // counted, and cut at MaxRows as fetching is
 
   stmt.SetSQL("SELECT a FROM " + t + " UNION SELECT a + 10 FROM " + t);
   stmt.SetMaxRows(0);

@@ -36,6 +36,9 @@ class StmtDriverTest : public ::testing::TestWithParam<RealDriver> {
     return name;
   }
 
+  // Drops a table this test created itself; `sqlName` is the name as the SQL text writes it.
+  void DropAfterwards(const std::string& sqlName) { tables_.push_back(sqlName); }
+
   void Exec(const std::string& sql) {
     THstmt stmt;
     stmt.SetHdbc(&dbc);
