@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "odbcdataset/OEDataSet.h"
+#include "transfer/Identifier.h"
 
 namespace selvane {
 
@@ -14,7 +15,9 @@ TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::st
   dataSet.SetEditable(false);
   // A scrollable cursor makes drivers keep every row they have read.
   dataSet.SetUniDirectional(true);
-  dataSet.SetTableName(tableName);
+  // The name comes from the source's catalog: quoted here, it reaches "SELECT * FROM " as one
+  // identifier whatever it holds (the data set writes a name with a double quote unchanged).
+  dataSet.SetTableName(QuoteIdentifier(tableName, dkSqlServer));
   dataSet.Open();
   return dataSet;
 }
