@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "desktop/paradox/BlobFile.h"
 #include "desktop/paradox/FieldCodec.h"
+#include "desktop/paradox/Journal.h"
 #include "desktop/paradox/ParadoxWriter.h"
 #include "desktop/paradox/Scanner.h"
 #include "desktop/paradox/TextCodec.h"
@@ -17,7 +18,7 @@ class TableReader::Impl {
  public:
   Impl(const std::filesystem::path& dbFile, ReadOptions options)
       : options_(options),
-        scanner_((RecoverTable(dbFile), dbFile), options.codePage),
+        scanner_(dbFile, options.codePage),
         codec_(scanner_.Facts().iconvName, TextCodec::Direction::ToUtf8) {}
 
   const TableInfo& Info() const { return scanner_.Info(); }
@@ -85,9 +86,8 @@ void TableReader::Rewind() { impl_->Rewind(); }
 std::int64_t TableReader::Position() const { return impl_->Position(); }
 
 TableInfo ReadTableInfo(const std::filesystem::path& dbFile) {
-  RecoverTable(dbFile);
-  File file(dbFile, File::Mode::Read);
-  return ReadHeader(file, std::nullopt).info;
+  CommittedFiles files = OpenCommitted(dbFile);
+  return ReadHeader(files.db, std::nullopt).info;
 }
 
 std::string CodePageName(int codePage) { return IconvName(codePage); }

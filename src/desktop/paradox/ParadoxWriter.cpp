@@ -1,5 +1,7 @@
 #include "desktop/paradox/ParadoxWriter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "desktop/paradox/Journal.h"
 #include "desktop/paradox/Scanner.h"
 #include "desktop/paradox/TableFileWriter.h"
+#include "desktop/paradox/TableLock.h"
 #include "desktop/paradox/TextCodec.h"
 
 namespace selvane::paradox {
@@ -38,7 +41,7 @@ TableInfo CheckedDefinition(const std::filesystem::path& dbFile,
                             const CreateOptions& options) {
   const std::string table = dbFile.filename().string();
   auto fail = [&](const std::string& fault) -> void {
-    throw EDatabaseError("Cannot create table " + table + ": " + fault);
+    throw EDatabaseError(PrintableText("Cannot create table " + table + ": " + fault));
   };
   if (fields.empty() || fields.size() > 255) fail("a table has 1 to 255 fields");
   if (keyFieldCount < 0 || keyFieldCount > static_cast<int>(fields.size()))
@@ -109,12 +112,29 @@ bool HasBlobFields(const TableInfo& info) {
                      [](const FieldDef& f) { return IsBlobKind(f.kind); });
 }
 
-// Writes the files of `info` through `fill` and swaps them in for the table's files.
+// Takes the table for a writer: other writers wait until `lock` goes, and a commit that a
+// crash interrupted is finished first.
+void TakeForWriting(const std::filesystem::path& dbFile, TableLock& lock) {
+  lock.Exclusive(TableLock::Range::Writer);
+  lock.Exclusive(TableLock::Range::Files);
+  FinishInterruptedCommit(dbFile);
+  lock.Release(TableLock::Range::Files);
+}
+
+// Device and inode of the file now at `path`; zeros when there is none.
+std::pair<std::uint64_t, std::uint64_t> IdentityAt(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {0, 0};
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// Writes the files of `info` through `fill` and swaps them in for the table's files; the
+// caller has taken the table (TakeForWriting).
 // Validity checks (.VAL) describe the fields; they stay when the structure stays.
 // An encrypted table stays encrypted with its key (0: a plain table).
 template <typename Fill>
 void RewriteTable(const std::filesystem::path& dbFile, const TableInfo& info,
-                  std::uint32_t encryptionKey, bool keepValidity, Fill fill) {
+                  std::uint32_t encryptionKey, bool keepValidity, TableLock& lock, Fill fill) {
   const bool blobs = HasBlobFields(info);
   const std::filesystem::path mb = CompanionPath(dbFile, ".MB");
   const std::filesystem::path px = CompanionPath(dbFile, ".PX");
@@ -142,20 +162,23 @@ void RewriteTable(const std::filesystem::path& dbFile, const TableInfo& info,
     for (const auto& r : swap.renames) std::filesystem::remove(r.first, ec);
     throw;
   }
-  CommitSwap(dbFile, swap);
+  CommitSwap(dbFile, swap, lock);
 }
 
 }  // namespace
 
 void CreateTable(const std::filesystem::path& dbFile, const std::vector<FieldDef>& fields,
                  int keyFieldCount, const CreateOptions& options) {
-  RecoverTable(dbFile);
   const TableInfo info = CheckedDefinition(dbFile, fields, keyFieldCount, options);
-  RewriteTable(dbFile, info, 0, false, [](TableFileWriter&) { return std::int32_t{0}; });
+  TableLock lock(dbFile);
+  TakeForWriting(dbFile, lock);
+  RewriteTable(dbFile, info, 0, false, lock, [](TableFileWriter&) { return std::int32_t{0}; });
 }
 
 void DeleteTable(const std::filesystem::path& dbFile) {
-  RecoverTable(dbFile);
+  TableLock lock(dbFile);
+  TakeForWriting(dbFile, lock);
+  lock.Exclusive(TableLock::Range::Files);
   std::error_code ec;
   for (const auto& p : CompanionFiles(dbFile)) std::filesystem::remove(p, ec);
   std::filesystem::remove(dbFile, ec);
@@ -254,8 +277,15 @@ class TableEditor::Impl {
 
   void Commit() {
     if (!HasChanges()) return;
-    RewriteTable(path_, info_, encryptionKey_, true,
-                 [&](TableFileWriter& writer) { return Fill(writer); });
+    {
+      TableLock lock(path_);
+      TakeForWriting(path_, lock);
+      // The changes were made against the table as it was read; written over a newer one
+      // they would silently undo what was committed in between.
+      if (IdentityAt(path_) != loadedFile_) ChangedElsewhere();
+      RewriteTable(path_, info_, encryptionKey_, true, lock,
+                   [&](TableFileWriter& writer) { return Fill(writer); });
+    }
     Load();
   }
 
@@ -263,15 +293,16 @@ class TableEditor::Impl {
   static constexpr std::size_t kDeleted = static_cast<std::size_t>(-1);
 
   void Load() {
-    RecoverTable(path_);
     {
       RecordScanner scanner(path_, std::nullopt);
+      loadedFile_ = scanner.FileIdentity();
       info_ = scanner.Info();
       iconvName_ = scanner.Facts().iconvName;
       encryptionKey_ = scanner.Facts().encryption;
     }
     if (info_.fileVersion < 5 && HasBlobFields(info_))
-      throw EDatabaseError(path_.string() + ": old table with blob fields cannot be changed");
+      throw EDatabaseError(PrintableText(path_.string()) +
+                           ": old table with blob fields cannot be changed");
     // Rewriting keeps the table's own format, except 3.x tables, which become 4.x ones.
     if (info_.fileVersion < 5) {
       info_.fileVersion = 9;
@@ -284,8 +315,14 @@ class TableEditor::Impl {
     Rollback();
   }
 
+  [[noreturn]] void ChangedElsewhere() const {
+    throw EDatabaseError(PrintableText(path_.filename().string()) +
+                         ": the table was changed by someone else since it was read; "
+                         "these changes were not written");
+  }
+
   [[noreturn]] void KeyViolation() const {
-    throw EKeyViolation("Key violation: table " + path_.filename().string() +
+    throw EKeyViolation("Key violation: table " + PrintableText(path_.filename().string()) +
                         " already holds a record with this primary key");
   }
 
@@ -295,8 +332,8 @@ class TableEditor::Impl {
                    (n >= oldCount_ && n - oldCount_ < static_cast<std::int64_t>(appended_.size()) &&
                     appended_[static_cast<std::size_t>(n - oldCount_)] != kDeleted));
     if (!ok)
-      throw EDatabaseError(path_.filename().string() + ": record " + std::to_string(n) +
-                           " does not exist");
+      throw EDatabaseError(PrintableText(path_.filename().string()) + ": record " +
+                           std::to_string(n) + " does not exist");
   }
 
   std::size_t NewSlot() {
@@ -329,6 +366,8 @@ class TableEditor::Impl {
   void EnsureKeys() {
     if (keysLoaded_) return;
     RecordScanner scanner(path_, std::nullopt);
+    // The keys must be those of the records the pending changes are numbered against.
+    if (scanner.FileIdentity() != loadedFile_) ChangedElsewhere();
     const std::size_t ks = KeySize(info_);
     oldKeys_.clear();
     oldKeys_.reserve(static_cast<std::size_t>(oldCount_));
@@ -344,9 +383,10 @@ class TableEditor::Impl {
 
   void Encode(const std::vector<Variant>& values, std::size_t slot, bool appending) {
     if (values.size() != info_.fields.size())
-      throw EDatabaseError(Format("%s: %s values given for %s fields",
-                                  {path_.filename().string(), std::to_string(values.size()),
-                                   std::to_string(info_.fields.size())}));
+      throw EDatabaseError(
+          Format("%s: %s values given for %s fields",
+                 {PrintableText(path_.filename().string()), std::to_string(values.size()),
+                  std::to_string(info_.fields.size())}));
     std::uint8_t* rec = SlotData(slot);
     std::memset(rec, 0, static_cast<std::size_t>(info_.recordSize));
     std::vector<Bytes> blobs;
@@ -402,7 +442,7 @@ class TableEditor::Impl {
           }
         }
       } catch (const EConvertError& e) {
-        throw EDatabaseError(path_.filename().string() + ": " + e.Message());
+        throw EDatabaseError(PrintableText(path_.filename().string() + ": " + e.Message()));
       }
     }
     nextAutoInc_ = autoInc;
@@ -475,6 +515,7 @@ class TableEditor::Impl {
   }
 
   std::filesystem::path path_;
+  std::pair<std::uint64_t, std::uint64_t> loadedFile_;  // File::Identity of what Load read
   TableInfo info_;
   std::string iconvName_;
   std::uint32_t encryptionKey_ = 0;

@@ -1,6 +1,20 @@
 #pragma once
 
 // Creating and changing Paradox tables.
+//
+// Sharing a table between processes. Every writer (CreateTable, DeleteTable, Commit) holds an
+// advisory lock on the table for the whole of its work, and recovery (RecoverTable, or a
+// reader that finds the table free) holds it exclusively too. The lock is an open file
+// description lock (fcntl F_OFD_SETLK) on "<table file>.lock" beside the table, chosen over
+// flock() because it also works on network file systems that only know fcntl locks, and over
+// classic fcntl locks because those neither exclude two handles of one process nor survive
+// the closing of any other descriptor of the file. A lock on the table file itself would not
+// do: a commit replaces that file. Readers (TableReader, ReadTableInfo) never wait for a
+// writer: while one works they read the last committed state and leave its temporary files
+// and journal alone; they wait only for the moment the files are renamed, so that the table
+// file and its blob file they open always belong together. A reader in a directory it cannot
+// write reads the committed state as the journal describes it. Programs that do not take the
+// lock are not kept out by it.
 
 #include <cstdint>
 #include <filesystem>
