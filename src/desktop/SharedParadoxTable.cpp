@@ -195,8 +195,8 @@ std::size_t SharedParadoxTable::Append(const Row& values) {
       if (tail_.size() > kTail) tail_.pop_front();
       return appendBase_ + streamed_++;
     }
-    // A key below the one before: what went so far is written, and this record waits in
-    // memory with the changes.
+    // A key below one already in the table: what went so far is written, and this record
+    // waits in memory with the changes.
     Flush();
   }
   auto& editor = Editor();
@@ -256,10 +256,8 @@ std::int64_t SharedParadoxTable::RecordCount() {
 }
 
 bool SharedParadoxTable::NewRowsOutOfOrder() const {
-  if (!info_.keyed) return false;
-  // Streamed records ascend, so they are in order unless one went ahead of a stored record.
-  if (streamed_ > 0) return editor_->StreamedBeforeStored();
-  return appendedSinceFlush_ > 0;
+  // Streamed records come after every stored key, in ascending order: they are in place.
+  return info_.keyed && streamed_ == 0 && appendedSinceFlush_ > 0;
 }
 
 bool SharedParadoxTable::HasPending() const { return editor_ && editor_->HasChanges(); }

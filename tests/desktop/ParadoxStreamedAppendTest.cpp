@@ -80,30 +80,32 @@ TEST(ParadoxStreamedAppend, StoredRecordsComeFirstAndNothingChangesBeforeCommit)
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), before);
 }
 
-TEST(ParadoxStreamedAppend, AKeyedTableMergesAscendingKeysAndRefusesTheRest) {
+TEST(ParadoxStreamedAppend, AKeyedTableTakesKeysAboveEveryKeyBeforeAndRefusesTheRest) {
   TempDir dir;
   const auto table = dir / "KLJUC.DB";
   Make(table, 1, {10, 20, 30});
   TableEditor editor(table);
-  EXPECT_TRUE(editor.TryAppendStreamed(Record(5, "")));
-  EXPECT_TRUE(editor.TryAppendStreamed(Record(15, LongMemo(15))));
-  EXPECT_THROW(editor.TryAppendStreamed(Record(20, "")), EKeyViolation);  // stored already
-  EXPECT_TRUE(editor.TryAppendStreamed(Record(25, "")));
-  // Below the last key: not taken, nothing changed.
-  EXPECT_FALSE(editor.TryAppendStreamed(Record(12, "")));
+  // Below a stored key, or below the key before: not taken, nothing changed.
+  EXPECT_FALSE(editor.TryAppendStreamed(Record(5, "")));
+  EXPECT_THROW(editor.TryAppendStreamed(Record(30, "")), EKeyViolation);
+  EXPECT_TRUE(editor.TryAppendStreamed(Record(35, LongMemo(35))));
+  EXPECT_TRUE(editor.TryAppendStreamed(Record(36, "")));
+  EXPECT_FALSE(editor.TryAppendStreamed(Record(34, "")));
+  EXPECT_FALSE(editor.TryAppendStreamed(Record(36, "")));
   EXPECT_TRUE(editor.TryAppendStreamed(Record(40, "")));
   editor.Commit();
-  EXPECT_EQ(Ids(table), (std::vector<std::int64_t>{5, 10, 15, 20, 25, 30, 40}));
+  EXPECT_EQ(Ids(table), (std::vector<std::int64_t>{10, 20, 30, 35, 36, 40}));
   const auto rows = ReadAll(table);
-  EXPECT_EQ(rows[1][2].ToString(), LongMemo(10));
-  EXPECT_EQ(rows[2][2].ToString(), LongMemo(15));
+  EXPECT_EQ(rows[0][2].ToString(), LongMemo(10));
+  EXPECT_EQ(rows[3][2].ToString(), LongMemo(35));
 
-  // The refused one goes in by the ordinary way, and the index still finds every key.
+  // The refused ones go in by the ordinary way, and the index still finds every key.
   TableEditor later(table);
-  later.Append(Record(12, ""));
-  EXPECT_THROW(later.Append(Record(25, "")), EKeyViolation);
+  later.Append(Record(5, ""));
+  later.Append(Record(34, ""));
+  EXPECT_THROW(later.Append(Record(36, "")), EKeyViolation);
   later.Commit();
-  EXPECT_EQ(Ids(table), (std::vector<std::int64_t>{5, 10, 12, 15, 20, 25, 30, 40}));
+  EXPECT_EQ(Ids(table), (std::vector<std::int64_t>{5, 10, 20, 30, 34, 35, 36, 40}));
 }
 
 TEST(ParadoxStreamedAppend, AutoIncrementNumbersContinueAcrossStreamedRecords) {

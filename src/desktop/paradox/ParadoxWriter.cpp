@@ -289,8 +289,6 @@ class TableEditor::Impl {
            (stream_ && stream_->count > 0);
   }
 
-  bool StreamedBeforeStored() const { return stream_ && stream_->beforeStored; }
-
   bool TryAppendStreamed(const std::vector<Variant>& values) {
     if (!stream_ && HasChanges()) return false;
     const std::int32_t autoIncBefore = nextAutoInc_;
@@ -307,8 +305,13 @@ class TableEditor::Impl {
       Stream& st = *stream_;
       // The stored records that come before this one go first.
       while (st.oldRecord && (!info_.keyed || OldKey(st.oldRecord) < key)) CopyOldRecord();
-      if (info_.keyed && st.oldRecord && OldKey(st.oldRecord) == key) KeyViolation();
-      if (st.oldRecord) st.beforeStored = true;
+      if (info_.keyed && st.oldRecord) {
+        if (OldKey(st.oldRecord) == key) KeyViolation();
+        // It belongs among the stored records: the rows shown so far would move.
+        DropSlot(slot);
+        nextAutoInc_ = autoIncBefore;
+        return false;
+      }
       st.rewrite->Writer().Add(SlotData(slot), SlotBlobPointers(slot));
       st.lastKey = key;
       ++st.count;
@@ -355,16 +358,14 @@ class TableEditor::Impl {
  private:
   static constexpr std::size_t kDeleted = static_cast<std::size_t>(-1);
 
-  // Records appended straight into the new files: the stored records are copied ahead of
-  // them (a keyed table's in key order, merged as the new keys ascend), so that neither
-  // side is held in memory.
+  // Records appended straight into the new files after the stored records, which are
+  // copied ahead of them, so that neither side is held in memory.
   struct Stream {
     std::unique_ptr<Rewrite> rewrite;
     std::unique_ptr<RecordScanner> old;
     const std::uint8_t* oldRecord = nullptr;  // the next stored record not copied yet
     std::string lastKey;
     std::int64_t count = 0;
-    bool beforeStored = false;  // a new record went in ahead of a stored one
   };
 
   void StartStream() {
@@ -648,7 +649,6 @@ void TableEditor::Clear() { impl_->Clear(); }
 bool TableEditor::TryAppendStreamed(const std::vector<Variant>& values) {
   return impl_->TryAppendStreamed(values);
 }
-bool TableEditor::StreamedBeforeStored() const { return impl_->StreamedBeforeStored(); }
 bool TableEditor::HasChanges() const { return impl_->HasChanges(); }
 void TableEditor::Commit() { impl_->Commit(); }
 void TableEditor::Rollback() { impl_->Rollback(); }
