@@ -12,6 +12,8 @@ namespace {
 
 // Changes waiting before the file is written at least this many; more for larger tables.
 constexpr std::int64_t kMinBatch = 2000;
+// Appended rows kept for the data sets that show them (the one just posted, those before it).
+constexpr std::size_t kTail = 64;
 
 ColumnInfo Describe(const paradox::FieldDef& def) {
   ColumnInfo c;
@@ -42,8 +44,9 @@ ColumnInfo Describe(const paradox::FieldDef& def) {
 
 }  // namespace
 
-SharedParadoxTable::SharedParadoxTable(std::filesystem::path file) : file_(std::move(file)) {
-  info_ = paradox::ReadTableInfo(file_);
+SharedParadoxTable::SharedParadoxTable(std::filesystem::path file, std::optional<int> codePage)
+    : file_(std::move(file)), codePage_(codePage) {
+  info_ = paradox::ReadTableInfo(file_, codePage_);
   for (const auto& def : info_.fields) columns_.push_back(Describe(def));
 }
 
@@ -56,36 +59,91 @@ SharedParadoxTable::~SharedParadoxTable() {
   }
 }
 
+std::unique_ptr<paradox::TableReader> SharedParadoxTable::OpenReader() const {
+  paradox::ReadOptions options;
+  options.codePage = codePage_;
+  return std::make_unique<paradox::TableReader>(file_, options);
+}
+
+Row SharedParadoxTable::Canonical(const std::vector<Variant>& values,
+                                  std::int64_t recordNumber) const {
+  Row row;
+  row.reserve(values.size());
+  for (std::size_t i = 0; i < values.size() && i < columns_.size(); ++i) {
+    try {
+      row.push_back(ToCanonical(columns_[i].type, values[i]));
+    } catch (const EConvertError& error) {
+      throw EDatabaseError(file_.string() + ": record " + std::to_string(recordNumber) +
+                           ", field " + columns_[i].name + ": " + error.what());
+    }
+  }
+  return row;
+}
+
+void SharedParadoxTable::NoteRecord(std::uint64_t generation, std::int64_t recordNumber,
+                                    const paradox::RecordFaults& faults) {
+  if (generation != generation_ || recordNumber <= examined_) return;
+  examined_ = recordNumber;
+  if (faults.undecodableValues == 0) return;
+  if (problems_.values == 0) {
+    problems_.firstRecord = recordNumber;
+    problems_.firstField = faults.firstUndecodableField;
+  }
+  problems_.values += faults.undecodableValues;
+}
+
+void SharedParadoxTable::NoteEnd(std::uint64_t generation,
+                                 std::optional<paradox::CountDisagreement> disagreement) {
+  if (generation != generation_ || !disagreement) return;
+  disagreement_ = RecordCountDisagreement{disagreement->headerCount, disagreement->blockCount};
+  fileCount_ = disagreement->blockCount;
+}
+
+const Row* SharedParadoxTable::AppendedRow(std::size_t index) const {
+  const std::size_t firstKept = appendBase_ + streamed_ - tail_.size();
+  if (index < firstKept || index >= appendBase_ + streamed_) return nullptr;
+  return &tail_[index - firstKept];
+}
+
+void SharedParadoxTable::NewGeneration() {
+  ++generation_;
+  appendBase_ = 0;
+  streamed_ = 0;
+  tail_.clear();
+  rows_.reset();
+  problems_ = {};
+  examined_ = 0;
+  disagreement_.reset();
+  fileCount_.reset();
+}
+
 void SharedParadoxTable::Load() {
   if (rows_) return;
   std::vector<Entry> rows;
-  paradox::TableReader reader(file_);
-  info_ = reader.Info();
+  auto reader = OpenReader();
+  info_ = reader->Info();
   std::vector<Variant> values;
   std::int64_t number = 0;
-  while (reader.Next(values)) {
+  while (reader->Next(values)) {
     Entry e;
-    e.values.reserve(values.size());
-    for (std::size_t i = 0; i < values.size() && i < columns_.size(); ++i) {
-      try {
-        e.values.push_back(ToCanonical(columns_[i].type, values[i]));
-      } catch (const EConvertError& error) {
-        throw EDatabaseError(file_.string() + ": record " + std::to_string(number + 1) +
-                             ", field " + columns_[i].name + ": " + error.what());
-      }
-    }
-    e.id = nextId_++;
+    e.values = Canonical(values, number + 1);
+    NoteRecord(generation_, number + 1, reader->LastRecordFaults());
+    e.id = IdFor(static_cast<std::size_t>(number));
     e.recordNumber = number++;
     rows.push_back(std::move(e));
   }
+  NoteEnd(generation_, reader->HeaderCountDisagreement());
   rows_ = std::move(rows);
+  nextId_ = IdFor(static_cast<std::size_t>(number));
   nextRecordNumber_ = number;
 }
 
 paradox::TableEditor& SharedParadoxTable::Editor() {
+  // Rows are numbered from the file: appended records must be in it first.
+  if (streamed_ > 0) Flush();
   if (!editor_) {
     Load();  // record numbers of the editor follow the rows read
-    editor_ = std::make_unique<paradox::TableEditor>(file_);
+    editor_ = std::make_unique<paradox::TableEditor>(file_, codePage_);
   }
   return *editor_;
 }
@@ -127,6 +185,20 @@ std::optional<std::size_t> SharedParadoxTable::IndexOf(std::uint64_t id) {
 }
 
 std::size_t SharedParadoxTable::Append(const Row& values) {
+  if (!rows_) {
+    // A copy filling the table: the records go to the new files as they come, and memory
+    // does not grow with the table.
+    if (streamed_ == 0) appendBase_ = static_cast<std::size_t>(RecordCount());
+    if (!editor_) editor_ = std::make_unique<paradox::TableEditor>(file_, codePage_);
+    if (editor_->TryAppendStreamed(ToCodec(values))) {
+      tail_.push_back(values);
+      if (tail_.size() > kTail) tail_.pop_front();
+      return appendBase_ + streamed_++;
+    }
+    // A key below one already in the table: what went so far is written, and this record
+    // waits in memory with the changes.
+    Flush();
+  }
   auto& editor = Editor();
   editor.Append(ToCodec(values));
   Entry e{values, nextId_++, nextRecordNumber_++};
@@ -162,7 +234,7 @@ void SharedParadoxTable::Remove(std::size_t index) {
 std::int64_t SharedParadoxTable::Clear() {
   const std::int64_t count = RecordCount();
   // Emptying needs no record numbers, so the rows need not be read first.
-  if (!editor_) editor_ = std::make_unique<paradox::TableEditor>(file_);
+  if (!editor_) editor_ = std::make_unique<paradox::TableEditor>(file_, codePage_);
   editor_->Clear();
   pendingChanges_ = 1;
   Flush();
@@ -171,7 +243,21 @@ std::int64_t SharedParadoxTable::Clear() {
 
 std::int64_t SharedParadoxTable::RecordCount() {
   if (rows_) return static_cast<std::int64_t>(rows_->size());
-  return info_.recordCount;
+  if (streamed_ > 0) return static_cast<std::int64_t>(appendBase_ + streamed_);
+  if (!fileCount_) {
+    // The header's count is only a claim; the blocks are what a copy reads.
+    auto reader = OpenReader();
+    std::int64_t count = 0;
+    while (reader->Skip()) ++count;
+    NoteEnd(generation_, reader->HeaderCountDisagreement());
+    fileCount_ = count;
+  }
+  return *fileCount_;
+}
+
+bool SharedParadoxTable::NewRowsOutOfOrder() const {
+  // Streamed records come after every stored key, in ascending order: they are in place.
+  return info_.keyed && streamed_ == 0 && appendedSinceFlush_ > 0;
 }
 
 bool SharedParadoxTable::HasPending() const { return editor_ && editor_->HasChanges(); }
@@ -198,7 +284,7 @@ void SharedParadoxTable::Discard() {
   pendingChanges_ = 0;
   appendedSinceFlush_ = 0;
   editor_.reset();
-  rows_.reset();
+  NewGeneration();
 }
 
 void SharedParadoxTable::Reload() {
@@ -208,7 +294,7 @@ void SharedParadoxTable::Reload() {
     return;
   }
   editor_.reset();
-  rows_.reset();
+  NewGeneration();
 }
 
 }  // namespace selvane::desktop

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "core/Exception.h"
@@ -112,8 +113,20 @@ void CommitSwap(const std::filesystem::path& dbFile, const FileSwap& swap, Table
 
 namespace {
 
+std::filesystem::path WriteKey(const std::filesystem::path& dbFile) {
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(dbFile, ec);
+  return (ec ? dbFile : absolute).lexically_normal();
+}
+
+std::multiset<std::filesystem::path>& WritesInProgress() {
+  static std::multiset<std::filesystem::path> writes;
+  return writes;
+}
+
 // Temporary files of a write that never reached a complete journal.
 bool RemoveTemporaryFiles(const std::filesystem::path& dbFile) {
+  if (WritesInProgress().count(WriteKey(dbFile))) return false;
   std::error_code ec;
   bool removed = false;
   std::vector<std::filesystem::path> candidates = CompanionFiles(dbFile);
@@ -151,6 +164,19 @@ bool DirectoryWritable(const std::filesystem::path& dbFile) {
 }
 
 }  // namespace
+
+WriteInProgress::WriteInProgress(const std::filesystem::path& dbFile) : key_(WriteKey(dbFile)) {
+  WritesInProgress().insert(key_);
+}
+
+WriteInProgress::~WriteInProgress() {
+  auto& writes = WritesInProgress();
+  writes.erase(writes.find(key_));
+}
+
+bool WriteInProgress::Here(const std::filesystem::path& dbFile) {
+  return WritesInProgress().count(WriteKey(dbFile)) > 0;
+}
 
 bool FinishInterruptedCommit(const std::filesystem::path& dbFile) {
   const std::filesystem::path journal = JournalPath(dbFile);

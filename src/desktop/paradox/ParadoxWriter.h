@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Variant.h"
@@ -54,9 +55,13 @@ void DeleteTable(const std::filesystem::path& dbFile);
 //
 // In a keyed table records are kept in primary key order. Append and Update throw
 // EKeyViolation when the key is already used, leaving the pending changes as they were.
+//
+// textCodePage, when given, is the code page of the table's text instead of the one its
+// header names (the header keeps its claim; text is written as the table really holds it).
 class TableEditor {
  public:
-  explicit TableEditor(const std::filesystem::path& dbFile);
+  explicit TableEditor(const std::filesystem::path& dbFile,
+                       std::optional<int> textCodePage = std::nullopt);
   ~TableEditor();  // uncommitted changes are dropped
   TableEditor(const TableEditor&) = delete;
   TableEditor& operator=(const TableEditor&) = delete;
@@ -65,6 +70,14 @@ class TableEditor {
 
   // Adds a record; an autoincrement field given as null is numbered by the table.
   void Append(const std::vector<Variant>& values);
+  // Adds a record the way a copy fills a table, with memory that does not grow with the
+  // table: the new files are written as records come and swapped in by Commit, the stored
+  // records copied ahead of them, so the record stands after them. Possible while nothing
+  // else is pending and, in a keyed table, while each key is above every key stored and the
+  // one before; otherwise returns false with nothing changed (Commit first, then Append).
+  // Once records went this way, Update and Delete fail until Commit or Rollback, and Append
+  // takes this way too. Throws as Append does.
+  bool TryAppendStreamed(const std::vector<Variant>& values);
   void Update(std::int64_t recordNumber, const std::vector<Variant>& values);
   void Delete(std::int64_t recordNumber);
   // Deletes every record.
