@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/Exception.h"
+#include "core/Variant.h"
 
 namespace selvane {
 namespace {
@@ -98,7 +99,20 @@ double TimeOfDayMs(TDateTime value) {
 
 }  // namespace
 
+bool IsCalendarDateTime(TDateTime value) {
+  // Whole days count towards zero, so the bounds are open one day out.
+  return std::isfinite(value) && value > kFirstCalendarDay - 1 && value < kLastCalendarDay + 1;
+}
+
+TDateTime CheckedDateTime(TDateTime value) {
+  if (!IsCalendarDateTime(value))
+    throw EConvertError(FloatToText(value) +
+                        " is not a point in time (days from -9999-01-01 to 9999-12-31)");
+  return value;
+}
+
 DateParts DecodeDate(TDateTime value) {
+  CheckedDateTime(value);
   // A time that rounds up to midnight moves to the next calendar day, whichever side of
   // 1899-12-30 the value lies (on the days before, that is one day towards zero).
   const double days = std::trunc(value) + (TimeOfDayMs(value) >= kMsPerDay ? 1 : 0);
@@ -106,6 +120,7 @@ DateParts DecodeDate(TDateTime value) {
 }
 
 TimeParts DecodeTime(TDateTime value) {
+  if (!std::isfinite(value)) CheckedDateTime(value);
   const double ms = TimeOfDayMs(value);
   auto within = ms >= kMsPerDay ? std::int64_t{0} : static_cast<std::int64_t>(ms);
   TimeParts t;

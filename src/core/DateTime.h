@@ -24,6 +24,12 @@ struct TimeParts {
 };
 
 // Proleptic Gregorian calendar, years 1..9999.
+// The whole days of -9999-01-01 and 9999-12-31 as TDateTime counts them: the dates that can be
+// read. Tables written by other programs hold dates before year 1 too; encoding still
+// takes years 1..9999 only.
+constexpr double kFirstCalendarDay = -4346018;
+constexpr double kLastCalendarDay = 2958465;
+
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 bool IsValidDate(int year, int month, int day);
@@ -35,6 +41,15 @@ std::optional<TDateTime> TryEncodeTime(int hour, int minute, int second, int mil
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
 
+// A value is a point in time when it is finite and its day lies in years -9999..9999. Values
+// from outside (damaged files, arithmetic on user data) are anything a double can hold, and
+// converting them to calendar parts or day numbers beyond that range would overflow.
+bool IsCalendarDateTime(TDateTime value);
+// The value itself; EConvertError naming it when it is not a point in time.
+TDateTime CheckedDateTime(TDateTime value);
+
+// Throw EConvertError when the value is not a point in time (DecodeTime: when not finite; any
+// finite value has a time of day).
 DateParts DecodeDate(TDateTime value);
 TimeParts DecodeTime(TDateTime value);
 

@@ -15,6 +15,17 @@ std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
 
+// Names as people type them: every letter of Latin (with the Central European ones such as
+// ČŠŽĆĐ), Greek and Cyrillic mapped to lower case, so that two spellings of one file or table
+// name compare equal. Bytes that are not valid UTF-8 are kept as they are.
+std::string FoldNameCase(std::string_view utf8);
+bool SameName(std::string_view a, std::string_view b);
+
+// Text from outside (file names, names from a file's header) made fit for a one-line message:
+// valid UTF-8 passes, control characters and bytes that are not UTF-8 appear as \xNN (a
+// control character beyond ASCII as \u{NNNN}).
+std::string PrintableText(std::string_view text);
+
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);

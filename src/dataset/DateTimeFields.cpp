@@ -43,9 +43,7 @@ void TDateTimeField::SetAsDateTimeValue(TDateTime value) {
     SetData(&ms);
     return;
   }
-  const double limit = 3.0e6;  // far beyond year 9999 either way, safe to convert
-  const std::int32_t day =
-      std::isfinite(value) && std::fabs(value) < limit ? DateTimeToDayNumber(value) : 0;
+  const std::int32_t day = IsCalendarDateTime(value) ? DateTimeToDayNumber(value) : 0;
   if (day < kFirstDay || day > kLastDay)
     throw EConvertError(Format("'%s' is not a valid date", {FloatToText(value)}));
   if (DataType() == ftDate) {

@@ -15,6 +15,7 @@ double TimeOfDayMs(TDateTime value) {
 }  // namespace
 
 std::int32_t DateTimeToDayNumber(TDateTime value) {
+  CheckedDateTime(value);
   // 23:59:59.9999 belongs to the next day, as the calendar reading of the same value does;
   // before 1899-12-30 the next day is one towards zero.
   const double days = std::trunc(value) + (TimeOfDayMs(value) >= kMsPerDay ? 1 : 0);
@@ -22,6 +23,7 @@ std::int32_t DateTimeToDayNumber(TDateTime value) {
 }
 
 std::int32_t DateTimeToTimeMs(TDateTime value) {
+  if (!std::isfinite(value)) CheckedDateTime(value);
   const double ms = TimeOfDayMs(value);
   return ms >= kMsPerDay ? 0 : static_cast<std::int32_t>(ms);
 }

@@ -11,6 +11,8 @@ namespace selvane {
 inline constexpr std::int32_t kDateDelta = 693594;
 inline constexpr double kMsPerDay = 86400000.0;
 
+// EConvertError when the value is not a point in time (see IsCalendarDateTime; for the time
+// of day any finite value will do).
 std::int32_t DateTimeToDayNumber(TDateTime value);
 std::int32_t DateTimeToTimeMs(TDateTime value);
 // Day number * 86400000 + milliseconds since midnight.

@@ -5,6 +5,7 @@
 
 #include "core/Exception.h"
 #include "core/Text.h"
+#include "desktop/paradox/File.h"
 
 namespace selvane::desktop {
 namespace {
@@ -16,12 +17,7 @@ bool HasDbExtension(const std::string& name) {
 // An existing entry of `directory` named `wanted` in any letter case.
 std::filesystem::path FindIgnoringCase(const std::filesystem::path& directory,
                                        const std::string& wanted) {
-  std::error_code ec;
-  if (std::filesystem::exists(directory / wanted, ec)) return directory / wanted;
-  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
-       it.increment(ec))
-    if (SameText(it->path().filename().string(), wanted)) return it->path();
-  return {};
+  return paradox::detail::FindIgnoringCase(directory, wanted).value_or(std::filesystem::path());
 }
 
 std::filesystem::path Resolve(const std::filesystem::path& directory, const std::string& name) {
@@ -61,7 +57,7 @@ std::vector<std::string> ParadoxTableNames(const std::filesystem::path& director
   }
   if (ec) throw EDatabaseError("Cannot list " + directory.string() + ": " + ec.message());
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string ua = UpperCase(a), ub = UpperCase(b);
+    const std::string ua = FoldNameCase(a), ub = FoldNameCase(b);
     return ua != ub ? ua < ub : a < b;
   });
   return names;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/DateTime.h"
 #include "core/Exception.h"
+#include "core/Variant.h"
 
 using namespace selvane;
 
@@ -52,4 +55,31 @@ TEST(DateTime, TimeRoundingUpToMidnightMovesToTheNextCalendarDay) {
     EXPECT_EQ(DecodeDate(value), c.next) << value;
     EXPECT_EQ(DecodeTime(value), TimeParts{}) << value;
   }
+}
+
+TEST(DateTime, ValuesOutsideTheCalendarFailInsteadOfOverflowing) {
+  // Damaged files hold anything a double can; each of these once went through a cast to an
+  // integer that cannot hold it.
+  const double outside[] = {kFirstCalendarDay - 1,
+                            kLastCalendarDay + 1,
+                            -2147483648.0 - 693594,
+                            4.0e9,
+                            1e300,
+                            -1e300,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  for (double v : outside) {
+    EXPECT_FALSE(IsCalendarDateTime(v)) << v;
+    EXPECT_THROW(DecodeDate(v), EConvertError) << v;
+    EXPECT_THROW(DateTimeToText(v), EConvertError) << v;
+    EXPECT_THROW(CheckedDateTime(v), EConvertError) << v;
+  }
+  for (double v :
+       {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_THROW(DecodeTime(v), EConvertError) << v;
+  // The last moments at either end still read as dates; years before 1 only read.
+  EXPECT_EQ(DecodeDate(kFirstCalendarDay - 0.5), (DateParts{-9999, 1, 1}));
+  EXPECT_EQ(DecodeDate(kLastCalendarDay + 0.5), (DateParts{9999, 12, 31}));
+  EXPECT_EQ(DateTimeToText(kLastCalendarDay + 0.75), "9999-12-31 18:00:00.000");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Text.h"
+#include "desktop/paradox/File.h"
 #include "desktop/paradox/ParadoxCsv.h"
 #include "desktop/paradox/ParadoxReader.h"
 
@@ -41,20 +42,21 @@ std::string FieldSizeText(const FieldDef& f) {
 }
 
 void PrintInfo(const std::string& file, const TableInfo& info) {
-  std::cout << "file: " << file << "\n"
+  // Names come from the file and may hold anything; each line stays one readable line.
+  std::cout << "file: " << PrintableText(file) << "\n"
             << "version: " << info.VersionText() << " (file version " << info.fileVersion << ")\n"
             << "records: " << info.recordCount << "\n"
             << "keyed: " << (info.keyed ? "yes" : "no") << "\n"
             << "key fields: " << info.keyFieldCount << "\n"
             << "code page: " << (info.codePage ? std::to_string(info.codePage) : "none") << "\n"
-            << "sort order: " << info.sortOrder << "\n"
+            << "sort order: " << PrintableText(info.sortOrder) << "\n"
             << "encrypted: " << (info.encrypted ? "yes" : "no") << "\n"
             << "block size: " << info.blockSize << "\n"
             << "record size: " << info.recordSize << "\n"
             << "fields: " << info.fields.size() << "\n";
   for (std::size_t i = 0; i < info.fields.size(); ++i) {
     const FieldDef& f = info.fields[i];
-    std::cout << "  " << (i + 1) << " " << f.name << " " << FieldKindLetter(f.kind)
+    std::cout << "  " << (i + 1) << " " << PrintableText(f.name) << " " << FieldKindLetter(f.kind)
               << FieldSizeText(f) << (static_cast<int>(i) < info.keyFieldCount ? " key" : "")
               << "\n";
   }
@@ -161,6 +163,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
+    // The table's name as typed, in whatever letter case, as the engine finds it.
+    const std::filesystem::path typed(file);
+    if (auto found = detail::FindIgnoringCase(typed.parent_path(), typed.filename().string()))
+      file = found->string();
     if (info) {
       PrintInfo(file, ReadTableInfo(file));
       return 0;
@@ -168,7 +174,7 @@ int main(int argc, char** argv) {
     return Dump(file, options);
   } catch (const std::exception& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "paradox-dump: %s\n", e.what());
+    std::fprintf(stderr, "paradox-dump: %s\n", PrintableText(e.what()).c_str());
     return 1;
   }
 }

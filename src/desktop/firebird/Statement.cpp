@@ -20,6 +20,8 @@ constexpr unsigned kCharsetUtf8 = 4;
 // ISC_DATE counts days from 1858-11-17; TDateTime from 1899-12-30.
 constexpr int kDateShift = 15018;
 constexpr double kTimeUnitsPerDay = 86400.0 * ISC_TIME_SECONDS_PRECISION;
+// 0001-01-01, the server's first day.
+constexpr double kFirstFirebirdDay = -693593;
 
 int BytesPerChar(unsigned charset) {
   switch (charset) {
@@ -189,6 +191,14 @@ ISC_QUAD WriteBlob(Attachment& attachment, Transaction& transaction, const Bytes
   throw EDatabaseError("Value for " + column.name + " cannot be stored: " + why);
 }
 
+// A date-time value the server's day count can take, before it is converted to one.
+TDateTime CalendarValue(const Column& column, const Variant& value) {
+  const TDateTime v = value.ToDateTime();
+  if (!IsCalendarDateTime(v) || v < kFirstFirebirdDay)
+    DoesNotFit(column, FloatToText(v) + " is not a date from 0001-01-01 to 9999-12-31");
+  return v;
+}
+
 template <class T>
 T Load(const unsigned char* at) {
   T v;
@@ -333,7 +343,7 @@ void WriteValue(Attachment& attachment, Transaction& transaction, const Column& 
         Store<double>(at, value.ToDouble());
         break;
       case SQL_TYPE_DATE:
-        Store<ISC_DATE>(at, static_cast<ISC_DATE>(DatePart(value.ToDateTime()) + kDateShift));
+        Store<ISC_DATE>(at, static_cast<ISC_DATE>(DatePart(CalendarValue(c, value)) + kDateShift));
         break;
       case SQL_TYPE_TIME: {
         auto units = std::llround(TimePart(value.ToDateTime()) * kTimeUnitsPerDay);
@@ -342,7 +352,7 @@ void WriteValue(Attachment& attachment, Transaction& transaction, const Column& 
         break;
       }
       case SQL_TIMESTAMP: {
-        const TDateTime v = value.ToDateTime();
+        const TDateTime v = CalendarValue(c, value);
         auto units = std::llround(TimePart(v) * kTimeUnitsPerDay);
         auto days = static_cast<ISC_DATE>(DatePart(v) + kDateShift);
         if (units >= static_cast<long long>(kTimeUnitsPerDay)) {  // rounding reached midnight

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Exception.h"
+#include "core/Text.h"
 #include "desktop/paradox/Binary.h"
 
 namespace selvane::paradox::detail {
@@ -30,8 +31,7 @@ void WriteBlobRef(std::uint8_t* p, const BlobRef& ref) {
   PutU16(p + 8, ref.modification);
 }
 
-BlobReader::BlobReader(const std::filesystem::path& mbFile, std::uint32_t encryptionKey)
-    : file_(mbFile, File::Mode::Read) {
+BlobReader::BlobReader(File mbFile, std::uint32_t encryptionKey) : file_(std::move(mbFile)) {
   if (encryptionKey != 0) cipher_.emplace(BlobFileCipher(encryptionKey));
   std::uint8_t head[3];
   const bool whole = file_.Size() >= (cipher_ ? kCipherUnit : sizeof head);
@@ -68,7 +68,7 @@ void BlobReader::Fetch(std::uint64_t offset, std::uint8_t* out, std::size_t n,
 
 Bytes BlobReader::Read(const BlobRef& ref, const std::string& where) {
   auto fail = [&](const std::string& fault) {
-    throw EDatabaseError(file_.Name() + ": " + where + ": " + fault);
+    throw EDatabaseError(file_.Name() + ": " + PrintableText(where + ": " + fault));
   };
   const std::uint32_t slot = ref.offset & 0xFF;
   const std::uint64_t block = ref.offset & 0xFFFFFF00u;

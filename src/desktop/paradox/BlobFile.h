@@ -36,7 +36,7 @@ void WriteBlobRef(std::uint8_t* tenBytes, const BlobRef& ref);
 // reader and writer unscramble and scramble it on the way.
 class BlobReader {
  public:
-  BlobReader(const std::filesystem::path& mbFile, std::uint32_t encryptionKey);
+  BlobReader(File mbFile, std::uint32_t encryptionKey);
   // Reads the blob a record points at; throws EDatabaseError naming the file, the record and
   // the field when the pointer or the block is not sound.
   Bytes Read(const BlobRef& ref, const std::string& where);

@@ -35,7 +35,7 @@ std::string Prefixed(char c, const std::string& s) {
 }
 
 [[noreturn]] void DoesNotFit(const FieldDef& field, const std::string& why) {
-  throw EConvertError(Format("Value does not fit field %s: %s", {field.name, why}));
+  throw EConvertError(Format("Value does not fit field %s: %s", {PrintableText(field.name), why}));
 }
 
 std::int64_t IntegerValue(const FieldDef& field, const Variant& value, std::int64_t lo,
@@ -68,16 +68,25 @@ Variant DecodeScalar(const FieldDef& field, const std::uint8_t* p) {
       return Variant::FromFloat(GetDoubleField(p));
     case FieldKind::Logical:
       return Variant::FromBoolean((p[0] & 0x7F) != 0);
-    case FieldKind::Date:
-      return Variant::FromDateTime(static_cast<double>(GetSignedField(p, 4) - kDateDelta));
-    case FieldKind::Time:
-      return Variant::FromDateTime(static_cast<double>(GetSignedField(p, 4)) / kMsPerDay);
+    case FieldKind::Date: {
+      const std::int64_t day = GetSignedField(p, 4);
+      if (day < kFirstStoredDay || day > kLastStoredDay)
+        throw EConvertError("stored date " + std::to_string(day) +
+                            " is not a day from -9999-01-01 to 9999-12-31");
+      return Variant::FromDateTime(static_cast<double>(day - kDateDelta));
+    }
+    case FieldKind::Time: {
+      const std::int64_t ms = GetSignedField(p, 4);
+      if (ms < 0 || ms >= static_cast<std::int64_t>(kMsPerDay))
+        throw EConvertError("stored time " + std::to_string(ms) + " ms is not a time of day");
+      return Variant::FromDateTime(static_cast<double>(ms) / kMsPerDay);
+    }
     case FieldKind::Timestamp: {
       const double ms = GetDoubleField(p);
-      // Beyond year 30000 either way the bytes are not a timestamp.
-      if (!std::isfinite(ms) || std::fabs(ms) > 1e15)
+      // Checked before any conversion: the double may be anything, NaN included.
+      const double days = std::isfinite(ms) ? std::floor(ms / kMsPerDay) : 0;
+      if (!std::isfinite(ms) || days < kFirstStoredDay || days > kLastStoredDay)
         throw EConvertError("stored timestamp " + FloatToText(ms) + " is not a point in time");
-      const double days = std::floor(ms / kMsPerDay);
       return Variant::FromDateTime(
           DaysMsToDateTime(static_cast<std::int64_t>(days), ms - days * kMsPerDay));
     }

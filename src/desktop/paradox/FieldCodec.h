@@ -16,6 +16,9 @@ namespace selvane::paradox::detail {
 // Days from 0001-01-01 (day 1) to the day before TDateTime's day 0.
 constexpr std::int64_t kDateDelta = 693594;
 constexpr double kMsPerDay = 86400000.0;
+// Stored day numbers of -9999-01-01 and 9999-12-31, the days a TDateTime can be read as.
+constexpr std::int64_t kFirstStoredDay = -3652424;
+constexpr std::int64_t kLastStoredDay = 3652059;
 
 // Decodes a fixed-size, non-text, non-blob field (everything but Alpha and the blob kinds).
 // The bytes are StoredSize() long. Blank bytes give null; bytes that cannot be the type's

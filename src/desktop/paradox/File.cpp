@@ -1,19 +1,39 @@
 #include "desktop/paradox/File.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "core/Exception.h"
 #include "core/Text.h"
 
 namespace selvane::paradox::detail {
 
-File::File(const std::filesystem::path& path, Mode mode) : name_(path.string()), mode_(mode) {
-  f_ = std::fopen(name_.c_str(), mode == Mode::Read ? "rb" : "wb");
-  if (!f_) throw EDatabaseError(Format("%s: cannot open (%s)", {name_, std::strerror(errno)}));
+File::File(const std::filesystem::path& path, Mode mode)
+    : name_(PrintableText(path.string())), mode_(mode) {
+  // Non-blocking, so that a named pipe or a device under a table's name cannot hold the open
+  // forever; the check below refuses them at once. Regular files ignore the flag.
+  const int flags = (mode == Mode::Read ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC) | O_NONBLOCK |
+                    O_CLOEXEC | O_NOCTTY;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw EDatabaseError(name_ + ": not a regular file");
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) throw EDatabaseError(Format("%s: cannot open (%s)", {name_, std::strerror(errno)}));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw EDatabaseError(name_ + ": not a regular file");
+  }
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+      !(f_ = ::fdopen(fd, mode == Mode::Read ? "rb" : "wb"))) {
+    const int err = errno;
+    ::close(fd);
+    throw EDatabaseError(Format("%s: cannot open (%s)", {name_, std::strerror(err)}));
+  }
   if (mode == Mode::Read) {
     if (fseeko(f_, 0, SEEK_END) != 0) {
       std::fclose(f_);
@@ -22,6 +42,19 @@ File::File(const std::filesystem::path& path, Mode mode) : name_(path.string()),
     size_ = static_cast<std::uint64_t>(ftello(f_));
     pos_ = size_;
   }
+}
+
+File::File(File&& other) noexcept
+    : name_(std::move(other.name_)),
+      f_(std::exchange(other.f_, nullptr)),
+      size_(other.size_),
+      pos_(other.pos_),
+      mode_(other.mode_) {}
+
+std::pair<std::uint64_t, std::uint64_t> File::Identity() const {
+  struct stat st {};
+  if (!f_ || ::fstat(fileno(f_), &st) != 0) return {0, 0};
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 File::~File() {
@@ -75,11 +108,18 @@ std::optional<std::filesystem::path> FindCompanion(const std::filesystem::path& 
   const std::filesystem::path exact = CompanionPath(dbFile, extension);
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
-  const std::string wanted = UpperCase(dbFile.stem().string() + extension);
-  std::filesystem::path dir = dbFile.parent_path();
-  if (dir.empty()) dir = ".";
+  return FindIgnoringCase(dbFile.parent_path(), dbFile.stem().string() + extension);
+}
+
+std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::path& directory,
+                                                      const std::string& name) {
+  const std::filesystem::path dir = directory.empty() ? std::filesystem::path(".") : directory;
+  std::error_code ec;
+  if (std::filesystem::exists(dir / name, ec)) return directory / name;
+  const std::string wanted = FoldNameCase(name);
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (UpperCase(it->path().filename().string()) == wanted) return it->path();
+    if (FoldNameCase(it->path().filename().string()) == wanted)
+      return directory / it->path().filename();
   return std::nullopt;
 }
 

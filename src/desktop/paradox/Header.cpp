@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Exception.h"
+#include "core/Text.h"
 #include "desktop/paradox/Binary.h"
 #include "desktop/paradox/Cipher.h"
 #include "desktop/paradox/TextCodec.h"
@@ -38,7 +39,7 @@ bool IsPrintableName(const std::string& s) {
 HeaderFacts ParseHeader(const std::vector<std::uint8_t>& head, std::uint64_t fileSize,
                         const std::string& fileName, std::optional<int> codePageOverride) {
   auto fail = [&](const std::string& fault) -> void {
-    throw EDatabaseError(fileName + ": " + fault);
+    throw EDatabaseError(fileName + ": " + PrintableText(fault));
   };
   const std::uint8_t* b = head.data();
   if (head.size() < kFieldInfo3)

@@ -9,8 +9,12 @@
 // leaves a journal that the next open carries out to the end.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "desktop/paradox/File.h"
+#include "desktop/paradox/TableLock.h"
 
 namespace selvane::paradox::detail {
 
@@ -23,7 +27,38 @@ struct FileSwap {
 std::filesystem::path TemporaryPath(const std::filesystem::path& finalPath);
 
 // Carries out the swap for the table dbFile; every path must be in the table's directory.
-void CommitSwap(const std::filesystem::path& dbFile, const FileSwap& swap);
+// The caller holds `lock`'s Writer range exclusively; the Files range is taken for the swap.
+void CommitSwap(const std::filesystem::path& dbFile, const FileSwap& swap, TableLock& lock);
+
+// Finishes or undoes an interrupted commit; the caller holds both ranges exclusively.
+bool FinishInterruptedCommit(const std::filesystem::path& dbFile);
+
+// A table's file and its blob file as last committed, opened at one moment so that they
+// belong together whatever commits follow. A reader that finds the table free (and its
+// directory writable) first finishes or undoes an interrupted commit; otherwise it leaves the
+// journal and the temporary files alone and reads the state the journal stands for.
+struct CommittedFiles {
+  File db;
+  std::optional<File> mb;  // the blob file, when the table has one
+  std::string mbFailure;   // why the blob file that is there could not be opened
+};
+CommittedFiles OpenCommitted(const std::filesystem::path& dbFile);
+
+// While alive, the table's temporary files belong to a write in progress in this process
+// (records streamed into new files until Commit): opening the table meanwhile does not take
+// them for the leftovers of a crash.
+class WriteInProgress {
+ public:
+  explicit WriteInProgress(const std::filesystem::path& dbFile);
+  ~WriteInProgress();
+  WriteInProgress(const WriteInProgress&) = delete;
+  WriteInProgress& operator=(const WriteInProgress&) = delete;
+  // Whether this process is writing the table now.
+  static bool Here(const std::filesystem::path& dbFile);
+
+ private:
+  std::filesystem::path key_;
+};
 
 // Companion files of a table that other programs keep and this codec does not rewrite:
 // secondary indexes (.Xnn, .Ynn, .XGn, .YGn), the primary index, blobs, validity checks and

@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "desktop/paradox/BlobFile.h"
 #include "desktop/paradox/FieldCodec.h"
+#include "desktop/paradox/Journal.h"
 #include "desktop/paradox/ParadoxWriter.h"
 #include "desktop/paradox/Scanner.h"
 #include "desktop/paradox/TextCodec.h"
@@ -16,7 +17,7 @@ using namespace detail;
 class TableReader::Impl {
  public:
   Impl(const std::filesystem::path& dbFile, ReadOptions options)
-      : options_(options), scanner_((RecoverTable(dbFile), dbFile), options.codePage) {
+      : options_(options), scanner_(dbFile, options.codePage) {
     if (scanner_.Facts().textEncodingKnown)
       codec_.emplace(scanner_.Facts().iconvName, TextCodec::Direction::ToUtf8);
   }
@@ -114,9 +115,8 @@ std::optional<CountDisagreement> TableReader::HeaderCountDisagreement() const {
 }
 
 TableInfo ReadTableInfo(const std::filesystem::path& dbFile, std::optional<int> codePage) {
-  RecoverTable(dbFile);
-  File file(dbFile, File::Mode::Read);
-  return ReadHeader(file, codePage).info;
+  CommittedFiles files = OpenCommitted(dbFile);
+  return ReadHeader(files.db, codePage).info;
 }
 
 std::string CodePageName(int codePage) { return IconvName(codePage); }

@@ -1,6 +1,20 @@
 #pragma once
 
 // Creating and changing Paradox tables.
+//
+// Sharing a table between processes. Every writer (CreateTable, DeleteTable, Commit) holds an
+// advisory lock on the table for the whole of its work, and recovery (RecoverTable, or a
+// reader that finds the table free) holds it exclusively too. The lock is an open file
+// description lock (fcntl F_OFD_SETLK) on "<table file>.lock" beside the table, chosen over
+// flock() because it also works on network file systems that only know fcntl locks, and over
+// classic fcntl locks because those neither exclude two handles of one process nor survive
+// the closing of any other descriptor of the file. A lock on the table file itself would not
+// do: a commit replaces that file. Readers (TableReader, ReadTableInfo) never wait for a
+// writer: while one works they read the last committed state and leave its temporary files
+// and journal alone; they wait only for the moment the files are renamed, so that the table
+// file and its blob file they open always belong together. A reader in a directory it cannot
+// write reads the committed state as the journal describes it. Programs that do not take the
+// lock are not kept out by it.
 
 #include <cstdint>
 #include <filesystem>
@@ -56,6 +70,14 @@ class TableEditor {
 
   // Adds a record; an autoincrement field given as null is numbered by the table.
   void Append(const std::vector<Variant>& values);
+  // Adds a record the way a copy fills a table, with memory that does not grow with the
+  // table: the new files are written as records come and swapped in by Commit, the stored
+  // records copied ahead of them, so the record stands after them. Possible while nothing
+  // else is pending and, in a keyed table, while each key is above every key stored and the
+  // one before; otherwise returns false with nothing changed (Commit first, then Append).
+  // Once records went this way, Update and Delete fail until Commit or Rollback, and Append
+  // takes this way too. Throws as Append does.
+  bool TryAppendStreamed(const std::vector<Variant>& values);
   void Update(std::int64_t recordNumber, const std::vector<Variant>& values);
   void Delete(std::int64_t recordNumber);
   // Deletes every record.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Exception.h"
+#include "core/Text.h"
 #include "desktop/paradox/Binary.h"
 #include "desktop/paradox/Cipher.h"
 
@@ -22,7 +23,14 @@ HeaderFacts ReadHeader(File& file, std::optional<int> codePage) {
 }
 
 RecordScanner::RecordScanner(const std::filesystem::path& dbFile, std::optional<int> codePage)
-    : path_(dbFile), file_(dbFile, File::Mode::Read) {
+    : RecordScanner(dbFile, OpenCommitted(dbFile), codePage) {}
+
+RecordScanner::RecordScanner(const std::filesystem::path& dbFile, CommittedFiles files,
+                             std::optional<int> codePage)
+    : path_(dbFile),
+      file_(std::move(files.db)),
+      mbFile_(std::move(files.mb)),
+      mbFailure_(std::move(files.mbFailure)) {
   facts_ = ReadHeader(file_, codePage);
   const std::uint64_t data = file_.Size() - facts_.info.headerSize;
   blocksInFile_ = (data + facts_.info.blockSize - 1) / facts_.info.blockSize;
@@ -31,7 +39,7 @@ RecordScanner::RecordScanner(const std::filesystem::path& dbFile, std::optional<
 }
 
 void RecordScanner::Fail(const std::string& fault) const {
-  throw EDatabaseError(file_.Name() + ": " + fault);
+  throw EDatabaseError(file_.Name() + ": " + PrintableText(fault));
 }
 
 void RecordScanner::Rewind() {
@@ -104,11 +112,11 @@ Bytes RecordScanner::ReadBlob(const FieldDef& field, const std::uint8_t* p,
   if (ref.length == 0) return {};
   if (ref.length <= leader) return Bytes(p, p + ref.length);
   if (!blobs_) {
-    const auto mb = FindCompanion(path_, ".MB");
-    if (!mb)
+    if (!mbFailure_.empty()) throw EDatabaseError(mbFailure_);
+    if (!mbFile_)
       Fail(where + ": the value is kept in the blob file " +
            CompanionPath(path_, ".MB").filename().string() + ", which is missing");
-    blobs_.emplace(*mb, facts_.encryption);
+    blobs_.emplace(std::move(*mbFile_), facts_.encryption);
   }
   return blobs_->Read(ref, "table " + path_.filename().string() + ", " + where);
 }

@@ -13,17 +13,24 @@
 #include "desktop/paradox/BlobFile.h"
 #include "desktop/paradox/File.h"
 #include "desktop/paradox/Header.h"
+#include "desktop/paradox/Journal.h"
 
 namespace selvane::paradox::detail {
 
 class RecordScanner {
  public:
+  // Opens the table's last committed state (see OpenCommitted); later commits by others do
+  // not change what it reads.
   RecordScanner(const std::filesystem::path& dbFile, std::optional<int> codePage);
+  RecordScanner(const std::filesystem::path& dbFile, CommittedFiles files,
+                std::optional<int> codePage);
 
   const HeaderFacts& Facts() const { return facts_; }
   const TableInfo& Info() const { return facts_.info; }
   const std::filesystem::path& Path() const { return path_; }
   const std::string& FileName() const { return file_.Name(); }
+  // Which file was opened (File::Identity), to notice a commit made by someone else since.
+  std::pair<std::uint64_t, std::uint64_t> FileIdentity() const { return file_.Identity(); }
 
   // The next record's bytes (recordSize long, valid until the next call); nullptr at the end.
   // Throws EDatabaseError on a broken block chain. The records are those the blocks hold,
@@ -47,6 +54,8 @@ class RecordScanner {
   std::filesystem::path path_;
   File file_;
   HeaderFacts facts_;
+  std::optional<File> mbFile_;
+  std::string mbFailure_;
   std::optional<BlobReader> blobs_;
   std::vector<std::uint8_t> block_;
   std::vector<bool> visited_;

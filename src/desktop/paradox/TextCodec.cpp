@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Exception.h"
+#include "core/Text.h"
 
 namespace selvane::paradox::detail {
 
@@ -198,8 +199,8 @@ std::string TextCodec::Convert(std::string_view in, bool* replaced) {
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     } else {
       const std::string bad(src, Utf8Length(src, srcLeft));
-      throw EConvertError(
-          Format("Character \"%s\" cannot be written in code page %s", {bad, name_}));
+      throw EConvertError(Format("Character \"%s\" cannot be written in code page %s",
+                                 {PrintableText(bad), name_}));
     }
   }
   out.resize(out.size() - dstLeft);
