@@ -57,6 +57,7 @@ TOsnovniF::~TOsnovniF() = default;  // engine_ and odbc_ close what is open as t
 void TOsnovniF::ConnectHandlers() {
   On(bPrenosSmer, &QPushButton::clicked, this, [this] { bPrenosSmerClick(); });
   On(bPrekini, &QPushButton::clicked, this, [this] { bPrekiniClick(); });
+  On(bPrenos, &QPushButton::clicked, this, [this] { bPrenosClick(); });
   On(bKreiraSQLDB, &QPushButton::clicked, this, [this] { bKreiraSQLDBClick(); });
   On(bCreateDS, &QPushButton::clicked, this, [this] { bCreateDSClick(); });
   On(bRemoveDS, &QPushButton::clicked, this, [this] { bRemoveDSClick(); });

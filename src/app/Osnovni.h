@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/SideModel.h"
 #include "core/UiSeams.h"
 #include "transfer/ErrorLog.h"
+#include "transfer/TransferOptions.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,7 +31,7 @@ class TRadioGroup;
 class TCompanyGridModel;
 struct TTransferObjects;
 struct TTransferEnds;
-struct TTransferOptions;
+struct TTransferProgress;
 class TSQLPrijavaF;
 class TStatusGridModel;
 
@@ -79,12 +81,14 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // Puts an open company table into the grid of the page "Podjetja" with the column widths
   // of the kind's layout; false, with the grid as it was, when a field of the layout is missing.
   bool ShowCompanyTable(TTable& table, TDatabaseKind kind);
-  // The transfer button in company mode, once the route is bound: every company of the source
-  // side's company table into a SQL Server database of its own, through `objects`, the bound
-  // `ends` and the operator's `options`. False when the run was refused before any company
-  // (the operator was told why, and no final message follows).
-  bool TransferCompanies(TTransferObjects& objects, const TTransferEnds& ends,
-                         const TTransferOptions& options);
+  // The transfer button with "Vsa podjetja" checked, once the route is bound: every company of
+  // the source side's company table into a SQL Server database of its own. False when the run
+  // was refused before any company (the operator was told why, and no final message follows).
+  bool TransferCompanies();
+  // "&Prenos": every ticked table of the status table, from the source to the destination.
+  void bPrenosClick();
+  // One run over the two bound databases (single mode: those chosen in the lists).
+  void TransferDatabase(TTransferMode mode);
   // `openByName`: the opening operations open the database by the name chosen in the list.
   void DatabaseNameChanged(bool openByName);
 
@@ -239,6 +243,15 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void RefillDataSourceLists();
   // The "SQL Server" and "Pot za podatke" labels and edits of one side.
   void EnableServerControls(TSideIndex side, bool enabled);
+  // The two ODBC data sets of the transfer, made on first use.
+  void CreateOdbcDataSets();
+  // What a run works through, as the side model has bound it and the operator has chosen.
+  TTransferObjects RunObjects();
+  TTransferEnds BoundEnds() const;
+  TTransferOptions ChosenOptions() const;
+  // The progress bars of the page "Tabele".
+  void ResetProgress();
+  void ShowProgress(const TTransferProgress& progress);
 
   std::unique_ptr<TComponent> engine_;
   std::unique_ptr<TComponent> odbc_;

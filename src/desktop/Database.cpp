@@ -9,12 +9,29 @@
 #include "desktop/ParadoxFiles.h"
 #include "desktop/Session.h"
 #include "desktop/firebird/Statement.h"
+#include "desktop/paradox/TextCodec.h"
 
 namespace selvane {
 namespace {
 
 constexpr const char* kLocalIsolation =
     "The transaction isolation level must be dirty read for local databases";
+
+// The CODEPAGE parameter of a Paradox database: empty for none, else a code page the text
+// converter knows (checked here, so that a mistyped value fails at opening, not mid-copy).
+std::optional<int> ParadoxCodePage(const std::string& value, const std::string& database) {
+  if (Trim(value).empty()) return std::nullopt;
+  const auto number = ParseInt64(Trim(value));
+  if (!number || *number <= 0 || *number > 65535)
+    throw EDatabaseError("Invalid CODEPAGE value \"" + value + "\" for database " + database +
+                         "; give a code page number such as CODEPAGE=1250");
+  const int codePage = static_cast<int>(*number);
+  if (!paradox::detail::IsKnownEncoding(paradox::detail::IconvName(codePage)))
+    throw EDatabaseError("Code page " + std::to_string(codePage) +
+                         " given by CODEPAGE for database " + database +
+                         " is not known to the text converter");
+  return codePage;
+}
 
 // The alias's parameters with the database's own lines laid over them by name.
 TStringList EffectiveParams(const TStringList& aliasParams, const TStringList& own) {
@@ -106,6 +123,7 @@ void TDatabase::Open() {
     std::error_code ec;
     if (!std::filesystem::is_directory(path, ec))
       throw EDatabaseError("Directory not found: " + path);
+    codePage_ = ParadoxCodePage(params.Values("CODEPAGE"), databaseName_);
     directory_ = path;
   } else if (driver == kInterBaseDriver) {
     firebird::ConnectParams connect{params.Values("SERVER NAME"), params.Values("USER NAME"),
@@ -141,6 +159,7 @@ void TDatabase::CloseQuietly() {
     attachment_.reset();
   }
   directory_.clear();
+  codePage_.reset();
   driver_.clear();
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ enum class TTransIsolation { tiDirtyRead, tiReadCommitted, tiRepeatableRead };
 inline constexpr const char* kParadoxDriver = "STANDARD";
 inline constexpr const char* kInterBaseDriver = "INTRBASE";
 
-// One desktop database: a directory of Paradox tables (driver STANDARD, parameter PATH) or an
+// One desktop database: a directory of Paradox tables (driver STANDARD, parameter PATH, and
+// CODEPAGE=N when the tables' text is in code page N whatever their headers say) or an
 // InterBase database served by Firebird (driver INTRBASE, parameters SERVER NAME, USER NAME,
 // PASSWORD). It is named by an alias of the engine's configuration (or a driver name), and
 // its Params lines override the alias's parameters of the same name. Tables and queries name
@@ -62,6 +64,8 @@ class TDatabase : public TComponent {
   bool IsSQLBased() const { return driver_ == kInterBaseDriver; }
   // The directory of an open Paradox database.
   const std::filesystem::path& Directory() const { return directory_; }
+  // The code page of its tables' text given by CODEPAGE; none: each header's own.
+  std::optional<int> TextCodePage() const { return codePage_; }
 
   // Table names without extensions and without system tables, sorted.
   void GetTableNames(TStringList& list, bool systemTables = false);
@@ -102,6 +106,7 @@ class TDatabase : public TComponent {
 
   std::string driver_;  // set while open
   std::filesystem::path directory_;
+  std::optional<int> codePage_;
   std::unique_ptr<firebird::Attachment> attachment_;
   std::unique_ptr<firebird::Transaction> transaction_;
   bool localTransaction_ = false;

@@ -126,7 +126,17 @@ TDesktopDataSet::Record* TDesktopDataSet::RecordOf(TRecordBuffer* buffer) const 
 
 // ---------------------------------------------------------------- opening
 
+desktop::DecodeProblems TDesktopDataSet::DecodeProblems() const {
+  return source_ ? source_->Undecodable() : closedProblems_;
+}
+
+std::optional<desktop::RecordCountDisagreement> TDesktopDataSet::RecordCountDisagreement() const {
+  return source_ ? source_->CountDisagreement() : closedDisagreement_;
+}
+
 void TDesktopDataSet::InternalOpen() {
+  closedProblems_ = {};
+  closedDisagreement_.reset();
   source_ = OpenSource();
   InternalInitFieldDefs();
   if (DefaultFields()) CreateFields();
@@ -135,6 +145,10 @@ void TDesktopDataSet::InternalOpen() {
 }
 
 void TDesktopDataSet::InternalClose() {
+  if (source_) {
+    closedProblems_ = source_->Undecodable();
+    closedDisagreement_ = source_->CountDisagreement();
+  }
   source_.reset();
   cursor_ = kBof;
   cursorId_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "dataset/DataSet.h"
 #include "desktop/RowSource.h"
@@ -22,6 +23,13 @@ class TDesktopDataSet : public TDataSet {
   // Closes; changes that cannot be written are given up instead of stopping the close.
   // For destructors and for closing a database that is going away.
   void CloseQuietly();
+
+  // What the records read so far could not give exactly: text values with bytes their code
+  // page cannot map (read as U+FFFD), and a header whose record count disagrees with the
+  // records the table holds (known once the records were read to the end). Kept after Close
+  // until the next Open, so that a copy can report them when it is done.
+  desktop::DecodeProblems DecodeProblems() const;
+  std::optional<desktop::RecordCountDisagreement> RecordCountDisagreement() const;
 
  protected:
   // Opens the rows; the data set owns them until it closes.
@@ -79,6 +87,8 @@ class TDesktopDataSet : public TDataSet {
   std::int64_t cursor_ = kBof;
   std::uint64_t cursorId_ = 0;
   bool closingQuietly_ = false;
+  desktop::DecodeProblems closedProblems_;
+  std::optional<desktop::RecordCountDisagreement> closedDisagreement_;
 
   friend class TDatabase;
   void DatabaseGone() { database_ = nullptr; }

@@ -26,20 +26,29 @@ std::filesystem::path ExistingTable(const std::filesystem::path& directory,
   return file;
 }
 
-std::int64_t Count(const localsql::SelectCount& s, const std::filesystem::path& directory) {
+std::int64_t Count(const localsql::SelectCount& s, const std::filesystem::path& directory,
+                   std::optional<int> codePage) {
   const auto file = ExistingTable(directory, s.table);
   if (auto open = Session().TableInUse(file)) return open->RecordCount();
-  return paradox::ReadTableInfo(file).recordCount;
+  // What the blocks hold, which a copy reads, not the header's claim; nothing is decoded.
+  paradox::ReadOptions options;
+  options.codePage = codePage;
+  paradox::TableReader reader(file, options);
+  std::int64_t count = 0;
+  while (reader.Skip()) ++count;
+  return count;
 }
 
-std::int64_t DeleteAll(const localsql::DeleteAll& s, const std::filesystem::path& directory) {
-  auto table = Session().AcquireTable(ExistingTable(directory, s.table));
+std::int64_t DeleteAll(const localsql::DeleteAll& s, const std::filesystem::path& directory,
+                       std::optional<int> codePage) {
+  auto table = Session().AcquireTable(ExistingTable(directory, s.table), codePage);
   if (table->HasPending()) table->Flush();
   return table->Clear();
 }
 
-std::int64_t Update(const localsql::UpdateColumn& s, const std::filesystem::path& directory) {
-  auto table = Session().AcquireTable(ExistingTable(directory, s.table));
+std::int64_t Update(const localsql::UpdateColumn& s, const std::filesystem::path& directory,
+                    std::optional<int> codePage) {
+  auto table = Session().AcquireTable(ExistingTable(directory, s.table), codePage);
   std::size_t column = table->Columns().size();
   for (std::size_t i = 0; i < table->Columns().size(); ++i)
     if (SameText(table->Columns()[i].name, s.column)) column = i;
@@ -93,13 +102,17 @@ std::int64_t Create(const localsql::CreateTable& s, const std::filesystem::path&
 }  // namespace
 
 std::int64_t RunLocalStatement(const localsql::Statement& statement,
-                               const std::filesystem::path& directory) {
+                               const std::filesystem::path& directory,
+                               std::optional<int> codePage) {
   return std::visit(
       [&](const auto& s) -> std::int64_t {
         using T = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<T, localsql::SelectCount>) return Count(s, directory);
-        if constexpr (std::is_same_v<T, localsql::DeleteAll>) return DeleteAll(s, directory);
-        if constexpr (std::is_same_v<T, localsql::UpdateColumn>) return Update(s, directory);
+        if constexpr (std::is_same_v<T, localsql::SelectCount>)
+          return Count(s, directory, codePage);
+        if constexpr (std::is_same_v<T, localsql::DeleteAll>)
+          return DeleteAll(s, directory, codePage);
+        if constexpr (std::is_same_v<T, localsql::UpdateColumn>)
+          return Update(s, directory, codePage);
         if constexpr (std::is_same_v<T, localsql::DropTable>) return Drop(s, directory);
         if constexpr (std::is_same_v<T, localsql::CreateTable>) return Create(s, directory);
       },

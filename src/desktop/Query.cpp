@@ -42,7 +42,8 @@ std::unique_ptr<desktop::RowSource> TQuery::OpenSource() {
   const localsql::Statement statement = localsql::Parse(text);
   if (!localsql::HasResult(statement))
     throw EDatabaseError("The statement does not return rows; run it with ExecSQL");
-  const std::int64_t count = desktop::RunLocalStatement(statement, location.directory);
+  const std::int64_t count =
+      desktop::RunLocalStatement(statement, location.directory, location.codePage);
   return std::make_unique<desktop::ValueRowSource>(
       std::vector<desktop::ColumnInfo>{{"COUNT", ftInteger, 0, false, 0}},
       std::vector<desktop::Row>{{Variant::FromInteger(count)}});
@@ -71,7 +72,8 @@ void TQuery::ExecSQL() {
     });
     return;
   }
-  rowsAffected_ = desktop::RunLocalStatement(localsql::Parse(text), location.directory);
+  rowsAffected_ =
+      desktop::RunLocalStatement(localsql::Parse(text), location.directory, location.codePage);
 }
 
 }  // namespace selvane

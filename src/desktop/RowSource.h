@@ -3,11 +3,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/RowValues.h"
 
 namespace selvane::desktop {
+
+// Text values that held bytes their code page cannot map (each such byte was read as
+// U+FFFD): how many, and where the first was. Records count from 1 in file order.
+struct DecodeProblems {
+  std::int64_t values = 0;
+  std::int64_t firstRecord = 0;
+  std::string firstField;
+};
+
+// A table whose header states another record count than its data blocks hold; the records
+// read are those of the blocks.
+struct RecordCountDisagreement {
+  std::int64_t headerCount = 0;
+  std::int64_t blockCount = 0;
+};
 
 // The rows behind one open desktop data set: a Paradox table, an InterBase table or query,
 // or a computed result. Rows are numbered from 0 in the order the data set shows them and
@@ -41,6 +57,11 @@ class RowSource {
   virtual void BeforeSeek() {}
   // Writes what is still pending. Called before the data set closes; may fail.
   virtual void Flush() {}
+
+  // What the rows read so far could not give exactly.
+  virtual DecodeProblems Undecodable() const { return {}; }
+  // Known once the rows were read to their end.
+  virtual std::optional<RecordCountDisagreement> CountDisagreement() const { return std::nullopt; }
 };
 
 }  // namespace selvane::desktop

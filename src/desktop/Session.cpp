@@ -55,7 +55,7 @@ void TSession::UnregisterDatabase(TDatabase& database) {
 }
 
 TDataLocation TSession::Locate(const std::string& databaseName) {
-  if (databaseName.empty()) return {nullptr, std::filesystem::current_path()};
+  if (databaseName.empty()) return {nullptr, std::filesystem::current_path(), std::nullopt};
   TDatabase* database = FindDatabase(databaseName);
   if (!database) {
     const TAliasStore aliases = Aliases();
@@ -70,10 +70,11 @@ TDataLocation TSession::Locate(const std::string& databaseName) {
   }
   if (database) {
     database->Open();
-    return {database, database->IsSQLBased() ? std::filesystem::path() : database->Directory()};
+    if (database->IsSQLBased()) return {database, {}, std::nullopt};
+    return {database, database->Directory(), database->TextCodePage()};
   }
   std::error_code ec;
-  if (std::filesystem::is_directory(databaseName, ec)) return {nullptr, databaseName};
+  if (std::filesystem::is_directory(databaseName, ec)) return {nullptr, databaseName, std::nullopt};
   if (databaseName.find('/') != std::string::npos)
     throw EDatabaseError("Directory not found: " + databaseName);
   throw EDatabaseError(Format("Invalid alias name %s", {databaseName}));
@@ -95,9 +96,14 @@ void TSession::GetTableNames(const std::string& databaseName, const std::string&
 }
 
 std::shared_ptr<desktop::SharedParadoxTable> TSession::AcquireTable(
-    const std::filesystem::path& file) {
+    const std::filesystem::path& file, std::optional<int> codePage) {
   const auto key = desktop::TableKey(file);
-  if (auto existing = tables_[key].lock()) return existing;
+  if (auto existing = tables_[key].lock()) {
+    if (existing->CodePage() != codePage)
+      throw EDatabaseError("Table " + file.string() +
+                           " is open with another code page for its text; close it first");
+    return existing;
+  }
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
     tables_.erase(key);
@@ -105,7 +111,7 @@ std::shared_ptr<desktop::SharedParadoxTable> TSession::AcquireTable(
   }
   std::shared_ptr<desktop::SharedParadoxTable> table;
   try {
-    table = std::make_shared<desktop::SharedParadoxTable>(file);
+    table = std::make_shared<desktop::SharedParadoxTable>(file, codePage);
   } catch (...) {
     tables_.erase(key);
     throw;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class SharedParadoxTable;
 struct TDataLocation {
   TDatabase* database = nullptr;
   std::filesystem::path directory;  // the Paradox directory; empty for an InterBase database
+  std::optional<int> codePage;  // of the text in its Paradox tables, when the database names one
 };
 
 // The engine's session: the aliases of the configuration, the databases by name, and the
@@ -60,8 +62,10 @@ class TSession {
   void RegisterDatabase(TDatabase& database);
   void UnregisterDatabase(TDatabase& database);
   // The shared object of a Paradox table file, made (reading its header) when nothing has
-  // it yet.
-  std::shared_ptr<desktop::SharedParadoxTable> AcquireTable(const std::filesystem::path& file);
+  // it yet. codePage: that of the table's text when not the header's; a file already open
+  // with another one is refused, as its rows would be read two ways.
+  std::shared_ptr<desktop::SharedParadoxTable> AcquireTable(
+      const std::filesystem::path& file, std::optional<int> codePage = std::nullopt);
   // The shared object when something has the file open; nullptr otherwise.
   std::shared_ptr<desktop::SharedParadoxTable> TableInUse(const std::filesystem::path& file) const;
 

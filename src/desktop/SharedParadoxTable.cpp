@@ -42,8 +42,9 @@ ColumnInfo Describe(const paradox::FieldDef& def) {
 
 }  // namespace
 
-SharedParadoxTable::SharedParadoxTable(std::filesystem::path file) : file_(std::move(file)) {
-  info_ = paradox::ReadTableInfo(file_);
+SharedParadoxTable::SharedParadoxTable(std::filesystem::path file, std::optional<int> codePage)
+    : file_(std::move(file)), codePage_(codePage) {
+  info_ = paradox::ReadTableInfo(file_, codePage_);
   for (const auto& def : info_.fields) columns_.push_back(Describe(def));
 }
 
@@ -56,36 +57,80 @@ SharedParadoxTable::~SharedParadoxTable() {
   }
 }
 
+std::unique_ptr<paradox::TableReader> SharedParadoxTable::OpenReader() const {
+  paradox::ReadOptions options;
+  options.codePage = codePage_;
+  return std::make_unique<paradox::TableReader>(file_, options);
+}
+
+Row SharedParadoxTable::Canonical(const std::vector<Variant>& values,
+                                  std::int64_t recordNumber) const {
+  Row row;
+  row.reserve(values.size());
+  for (std::size_t i = 0; i < values.size() && i < columns_.size(); ++i) {
+    try {
+      row.push_back(ToCanonical(columns_[i].type, values[i]));
+    } catch (const EConvertError& error) {
+      throw EDatabaseError(file_.string() + ": record " + std::to_string(recordNumber) +
+                           ", field " + columns_[i].name + ": " + error.what());
+    }
+  }
+  return row;
+}
+
+void SharedParadoxTable::NoteRecord(std::uint64_t generation, std::int64_t recordNumber,
+                                    const paradox::RecordFaults& faults) {
+  if (generation != generation_ || recordNumber <= examined_) return;
+  examined_ = recordNumber;
+  if (faults.undecodableValues == 0) return;
+  if (problems_.values == 0) {
+    problems_.firstRecord = recordNumber;
+    problems_.firstField = faults.firstUndecodableField;
+  }
+  problems_.values += faults.undecodableValues;
+}
+
+void SharedParadoxTable::NoteEnd(std::uint64_t generation,
+                                 std::optional<paradox::CountDisagreement> disagreement) {
+  if (generation != generation_ || !disagreement) return;
+  disagreement_ = RecordCountDisagreement{disagreement->headerCount, disagreement->blockCount};
+  fileCount_ = disagreement->blockCount;
+}
+
+void SharedParadoxTable::NewGeneration() {
+  ++generation_;
+  rows_.reset();
+  problems_ = {};
+  examined_ = 0;
+  disagreement_.reset();
+  fileCount_.reset();
+}
+
 void SharedParadoxTable::Load() {
   if (rows_) return;
   std::vector<Entry> rows;
-  paradox::TableReader reader(file_);
-  info_ = reader.Info();
+  auto reader = OpenReader();
+  info_ = reader->Info();
   std::vector<Variant> values;
   std::int64_t number = 0;
-  while (reader.Next(values)) {
+  while (reader->Next(values)) {
     Entry e;
-    e.values.reserve(values.size());
-    for (std::size_t i = 0; i < values.size() && i < columns_.size(); ++i) {
-      try {
-        e.values.push_back(ToCanonical(columns_[i].type, values[i]));
-      } catch (const EConvertError& error) {
-        throw EDatabaseError(file_.string() + ": record " + std::to_string(number + 1) +
-                             ", field " + columns_[i].name + ": " + error.what());
-      }
-    }
-    e.id = nextId_++;
+    e.values = Canonical(values, number + 1);
+    NoteRecord(generation_, number + 1, reader->LastRecordFaults());
+    e.id = IdFor(static_cast<std::size_t>(number));
     e.recordNumber = number++;
     rows.push_back(std::move(e));
   }
+  NoteEnd(generation_, reader->HeaderCountDisagreement());
   rows_ = std::move(rows);
+  nextId_ = IdFor(static_cast<std::size_t>(number));
   nextRecordNumber_ = number;
 }
 
 paradox::TableEditor& SharedParadoxTable::Editor() {
   if (!editor_) {
     Load();  // record numbers of the editor follow the rows read
-    editor_ = std::make_unique<paradox::TableEditor>(file_);
+    editor_ = std::make_unique<paradox::TableEditor>(file_, codePage_);
   }
   return *editor_;
 }
@@ -162,7 +207,7 @@ void SharedParadoxTable::Remove(std::size_t index) {
 std::int64_t SharedParadoxTable::Clear() {
   const std::int64_t count = RecordCount();
   // Emptying needs no record numbers, so the rows need not be read first.
-  if (!editor_) editor_ = std::make_unique<paradox::TableEditor>(file_);
+  if (!editor_) editor_ = std::make_unique<paradox::TableEditor>(file_, codePage_);
   editor_->Clear();
   pendingChanges_ = 1;
   Flush();
@@ -171,7 +216,15 @@ std::int64_t SharedParadoxTable::Clear() {
 
 std::int64_t SharedParadoxTable::RecordCount() {
   if (rows_) return static_cast<std::int64_t>(rows_->size());
-  return info_.recordCount;
+  if (!fileCount_) {
+    // The header's count is only a claim; the blocks are what a copy reads.
+    auto reader = OpenReader();
+    std::int64_t count = 0;
+    while (reader->Skip()) ++count;
+    NoteEnd(generation_, reader->HeaderCountDisagreement());
+    fileCount_ = count;
+  }
+  return *fileCount_;
 }
 
 bool SharedParadoxTable::HasPending() const { return editor_ && editor_->HasChanges(); }
@@ -198,7 +251,7 @@ void SharedParadoxTable::Discard() {
   pendingChanges_ = 0;
   appendedSinceFlush_ = 0;
   editor_.reset();
-  rows_.reset();
+  NewGeneration();
 }
 
 void SharedParadoxTable::Reload() {
@@ -208,7 +261,7 @@ void SharedParadoxTable::Reload() {
     return;
   }
   editor_.reset();
-  rows_.reset();
+  NewGeneration();
 }
 
 }  // namespace selvane::desktop

@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/RowSource.h"
 #include "desktop/RowValues.h"
+#include "desktop/paradox/ParadoxReader.h"
 #include "desktop/paradox/ParadoxTypes.h"
 
 namespace selvane::paradox {
@@ -25,9 +27,17 @@ namespace selvane::desktop {
 // set closes, when a statement ends, when the database commits, and when enough changes
 // wait. Rewriting the file is work in proportion to its size, so the batch grows with the
 // table and appending n records costs work in proportion to n.
+//
+// The rows are held in memory only while a data set changes them. A data set that only reads
+// streams them from the file itself (ParadoxRowSource) and tells this object what it could
+// not read exactly, so that the report covers every reader of the file. Row identities are
+// the same either way: the file's generation (which changes whenever the file is written or
+// read again) and the row's position in it.
 class SharedParadoxTable {
  public:
-  explicit SharedParadoxTable(std::filesystem::path file);
+  // codePage: the code page of the table's text when it is not the one its header names.
+  explicit SharedParadoxTable(std::filesystem::path file,
+                              std::optional<int> codePage = std::nullopt);
   ~SharedParadoxTable();
   SharedParadoxTable(const SharedParadoxTable&) = delete;
   SharedParadoxTable& operator=(const SharedParadoxTable&) = delete;
@@ -35,6 +45,26 @@ class SharedParadoxTable {
   const std::filesystem::path& File() const { return file_; }
   const paradox::TableInfo& Info() const { return info_; }
   const std::vector<ColumnInfo>& Columns() const { return columns_; }
+
+  std::optional<int> CodePage() const { return codePage_; }
+
+  // ---- reading without holding the rows ----
+  // True while the rows are held in memory (a data set is changing the table).
+  bool Loaded() const { return rows_.has_value(); }
+  std::uint64_t Generation() const { return generation_; }
+  std::uint64_t IdFor(std::size_t index) const {
+    return (generation_ << 32) + static_cast<std::uint64_t>(index) + 1;
+  }
+  std::unique_ptr<paradox::TableReader> OpenReader() const;
+  // A record as the reader gives it, in the canonical form of the data set model.
+  Row Canonical(const std::vector<Variant>& values, std::int64_t recordNumber) const;
+  // What a reader of the current generation found in record `recordNumber` (from 1) and at
+  // the end of the blocks; each record is counted once however often it is read.
+  void NoteRecord(std::uint64_t generation, std::int64_t recordNumber,
+                  const paradox::RecordFaults& faults);
+  void NoteEnd(std::uint64_t generation, std::optional<paradox::CountDisagreement> disagreement);
+  const DecodeProblems& Undecodable() const { return problems_; }
+  const std::optional<RecordCountDisagreement>& CountDisagreement() const { return disagreement_; }
 
   // Rows, read from the file the first time they are asked for.
   std::size_t Count();
@@ -47,7 +77,7 @@ class SharedParadoxTable {
   void Remove(std::size_t index);
   // Deletes every record and writes the table at once; returns how many there were.
   std::int64_t Clear();
-  // Records, counted from the header when the rows were never read.
+  // Records: those held, or those the file's blocks hold (counted without decoding them).
   std::int64_t RecordCount();
 
   bool HasPending() const;
@@ -72,12 +102,20 @@ class SharedParadoxTable {
   };
 
   void Load();
+  // The file is to be read anew: rows, identities and what was noted go.
+  void NewGeneration();
   paradox::TableEditor& Editor();
   std::vector<Variant> ToCodec(const Row& values) const;
   // True when it wrote the file (the rows are read again then).
   bool FlushWhenLarge();
 
   std::filesystem::path file_;
+  std::optional<int> codePage_;
+  std::uint64_t generation_ = 1;
+  DecodeProblems problems_;
+  std::int64_t examined_ = 0;  // records NoteRecord has seen
+  std::optional<RecordCountDisagreement> disagreement_;
+  std::optional<std::int64_t> fileCount_;
   paradox::TableInfo info_;
   std::vector<ColumnInfo> columns_;
   std::unique_ptr<paradox::TableEditor> editor_;

@@ -53,7 +53,8 @@ std::unique_ptr<desktop::RowSource> TTable::OpenSource() {
     return std::make_unique<desktop::FirebirdTableSource>(
         *location.database, desktop::QuoteIdentifier(stored), readOnly_);
   }
-  auto table = Session().AcquireTable(TableFile(location, databaseName_, tableName_));
+  auto table =
+      Session().AcquireTable(TableFile(location, databaseName_, tableName_), location.codePage);
   return std::make_unique<desktop::ParadoxRowSource>(std::move(table), readOnly_);
 }
 

@@ -11,8 +11,9 @@ namespace selvane {
 
 namespace {
 
-// Drivers limit the parameters of one statement (SQLite's oldest limit is 999).
-constexpr int kMaxParameters = 900;
+// Drivers limit one statement: SQL Server takes 2100 parameters and 1000 rows of VALUES.
+constexpr int kMaxParameters = 2000;
+constexpr int kMaxRows = 1000;
 // Longer values go as long data, which drivers may ask for in pieces.
 constexpr std::size_t kLongValue = 8000;
 
@@ -111,14 +112,7 @@ class TOdbcBatchInsert::Impl {
       : owner_(owner), dbc_(dbc), table_(QuoteIdentifier(tableName, kind)), kind_(kind) {
     ReadColumns();
     const int width = std::max<int>(1, static_cast<int>(columns_.size()));
-    // A divisor of the 50 records between two counts, so that every count finds whole
-    // batches.
-    batchRows_ = 1;
-    for (int rows : {50, 25, 10, 5, 2, 1})
-      if (rows <= std::max(1, batchRows) && rows * width <= kMaxParameters) {
-        batchRows_ = rows;
-        break;
-      }
+    batchRows_ = std::max(1, std::min({batchRows, kMaxRows, kMaxParameters / width}));
   }
 
   void ReadColumns() {
@@ -232,7 +226,7 @@ const std::vector<std::string>& TOdbcBatchInsert::Columns() const { return impl_
 
 void TOdbcBatchInsert::Write(const TRecordValues& record) {
   impl_->queue_.push_back(record);
-  if (static_cast<int>(impl_->queue_.size()) >= 50) impl_->Flush();
+  if (static_cast<int>(impl_->queue_.size()) >= impl_->batchRows_) impl_->Flush();
 }
 
 void TOdbcBatchInsert::Flush() { impl_->Flush(); }

@@ -26,7 +26,7 @@ class TOdbcBatchInsert : public TRecordSink {
  public:
   // Reads the destination table's columns; fails when the table cannot be read.
   // `batchRows` is the most a batch holds; it is lowered for wide tables, as drivers limit
-  // the parameters of one statement.
+  // the parameters of one statement. A batch is sent when it is full and at Flush.
   TOdbcBatchInsert(THdbc& dbc, const std::string& tableName, TDatabaseKind kind, int batchRows);
   ~TOdbcBatchInsert() override;
 

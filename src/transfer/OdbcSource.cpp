@@ -12,6 +12,8 @@ TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::st
   // Forward, one record at a time: no record cache, nothing kept for editing.
   dataSet.SetCached(false);
   dataSet.SetEditable(false);
+  // A scrollable cursor makes drivers keep every row they have read.
+  dataSet.SetUniDirectional(true);
   dataSet.SetTableName(tableName);
   dataSet.Open();
   return dataSet;

@@ -145,7 +145,6 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
         refused(e.what(), SourceRecordText(source));
       }
       if (counters.Processed % kPumpEvery == 0) {
-        dest.Flush();
         if (context.OnPump && context.OnPump(counters)) return;
       }
       source.Next();

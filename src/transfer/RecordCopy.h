@@ -18,9 +18,10 @@
 // - everything else as its variant; a value the destination cannot take leaves the field
 //   null and the record still goes.
 //
-// A record the destination refuses is logged (FillErrorLine) and not counted. Every 50
-// processed records the copy makes sure that what it counts as copied has arrived, then
-// tells the caller (progress, pumping) and asks whether to stop.
+// A record the destination refuses is logged (FillErrorLine) and not counted; only records
+// that arrived count, so a sink that sends in batches shows its count one batch late. Every
+// 50 processed records the copy tells the caller (progress, pumping) and asks whether to
+// stop; at its end, and when it stops, everything written has been sent.
 
 #include <cstdint>
 #include <functional>
@@ -70,8 +71,8 @@ struct TRecordCopyContext {
   std::int64_t BlobLimit = 400000;
   // Before each refused record's line: the run adds a company header when one is due.
   std::function<void()> BeforeRefusedLine;
-  // At every 50th processed record, after the sink was flushed: the status row, progress
-  // and pumping. True asks the copy to stop there.
+  // At every 50th processed record: the status row, progress and pumping. True asks the
+  // copy to stop there.
   std::function<bool(const TCopyCounters&)> OnPump;
 };
 

@@ -14,9 +14,9 @@ struct TTransferOptions {
   // A binary large object above this many bytes is not copied; the record still is, with
   // the field cleared and one error-log line.
   std::int64_t BlobLimit = 400000;
-  // Records an ODBC destination receives in one statement. Every 50 records the copy makes
-  // sure what it reports has arrived, so a batch never holds more than 50.
-  int OdbcBatchRows = 50;
+  // Records an ODBC destination receives in one statement (fewer for wide tables). Counts
+  // written during the copy are of records that arrived, so they may lag by one batch.
+  int OdbcBatchRows = 500;
 };
 
 // A run for the two databases chosen in the lists, or for one company of a company run.

@@ -33,8 +33,11 @@ void CloseQuietly(TDataSet& dataSet) {
   }
 }
 
-void OpenDesktopTable(TTable& table, TDatabase& database, const std::string& tableName) {
+void OpenDesktopTable(TTable& table, TDatabase& database, const std::string& tableName,
+                      bool readOnly) {
   table.Close();
+  // A table only read streams its rows instead of holding them.
+  table.SetReadOnly(readOnly);
   table.SetDatabaseName(database.DatabaseName());
   table.SetTableName(tableName);
   table.Open();
@@ -78,7 +81,7 @@ std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tab
   }
   TTable& source = objects_.SourceTable;
   try {
-    OpenDesktopTable(source, *ends_.SourceDatabase, tableName);
+    OpenDesktopTable(source, *ends_.SourceDatabase, tableName, true);
     std::string text = CreateTableText(source, tableName, ends_.DestKind);
     source.Close();
     return text;
@@ -128,7 +131,7 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
     if (odbcSource) {
       source = &OpenOdbcSource(objects_.SourceOdbc, *ends_.SourceConnection, tableName);
     } else {
-      OpenDesktopTable(objects_.SourceTable, *ends_.SourceDatabase, tableName);
+      OpenDesktopTable(objects_.SourceTable, *ends_.SourceDatabase, tableName, true);
       source = &objects_.SourceTable;
     }
     if (odbcDest) {
@@ -136,7 +139,7 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
                                                 options_.OdbcBatchRows);
       ends_.DestConnection->StartTransaction();
     } else {
-      OpenDesktopTable(objects_.DestTable, *ends_.DestDatabase, tableName);
+      OpenDesktopTable(objects_.DestTable, *ends_.DestDatabase, tableName, false);
       sink = MakeDataSetSink(objects_.DestTable);
       // A transaction an earlier failure left open ends here with what it holds.
       if (ends_.DestDatabase->InTransaction()) ends_.DestDatabase->Commit();

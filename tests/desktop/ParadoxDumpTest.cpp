@@ -90,7 +90,17 @@ TEST(ParadoxDump, PrintsEveryListedTableWithItsRecordCountOrAClearError) {
     SCOPED_TRACE(cols[0]);
     ++tables;
     const auto file = dir / cols[0];
-    const DumpRun r = Dump("'" + file.string() + "'");
+    DumpRun r = Dump("'" + file.string() + "'");
+    // Tables whose text is not in the code page their header names are refused until the
+    // real one is given.
+    const auto realCodePage = cols[16].find("text: cp");
+    if (r.status == 1 && realCodePage != std::string::npos) {
+      EXPECT_NE(r.err.find("cannot be decoded"), std::string::npos) << r.err;
+      const std::string cp = cols[16].substr(
+          realCodePage + 8,
+          cols[16].find_first_not_of("0123456789", realCodePage + 8) - (realCodePage + 8));
+      r = Dump("--codepage " + cp + " '" + file.string() + "'");
+    }
     const bool broken = cols[16].find(".MB file missing") != std::string::npos;
     if (broken) {
       EXPECT_EQ(r.status, 1);

@@ -325,3 +325,34 @@ TEST_F(EdgeCases, AnExistingTableIsSkippedAppendedToOrDroppedAndCreatedAnew) {
 
 }  // namespace
 }  // namespace selvane::transfertest
+
+namespace selvane::transfertest {
+namespace {
+
+TEST_F(EdgeCases, ACopyFailingPartWayCommitsWhatArrivedAndSaysSo) {
+  MakeTable(ParadoxPath("src"), "PREKINJENA", kNumbered, Numbered(120));
+  Tick("PREKINJENA");
+  const std::string dest = InterBaseDatabase("dest");
+  TTransferRun run = Run(dest, dkInterBase);
+  // Something fails between records 100 and 101 (here: showing the progress).
+  bool failed = false;
+  run.OnProgress = [&](const TTransferProgress& p) {
+    if (p.Processed == 100 && !failed) {
+      failed = true;
+      throw EDatabaseError("Ni prostora na disku");
+    }
+  };
+  run.TransferDatabase(TTransferMode::tmSingle);
+  EXPECT_EQ(errorLog.Lines(),
+            std::vector<std::string>{" <-Tabela-> PREKINJENA <-Napaka-> 'Ni prostora na disku'"});
+  EXPECT_EQ(Transfered("PREKINJENA"), 100);
+  ASSERT_TRUE(OpenByAlias(destDatabase, dest, dkInterBase, true));
+  TQuery count;
+  count.SetDatabaseName("dbDesno");
+  count.SQL().Add("SELECT COUNT(*) FROM PREKINJENA");
+  count.Open();
+  EXPECT_EQ(count.Fields(0).AsInteger(), 100);
+}
+
+}  // namespace
+}  // namespace selvane::transfertest

@@ -19,11 +19,21 @@ namespace {
 
 void PrintUsage(std::FILE* to) {
   std::fputs(
-      "usage: paradox-dump [--info] [--codepage N] FILE.DB\n"
+      "usage: paradox-dump [--info] [--codepage N] [--replace-undecodable]\n"
+      "                    [--without-blob-file] FILE.DB\n"
       "  Prints the table as CSV (header row of field names, one line per record), or with\n"
       "  --info its version, record count, fields, key, code page and encryption.\n"
-      "  --codepage N reads the table's text as code page N instead of the header's.\n",
+      "  --codepage N reads the table's text as code page N instead of the header's.\n"
+      "  Text the code page cannot decode stops the dump, naming record and field;\n"
+      "  --replace-undecodable prints it with U+FFFD instead and names each such value.\n"
+      "  --without-blob-file reads a table whose .MB file is lost: values kept there are\n"
+      "  left empty and counted.\n"
+      "  Problems go to stderr; the exit status is 1 when the dump stopped.\n",
       to);
+}
+
+int TextCodePage(const TableReader& reader, const ReadOptions& options) {
+  return options.codePage ? *options.codePage : reader.Info().codePage;
 }
 
 std::string FieldSizeText(const FieldDef& f) {
@@ -50,8 +60,14 @@ void PrintInfo(const std::string& file, const TableInfo& info) {
   }
 }
 
-int Dump(const std::string& file, const ReadOptions& options) {
-  TableReader reader(file, options);
+struct DumpOptions {
+  ReadOptions read;
+  bool replaceUndecodable = false;
+};
+
+int Dump(const std::string& file, const DumpOptions& options) {
+  TableReader reader(file, options.read);
+  const std::string table = reader.FileName().filename().string();
   const auto& fields = reader.Info().fields;
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -61,7 +77,26 @@ int Dump(const std::string& file, const ReadOptions& options) {
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::vector<Variant> values;
+  std::int64_t undecodable = 0;
+  std::int64_t blobsLeftNull = 0;
   while (reader.Next(values)) {
+    const RecordFaults& faults = reader.LastRecordFaults();
+    if (faults.undecodableValues > 0) {
+      const std::string where = table + ": record " + std::to_string(reader.Position()) +
+                                ", field " + faults.firstUndecodableField;
+      if (!options.replaceUndecodable) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "paradox-dump: %s: text cannot be decoded in code page %s; give the "
+                     "right one with --codepage N, or --replace-undecodable\n",
+                     where.c_str(), CodePageName(TextCodePage(reader, options.read)).c_str());
+        return 1;
+      }
+      std::fprintf(stderr, "paradox-dump: %s: undecodable text replaced by U+FFFD\n",
+                   where.c_str());
+      undecodable += faults.undecodableValues;
+    }
+    blobsLeftNull += faults.blobsLeftNull;
     line.clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i) line += ',';
@@ -71,6 +106,18 @@ int Dump(const std::string& file, const ReadOptions& options) {
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write the output");
+  if (undecodable > 0)
+    std::fprintf(stderr, "paradox-dump: %s: %lld text values held undecodable bytes\n",
+                 table.c_str(), static_cast<long long>(undecodable));
+  if (blobsLeftNull > 0)
+    std::fprintf(stderr, "paradox-dump: %s: %lld large values left empty (blob file not read)\n",
+                 table.c_str(), static_cast<long long>(blobsLeftNull));
+  if (auto d = reader.HeaderCountDisagreement())
+    std::fprintf(stderr,
+                 "paradox-dump: %s: the header states %lld records, the data blocks hold %lld; "
+                 "all of these were read\n",
+                 table.c_str(), static_cast<long long>(d->headerCount),
+                 static_cast<long long>(d->blockCount));
   return 0;
 }
 
@@ -78,7 +125,7 @@ int Dump(const std::string& file, const ReadOptions& options) {
 
 int main(int argc, char** argv) {
   bool info = false;
-  ReadOptions options;
+  DumpOptions options;
   std::string file;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -90,7 +137,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "paradox-dump: bad code page \"%s\"\n", argv[i]);
         return 1;
       }
-      options.codePage = static_cast<int>(*cp);
+      options.read.codePage = static_cast<int>(*cp);
+    } else if (arg == "--replace-undecodable") {
+      options.replaceUndecodable = true;
+    } else if (arg == "--without-blob-file") {
+      options.read.readBlobs = false;
     } else if (arg == "--help" || arg == "-h") {
       PrintUsage(stdout);
       return 0;

@@ -165,34 +165,41 @@ HeaderFacts ParseHeader(const std::vector<std::uint8_t>& head, std::uint64_t fil
   }
   (void)sortOrderCode;
 
-  if (codePageOverride)
+  if (codePageOverride) {
     h.iconvName = IconvName(*codePageOverride);
-  else if (info.fileVersion >= 5 && info.codePage != 0)
+    h.textCodePage = *codePageOverride;
+  } else if (info.fileVersion >= 5 && info.codePage != 0) {
     h.iconvName = IconvName(info.codePage);
-  else if (info.sortOrder.rfind("BLROM8", 0) == 0)
+    h.textCodePage = info.codePage;
+  } else if (info.sortOrder.rfind("BLROM8", 0) == 0) {
     h.iconvName = "HP-ROMAN8";
-  else
+  } else {
     h.iconvName = "CP437";
-  std::optional<TextCodec> codec;
-  try {
-    codec.emplace(h.iconvName, TextCodec::Direction::ToUtf8);
-  } catch (const EDatabaseError& e) {
-    fail(e.Message());
   }
-  info.tableName = codec->Convert(rawTableName);
-  for (int i = 0; i < numFields; ++i) info.fields[i].name = codec->Convert(rawNames[i]);
+  h.textEncodingKnown = IsKnownEncoding(h.iconvName);
+  // A table in a code page nobody here knows still has its numbers and dates; only text is
+  // out of reach. Names in plain ASCII read the same in every code page a table can have.
+  std::optional<TextCodec> codec;
+  if (h.textEncodingKnown) codec.emplace(h.iconvName, TextCodec::Direction::ToUtf8);
+  auto decodeName = [&](const std::string& raw) {
+    if (codec) return codec->Convert(raw);
+    for (unsigned char c : raw)
+      if (c >= 0x80) fail(UnknownCodePageFault(h.textCodePage));
+    return raw;
+  };
+  info.tableName = decodeName(rawTableName);
+  for (int i = 0; i < numFields; ++i) info.fields[i].name = decodeName(rawNames[i]);
 
-  // Records the file can hold at most: whole or partial blocks after the header.
-  const std::uint64_t dataBytes = fileSize - info.headerSize;
-  const std::uint64_t blocks = (dataBytes + info.blockSize - 1) / info.blockSize;
-  const std::uint64_t perBlock = (info.blockSize - 6) / info.recordSize;
-  if (numRecords > blocks * perBlock)
-    fail("header states " + std::to_string(numRecords) + " records but the file can hold at most " +
-         std::to_string(blocks * perBlock) + " (file truncated?)");
+  // The header's record count is only a claim: the reader counts what the data blocks hold
+  // and reports a disagreement instead of refusing records that are there.
   info.recordCount = numRecords;
-  if (info.recordCount > 0 && h.firstBlock == 0)
-    fail("header states " + std::to_string(numRecords) + " records but no first block");
   return h;
+}
+
+std::string UnknownCodePageFault(int codePage) {
+  return "the table's text is in code page " + std::to_string(codePage) +
+         ", which is not known here; name the code page its text really uses (alias "
+         "parameter CODEPAGE=N, paradox-dump --codepage N)";
 }
 
 int HeaderSizeFor(const TableInfo& info) {

@@ -23,9 +23,14 @@ struct HeaderFacts {
   std::uint16_t fileBlocks = 0;
   std::uint16_t firstBlock = 0;
   std::uint16_t lastBlock = 0;
-  std::uint32_t encryption = 0;  // the key of an encrypted table, 0 for none
-  std::string iconvName;         // text encoding of the table's text
+  std::uint32_t encryption = 0;   // the key of an encrypted table, 0 for none
+  std::string iconvName;          // text encoding of the table's text
+  int textCodePage = 0;           // the code page number behind it, 0 when none is named
+  bool textEncodingKnown = true;  // false: text cannot be decoded (UnknownCodePageFault)
 };
+
+// Why text of a table in an unknown code page cannot be read, and how to name another.
+std::string UnknownCodePageFault(int codePage);
 
 // Smallest number of bytes that tells the header size (offset 2).
 constexpr std::size_t kFixedHeaderSize = 0x78;

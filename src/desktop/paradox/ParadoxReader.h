@@ -18,13 +18,32 @@ struct ReadOptions {
   // Code page used for text instead of the one in the header (tables whose header lies about
   // their text). Empty: the header's code page, or 437 when it has none.
   std::optional<int> codePage;
-  // When false, memo and blob values come back as null and the .MB file is not opened.
+  // When false, memo and blob values kept in the .MB file come back as null and the file is
+  // not opened (a table whose blob file is lost); RecordFaults counts them.
   bool readBlobs = true;
+};
+
+// What of the record Next returned last could not be read exactly.
+struct RecordFaults {
+  // Text values holding bytes the code page cannot map; each such byte became U+FFFD.
+  int undecodableValues = 0;
+  std::string firstUndecodableField;
+  // Large values left null because the blob file is not read.
+  int blobsLeftNull = 0;
+};
+
+// A header whose record count disagrees with the records its data blocks hold.
+struct CountDisagreement {
+  std::int64_t headerCount = 0;
+  std::int64_t blockCount = 0;
 };
 
 // One table opened for reading. Records are read block by block along the block chain, so
 // memory does not grow with the number of records. Every failure is an EDatabaseError whose
 // message names the file and the fault.
+//
+// Text in a code page not known here (see TextCodec) fails where it must be decoded, with a
+// message that names the code page and how to choose another; every other value reads.
 //
 // Values, one Variant per field in field order; a blank field is null:
 //   Alpha, Memo           String (UTF-8)
@@ -51,14 +70,23 @@ class TableReader {
   void Rewind();
   // Records returned by Next since the start or the last Rewind.
   std::int64_t Position() const;
+  // Moves past the next record without decoding it; false at the end of the table.
+  bool Skip();
+
+  const RecordFaults& LastRecordFaults() const;
+  // Once Next or Skip has returned false: the disagreement of the header's count with the
+  // blocks, when there is one.
+  std::optional<CountDisagreement> HeaderCountDisagreement() const;
 
  private:
   class Impl;
   std::unique_ptr<Impl> impl_;
 };
 
-// Reads only the header (fast; for listings and field definitions).
-TableInfo ReadTableInfo(const std::filesystem::path& dbFile);
+// Reads only the header (fast; for listings and field definitions). codePage as in
+// ReadOptions: it decodes the table's and fields' names.
+TableInfo ReadTableInfo(const std::filesystem::path& dbFile,
+                        std::optional<int> codePage = std::nullopt);
 
 // The name of a code page for messages and listings ("CP1250"); see TextCodec for conversions.
 std::string CodePageName(int codePage);

@@ -166,7 +166,10 @@ void DeleteTable(const std::filesystem::path& dbFile) {
 
 class TableEditor::Impl {
  public:
-  explicit Impl(const std::filesystem::path& dbFile) : path_(dbFile) { Load(); }
+  Impl(const std::filesystem::path& dbFile, std::optional<int> textCodePage)
+      : path_(dbFile), textCodePage_(textCodePage) {
+    Load();
+  }
 
   const TableInfo& Info() const { return info_; }
 
@@ -265,10 +268,14 @@ class TableEditor::Impl {
   void Load() {
     RecoverTable(path_);
     {
-      RecordScanner scanner(path_, std::nullopt);
+      RecordScanner scanner(path_, textCodePage_);
       info_ = scanner.Info();
       iconvName_ = scanner.Facts().iconvName;
       encryptionKey_ = scanner.Facts().encryption;
+      // Record numbers follow what the blocks hold, which need not be the header's count.
+      std::int64_t count = 0;
+      while (scanner.NextRaw()) ++count;
+      info_.recordCount = count;
     }
     if (info_.fileVersion < 5 && HasBlobFields(info_))
       throw EDatabaseError(path_.string() + ": old table with blob fields cannot be changed");
@@ -279,8 +286,8 @@ class TableEditor::Impl {
     }
     info_.headerSize = std::max(info_.headerSize, HeaderSizeFor(info_));
     oldCount_ = info_.recordCount;
-    encoder_ =
-        std::make_unique<TextCodec>(IconvName(info_.codePage), TextCodec::Direction::FromUtf8);
+    encoder_ = std::make_unique<TextCodec>(IconvName(textCodePage_.value_or(info_.codePage)),
+                                           TextCodec::Direction::FromUtf8);
     Rollback();
   }
 
@@ -328,7 +335,7 @@ class TableEditor::Impl {
   // Keys of the stored records, read once per editing session.
   void EnsureKeys() {
     if (keysLoaded_) return;
-    RecordScanner scanner(path_, std::nullopt);
+    RecordScanner scanner(path_, textCodePage_);
     const std::size_t ks = KeySize(info_);
     oldKeys_.clear();
     oldKeys_.reserve(static_cast<std::size_t>(oldCount_));
@@ -434,7 +441,7 @@ class TableEditor::Impl {
     std::size_t next = 0;
     const std::size_t ks = KeySize(info_);
     if (!clearAll_ && oldCount_ > 0) {
-      RecordScanner scanner(path_, std::nullopt);
+      RecordScanner scanner(path_, textCodePage_);
       std::vector<Bytes> oldBlobs(info_.fields.size());
       std::vector<const Bytes*> oldPtrs(info_.fields.size());
       while (const std::uint8_t* rec = scanner.NextRaw()) {
@@ -475,6 +482,7 @@ class TableEditor::Impl {
   }
 
   std::filesystem::path path_;
+  std::optional<int> textCodePage_;
   TableInfo info_;
   std::string iconvName_;
   std::uint32_t encryptionKey_ = 0;
@@ -493,8 +501,8 @@ class TableEditor::Impl {
   std::vector<std::string> oldKeys_;
 };
 
-TableEditor::TableEditor(const std::filesystem::path& dbFile)
-    : impl_(std::make_unique<Impl>(dbFile)) {}
+TableEditor::TableEditor(const std::filesystem::path& dbFile, std::optional<int> textCodePage)
+    : impl_(std::make_unique<Impl>(dbFile, textCodePage)) {}
 TableEditor::~TableEditor() = default;
 const TableInfo& TableEditor::Info() const { return impl_->Info(); }
 void TableEditor::Append(const std::vector<Variant>& values) { impl_->Append(values); }

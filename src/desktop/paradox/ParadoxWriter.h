@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Variant.h"
@@ -40,9 +41,13 @@ void DeleteTable(const std::filesystem::path& dbFile);
 //
 // In a keyed table records are kept in primary key order. Append and Update throw
 // EKeyViolation when the key is already used, leaving the pending changes as they were.
+//
+// textCodePage, when given, is the code page of the table's text instead of the one its
+// header names (the header keeps its claim; text is written as the table really holds it).
 class TableEditor {
  public:
-  explicit TableEditor(const std::filesystem::path& dbFile);
+  explicit TableEditor(const std::filesystem::path& dbFile,
+                       std::optional<int> textCodePage = std::nullopt);
   ~TableEditor();  // uncommitted changes are dropped
   TableEditor(const TableEditor&) = delete;
   TableEditor& operator=(const TableEditor&) = delete;

@@ -49,9 +49,7 @@ const std::uint8_t* RecordScanner::NextRaw() {
     const std::uint16_t next = current_ == 0 ? facts_.firstBlock : GetU16(block_.data());
     if (next == 0) {
       finished_ = true;
-      if (position_ != facts_.info.recordCount)
-        Fail("header states " + std::to_string(facts_.info.recordCount) +
-             " records but the block chain holds " + std::to_string(position_));
+      chainCount_ = position_;
       return nullptr;
     }
     LoadBlock(next);
@@ -94,9 +92,6 @@ void RecordScanner::LoadBlock(std::uint16_t number) {
       Fail(which + " claims " + std::to_string(count) + " records, more than a block holds");
     if (end > got) Fail("file is truncated in " + which);
   }
-  if (position_ + count > facts_.info.recordCount)
-    Fail("block chain holds more records than the " + std::to_string(facts_.info.recordCount) +
-         " the header states");
   current_ = number;
   recordsInBlock_ = count;
   recordInBlock_ = 0;

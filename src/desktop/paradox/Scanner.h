@@ -26,9 +26,11 @@ class RecordScanner {
   const std::string& FileName() const { return file_.Name(); }
 
   // The next record's bytes (recordSize long, valid until the next call); nullptr at the end.
-  // Throws EDatabaseError on a broken block chain or when the records found disagree with
-  // the header's count.
+  // Throws EDatabaseError on a broken block chain. The records are those the blocks hold,
+  // whatever count the header states.
   const std::uint8_t* NextRaw();
+  // Records the block chain holds, once NextRaw reached its end.
+  std::optional<std::int64_t> ChainCount() const { return chainCount_; }
   void Rewind();
   // Records handed out so far.
   std::int64_t Position() const { return position_; }
@@ -54,6 +56,7 @@ class RecordScanner {
   int recordInBlock_ = 0;
   std::int64_t position_ = 0;
   bool finished_ = false;
+  std::optional<std::int64_t> chainCount_;
 };
 
 // Reads the header of an open table file.

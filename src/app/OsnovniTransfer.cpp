@@ -1,0 +1,134 @@
+// The transfer button, the abort button and the progress a person can see, over the
+// transfer run of the transfer library.
+
+// Before any Qt header: Qt's "slots" keyword macro would rewrite a member of that name.
+#include "odbcdataset/OEDataSet.h"
+// clang-format off
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "app/Osnovni.h"
+#include "core/Component.h"
+#include "odbc/Dbc.h"
+#include "transfer/TransferObjects.h"
+#include "transfer/TransferProgress.h"
+#include "transfer/TransferRun.h"
+// clang-format on
+
+namespace selvane {
+
+namespace {
+
+QString Rate(double recordsPerSecond) {
+  return QString::number(static_cast<long long>(recordsPerSecond)) + QStringLiteral(" zapisov/s");
+}
+
+}  // namespace
+
+void TOsnovniF::CreateOdbcDataSets() {
+  auto dataSet = [this](const char* name, THdbc* dbc) {
+    auto& ds = odbc_->CreateOwned<TwwOEDataSet>();
+    ds.SetName(name);
+    ds.SetHdbc(dbc);
+    return &ds;
+  };
+  if (oedsLevo == nullptr) oedsLevo = dataSet("oedsLevo", hdbcLevo);
+  if (oedsDesno == nullptr) oedsDesno = dataSet("oedsDesno", hdbcDesno);
+}
+
+void TOsnovniF::bPrenosClick() {
+  AbortRequested = false;
+  BindTransferRoute();
+  PageControl1->setCurrentWidget(tsTabele);
+  wwDBGrid1->setEnabled(false);
+  // The grid comes back however the run ends.
+  struct EnableGrid {
+    QTableView* grid;
+    ~EnableGrid() { grid->setEnabled(true); }
+  } enableGrid{wwDBGrid1};
+  if (cbLevoPodjetja->isChecked() || cbDesnoPodjetja->isChecked()) {
+    // A refused company run has told the operator why; there is nothing to call finished.
+    if (!TransferCompanies()) return;
+  } else {
+    CompanyRun = false;
+    TransferDatabase(TTransferMode::tmSingle);
+  }
+  wwDBGrid1->setEnabled(true);
+  MessageDlg("Prenos končan!", TMsgDlgType::mtInformation, TMsgDlgButtons::mbOK);
+}
+
+TTransferObjects TOsnovniF::RunObjects() {
+  CreateOdbcDataSets();
+  if (!ErrorLog.OnAppend)
+    ErrorLog.OnAppend = [this](const std::string& line) {
+      mError->appendPlainText(QString::fromStdString(line));
+    };
+  return TTransferObjects{*tLevo,       *oedsLevo,  *tDesno,  *oedsDesno, *qLevo,
+                          *oehstmtLevo, *oeCatalog, *tTabele, ErrorLog};
+}
+
+TTransferEnds TOsnovniF::BoundEnds() const {
+  TTransferEnds ends;
+  ends.Route = Route;
+  ends.SourceKind = CurrentKind;
+  ends.DestKind = DestKind;
+  ends.SourceName = CurrentNameList->currentText().toStdString();
+  ends.DestName = DestNameList->currentText().toStdString();
+  ends.SourceDatabase = SourceDatabase;
+  ends.DestDatabase = DestDatabase;
+  ends.SourceConnection = SourceConnection;
+  ends.DestConnection = DestConnection;
+  return ends;
+}
+
+TTransferOptions TOsnovniF::ChosenOptions() const {
+  TTransferOptions options;
+  options.DropExisting = cbDropExistTable->isChecked();
+  options.AppendToExisting = fAppendVObstojece->isChecked();
+  return options;
+}
+
+void TOsnovniF::ResetProgress() {
+  ProgressBar1->setRange(0, 100);
+  ProgressBar2->setRange(0, 100);
+  ProgressBar3->setRange(0, 100);
+}
+
+// The bars: the current table's records against its count, the tables done of the ticked
+// ones, and the rate of the whole run.
+void TOsnovniF::ShowProgress(const TTransferProgress& p) {
+  ProgressBar1->setRange(0, std::max(p.TableRecordCount, p.Processed));
+  ProgressBar1->setValue(p.Processed);
+  ProgressBar1->setFormat(QString::fromStdString(p.TableName) + QStringLiteral(": %v / %m"));
+  ProgressBar2->setRange(0, std::max(1, p.TablesTicked));
+  ProgressBar2->setValue(p.TablesDone);
+  ProgressBar2->setFormat(QStringLiteral("%v / %m"));
+  ProgressBar3->setRange(0, 1);
+  ProgressBar3->setValue(1);
+  ProgressBar3->setFormat(Rate(p.RecordsPerSecond));
+}
+
+void TOsnovniF::TransferDatabase(TTransferMode mode) {
+  TTransferObjects objects = RunObjects();
+  TTransferRun run(objects, BoundEnds(), ChosenOptions());
+  run.OpenDesktopDatabase = [this](TDatabase& database, const std::string& alias,
+                                   TDatabaseKind kind, bool setAlias) {
+    return OpenDesktopDatabase(database, alias, kind, setAlias);
+  };
+  run.ConnectDataSource = [this](THdbc& connection, const std::string& name, bool useName) {
+    return ConnectDataSource(connection, name, useName);
+  };
+  run.AbortRequested = [this] { return AbortRequested; };
+  run.SetCompanyRun(CompanyRun);
+  run.SetCompanyHeaderLogged(CompanyHeaderLogged);
+  ResetProgress();
+  run.OnProgress = [this](const TTransferProgress& p) { ShowProgress(p); };
+  run.TransferDatabase(mode);
+  CompanyHeaderLogged = run.CompanyHeaderLogged();
+}
+
+}  // namespace selvane
