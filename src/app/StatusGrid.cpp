@@ -56,6 +56,8 @@ void TStatusGridModel::ScheduleReload() {
 }
 
 void TStatusGridModel::Reload() {
+  // The table goes first when the window is torn down; a reload still queued then finds none.
+  if (DataSet() == nullptr) return;
   if (table_.Active() && table_.State() != TDataSetState::dsBrowse) return;
   std::vector<Row> rows;
   if (table_.Active()) {

@@ -94,7 +94,13 @@ void AppendStatusRow(TTable& table, const std::string& tableName, std::int32_t n
   table.Append();
   table.FieldByName(kStatusNoField).SetAsInteger(no);
   table.FieldByName(kStatusTransferField).SetAsString(kTransferYes);
-  table.FieldByName(kStatusTableNameField).SetAsString(tableName);
+  TField& name = table.FieldByName(kStatusTableNameField);
+  name.SetAsString(tableName);
+  // A name the field cannot hold whole would later name another table, or none.
+  if (name.AsString() != tableName) {
+    table.Cancel();
+    throw EDatabaseError(Format("Table name too long for the status table: %s", {tableName}));
+  }
   table.FieldByName(kStatusRecordCountField).SetAsInteger(recordCount);
   table.FieldByName(kStatusRecordTransferedField).SetAsInteger(0);
   table.Post();

@@ -71,7 +71,8 @@ void EmptyStatusTable(TTable& table, TQuery& query);
 void SetTransferAll(TTable& table, TQuery& query, bool transfer);
 
 // Appends and posts one row, ticked, with RecordTransfered 0. A name already listed is refused
-// by the primary index.
+// by the primary index; a name TableName cannot hold whole (over 80 characters) is refused with
+// EDatabaseError rather than stored cut short.
 void AppendStatusRow(TTable& table, const std::string& tableName, std::int32_t no,
                      std::int32_t recordCount);
 

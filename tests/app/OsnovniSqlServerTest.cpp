@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "app/Osnovni.h"
 #include "app/Program.h"
 #include "app/SQLPrijava.h"
+#include "app/StatusGrid.h"
 #include "odbc/OCL.h"
 #include "odbc/OVCL.h"
 #include "support/PrivateOdbcConfig.h"
@@ -212,6 +215,15 @@ TEST(OsnovniSqlServer, CreatingADatabaseChecksTheSizeAndTellsTheOutcome) {
     // The destination side (right, as the program starts) gets the server.
     EXPECT_EQ(w.eDesnoSQLServer->text().toStdString(), success ? PgServer() : "");
   }
+  // A company run creates through the window: a failure is one line and no message.
+  ui.messages.clear();
+  const std::size_t linesBefore = w.ErrorLog.Lines().size();
+  EXPECT_FALSE(w.CreateSqlDatabase(PgServer(), created, "", 0));
+  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(w.ErrorLog.Lines().size(), linesBefore + 1);
+  EXPECT_NE(w.ErrorLog.Lines().back().find(" <-Database-> " + created + " <-Napaka-> "),
+            std::string::npos);
+
   THdbc admin;
   pg.UseDriver(admin);
   admin.Connect();
@@ -308,6 +320,68 @@ TEST(OsnovniSqlServer, AddingMSZelmoraThroughTheSetupWindowAndRemovingItRefillTh
   after = Items(w.cbDesnoImeBP);
   EXPECT_EQ(std::find(after.begin(), after.end(), "MSZelmora"), after.end());
   EXPECT_EQ(after, before);
+}
+
+// The whole road on a SQL Server source: choosing the data source, a failed "sa" login, the
+// login dialog, then the tables of that database listed with their counts.
+TEST(OsnovniSqlServer, ChoosingASqlServerSourceLogsInAndListsItsTables) {
+  if (!test::InPrivateOdbcConfig()) return test::RerunInPrivateOdbcConfig();
+  const test::RealDriver& pg = test::FindRealDriver("PostgreSQL");
+  const std::string database = test::UniqueName("selvane_window");
+  std::ofstream(test::PrivateOdbcDir() / "odbc.ini", std::ios::app)
+      << "\n[Zelmora_pg]\nDriver=SQL Server\nServername=" << test::FixtureValue("SELVANE_PG_HOST")
+      << "\nPort=" << test::FixtureValue("SELVANE_PG_PORT") << "\nDatabase=" << database << "\n";
+  auto run = [](THdbc& dbc, const std::string& sql) {
+    THstmt stmt;
+    stmt.SetHdbc(&dbc);
+    stmt.SetSQL(sql);
+    stmt.Execute();
+  };
+  THdbc admin;
+  pg.UseDriver(admin);
+  admin.Connect();
+  run(admin, "CREATE DATABASE " + database);
+  {
+    THdbc setup;
+    setup.SetDataSource("Zelmora_pg");
+    setup.SetUserName(pg.UserName());
+    setup.SetPassword(pg.Password());
+    setup.Connect();
+    for (const char* sql :
+         {"CREATE TABLE artikli (id INTEGER)", "INSERT INTO artikli VALUES (1), (2), (3)",
+          "CREATE TABLE \"stanje 2024\" (id INTEGER)", "INSERT INTO \"stanje 2024\" VALUES (1)"})
+      run(setup, sql);
+  }
+
+  test::EnsureApplication();
+  test::ScriptedUi ui;
+  TProgram program(ui.Seams());
+  TOsnovniF& w = program.OsnovniF();
+  w.rgLevoTipBP->Item(dkSqlServer)->click();
+  const int index = w.cbLevoImeBP->findText("Zelmora_pg");
+  ASSERT_GE(index, 0);
+  ui.answers = {TModalResult::mrYes};
+  test::WhenModal([&](QWidget*) {
+    TSQLPrijavaF& dialog = program.SQLPrijavaF();
+    dialog.eUserName->setText(QString::fromStdString(pg.UserName()));
+    dialog.ePassword->setText(QString::fromStdString(pg.Password()));
+    dialog.bPrijava->click();
+  });
+  w.cbLevoImeBP->setCurrentIndex(index);
+  emit w.cbLevoImeBP->activated(index);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text.rfind(kLoginFailed, 0), 0u);
+  EXPECT_TRUE(ui.failures.empty()) << testing::PrintToString(ui.failures);
+  auto& grid = w.StatusGrid();
+  std::map<std::string, std::string> counts;
+  for (int r = 0; r < grid.rowCount(); ++r)
+    counts[grid.data(grid.index(r, 2), Qt::DisplayRole).toString().toStdString()] =
+        grid.data(grid.index(r, 3), Qt::DisplayRole).toString().toStdString();
+  EXPECT_EQ(counts, (std::map<std::string, std::string>{{"artikli", "3"}, {"stanje 2024", "1"}}));
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.tsNastavitve);
+
+  w.hdbcLevo->Disconnect();
+  run(admin, "DROP DATABASE " + database);
 }
 
 }  // namespace

@@ -66,7 +66,11 @@ TEST_F(StatusTableTest, IsMadeInTheTemporaryDirectoryWithItsFieldsAndKeptInNameO
                                                   {"ZALOGA", "T", 1, 10, 0}}));
   EXPECT_THROW(AppendStatusRow(table_, "ARTIKLI", 4, 1), std::exception);
   table_.Cancel();
-  EXPECT_EQ(Rows(table_).size(), 3u);
+  // Cut to 80 characters it would name another table, or none.
+  const std::string longName = std::string(80, 'x') + "_arhiv";
+  EXPECT_THROW(AppendStatusRow(table_, longName, 5, 1), EDatabaseError);
+  AppendStatusRow(table_, std::string(80, 'x'), 6, 1);
+  EXPECT_EQ(Rows(table_).size(), 4u);
 }
 
 TEST_F(StatusTableTest, ALaterStartReplacesTheFileAndARefillOnlyEmptiesIt) {
