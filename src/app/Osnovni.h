@@ -9,7 +9,6 @@
 #include "app/SideModel.h"
 #include "core/UiSeams.h"
 #include "transfer/ErrorLog.h"
-#include "transfer/OpenDatabase.h"
 #include "transfer/TransferOptions.h"
 
 class QCheckBox;
@@ -33,7 +32,7 @@ class TRadioGroup;
 class TCompanyGridModel;
 struct TTransferObjects;
 struct TTransferEnds;
-struct TTransferOptions;
+struct TTransferProgress;
 class TSQLPrijavaF;
 class TStatusGridModel;
 
@@ -80,10 +79,6 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void bPrekiniClick();
   // OnUpdateRecord of both ODBC data sets: leaves every row to the data set's own statements.
   void UpdateRecord(TDataSet& dataSet, TUpdateKind updateKind, bool& applyUpdate);
-  // "&Prenos": every ticked table of the status table, from the source to the destination.
-  void bPrenosClick();
-  // One run over the two bound databases (single mode: those chosen in the lists).
-  void TransferDatabase(TTransferMode mode);
   // Company tables. The open and create handlers serve both sides; `sender` decides which.
   void sbLevoPodjetjaClick(QToolButton* sender);
   void sbLevoPodjetjaCreateClick(QToolButton* sender);
@@ -91,12 +86,14 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // Puts an open company table into the grid of the page "Podjetja" with the column widths
   // of the kind's layout; false, with the grid as it was, when a field of the layout is missing.
   bool ShowCompanyTable(TTable& table, TDatabaseKind kind);
-  // The transfer button in company mode, once the route is bound: every company of the source
-  // side's company table into a SQL Server database of its own, through `objects`, the bound
-  // `ends` and the operator's `options`. False when the run was refused before any company
-  // (the operator was told why, and no final message follows).
-  bool TransferCompanies(TTransferObjects& objects, const TTransferEnds& ends,
-                         const TTransferOptions& options);
+  // The transfer button with "Vsa podjetja" checked, once the route is bound: every company of
+  // the source side's company table into a SQL Server database of its own. False when the run
+  // was refused before any company (the operator was told why, and no final message follows).
+  bool TransferCompanies();
+  // "&Prenos": every ticked table of the status table, from the source to the destination.
+  void bPrenosClick();
+  // One run over the two bound databases (single mode: those chosen in the lists).
+  void TransferDatabase(TTransferMode mode);
   // `openByName`: the opening operations open the database by the name chosen in the list.
   void DatabaseNameChanged(bool openByName);
 
@@ -135,13 +132,6 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // the user and password), and opens it. False, after an error message, when it failed.
   bool OpenDesktopDatabase(TDatabase& database, const std::string& aliasName, TDatabaseKind kind,
                            bool setAlias);
-
-  // The error log of the runs; each line is mirrored into mError.
-  TErrorLog ErrorLog;
-  // Offered by a failed connect to try another user and password.
-  TLoginDialog LoginDialog;
-  // A transfer with "Vsa podjetja" checked: the runs of every company.
-  std::function<void()> TransferCompanies;
 
   // Initial folder and settings of the open and the save file dialogs.
   FileDialogRequest OpenDialog1;
@@ -261,8 +251,13 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void RefillDataSourceLists();
   // The "SQL Server" and "Pot za podatke" labels and edits of one side.
   void EnableServerControls(TSideIndex side, bool enabled);
-  // The two ODBC data sets of the transfer, made on first use.
-  void CreateOdbcDataSets();
+  // What a run works through, as the side model has bound it and the operator has chosen.
+  TTransferObjects RunObjects();
+  TTransferEnds BoundEnds() const;
+  TTransferOptions ChosenOptions() const;
+  // The progress bars of the page "Tabele".
+  void ResetProgress();
+  void ShowProgress(const TTransferProgress& progress);
 
   std::unique_ptr<TComponent> engine_;
   std::unique_ptr<TComponent> odbc_;

@@ -124,8 +124,7 @@ void TOsnovniF::sbDesnoPodjetjaPrepisClick() {
   dsPodjetja->Reload();
 }
 
-bool TOsnovniF::TransferCompanies(TTransferObjects& objects, const TTransferEnds& ends,
-                                  const TTransferOptions& options) {
+bool TOsnovniF::TransferCompanies() {
   const bool leftIsSource = LeftToRight;
   QLineEdit* sourceFile = leftIsSource ? eLevoPodjetja : eDesnoPodjetja;
   QLineEdit* destFile = leftIsSource ? eDesnoPodjetja : eLevoPodjetja;
@@ -143,7 +142,9 @@ bool TOsnovniF::TransferCompanies(TTransferObjects& objects, const TTransferEnds
                                 kreiraSQLDBF_->eUserName->text().toStdString(),
                                 kreiraSQLDBF_->ePassword->text().toStdString(),
                                 {}};
-  TCompanyTransfer run(objects, ends, options, *tLevoPodjetja, *tDesnoPodjetja, creation);
+  TTransferObjects objects = RunObjects();
+  TCompanyTransfer run(objects, BoundEnds(), ChosenOptions(), *tLevoPodjetja, *tDesnoPodjetja,
+                       creation);
   run.OpenDesktopDatabase = [this](TDatabase& database, const std::string& alias,
                                    TDatabaseKind kind, bool setAlias) {
     return OpenDesktopDatabase(database, alias, kind, setAlias);
@@ -152,6 +153,8 @@ bool TOsnovniF::TransferCompanies(TTransferObjects& objects, const TTransferEnds
     return ConnectDataSource(connection, name, useName);
   };
   run.AbortRequested = [this] { return AbortRequested; };
+  ResetProgress();
+  run.OnProgress = [this](const TTransferProgress& p) { ShowProgress(p); };
   run.OnCompanyStarted = [this](TTransferRun&) {
     CompanyRun = true;
     CompanyHeaderLogged = false;

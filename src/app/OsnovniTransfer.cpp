@@ -15,6 +15,7 @@
 #include "core/Component.h"
 #include "odbc/Dbc.h"
 #include "transfer/TransferObjects.h"
+#include "transfer/TransferProgress.h"
 #include "transfer/TransferRun.h"
 // clang-format on
 
@@ -28,17 +29,6 @@ QString Rate(double recordsPerSecond) {
 
 }  // namespace
 
-void TOsnovniF::CreateOdbcDataSets() {
-  auto dataSet = [this](const char* name, THdbc* dbc) {
-    auto& ds = odbc_->CreateOwned<TwwOEDataSet>();
-    ds.SetName(name);
-    ds.SetHdbc(dbc);
-    return &ds;
-  };
-  if (oedsLevo == nullptr) oedsLevo = dataSet("oedsLevo", hdbcLevo);
-  if (oedsDesno == nullptr) oedsDesno = dataSet("oedsDesno", hdbcDesno);
-}
-
 void TOsnovniF::bPrenosClick() {
   AbortRequested = false;
   BindTransferRoute();
@@ -50,7 +40,8 @@ void TOsnovniF::bPrenosClick() {
     ~EnableGrid() { grid->setEnabled(true); }
   } enableGrid{wwDBGrid1};
   if (cbLevoPodjetja->isChecked() || cbDesnoPodjetja->isChecked()) {
-    if (TransferCompanies) TransferCompanies();
+    // A refused company run has told the operator why; there is nothing to call finished.
+    if (!TransferCompanies()) return;
   } else {
     CompanyRun = false;
     TransferDatabase(TTransferMode::tmSingle);
@@ -59,14 +50,16 @@ void TOsnovniF::bPrenosClick() {
   MessageDlg("Prenos končan!", TMsgDlgType::mtInformation, TMsgDlgButtons::mbOK);
 }
 
-void TOsnovniF::TransferDatabase(TTransferMode mode) {
-  CreateOdbcDataSets();
+TTransferObjects TOsnovniF::RunObjects() {
   if (!ErrorLog.OnAppend)
     ErrorLog.OnAppend = [this](const std::string& line) {
       mError->appendPlainText(QString::fromStdString(line));
     };
-  TTransferObjects objects{*tLevo,       *oedsLevo,  *tDesno,  *oedsDesno, *qLevo,
-                           *oehstmtLevo, *oeCatalog, *tTabele, ErrorLog};
+  return TTransferObjects{*tLevo,       *oedsLevo,  *tDesno,  *oedsDesno, *qLevo,
+                          *oehstmtLevo, *oeCatalog, *tTabele, ErrorLog};
+}
+
+TTransferEnds TOsnovniF::BoundEnds() const {
   TTransferEnds ends;
   ends.Route = Route;
   ends.SourceKind = CurrentKind;
@@ -77,38 +70,51 @@ void TOsnovniF::TransferDatabase(TTransferMode mode) {
   ends.DestDatabase = DestDatabase;
   ends.SourceConnection = SourceConnection;
   ends.DestConnection = DestConnection;
+  return ends;
+}
+
+TTransferOptions TOsnovniF::ChosenOptions() const {
   TTransferOptions options;
   options.DropExisting = cbDropExistTable->isChecked();
   options.AppendToExisting = fAppendVObstojece->isChecked();
+  return options;
+}
 
-  TTransferRun run(objects, ends, options);
+void TOsnovniF::ResetProgress() {
+  ProgressBar1->setRange(0, 100);
+  ProgressBar2->setRange(0, 100);
+  ProgressBar3->setRange(0, 100);
+}
+
+// The bars: the current table's records against its count, the tables done of the ticked
+// ones, and the rate of the whole run.
+void TOsnovniF::ShowProgress(const TTransferProgress& p) {
+  ProgressBar1->setRange(0, std::max(p.TableRecordCount, p.Processed));
+  ProgressBar1->setValue(p.Processed);
+  ProgressBar1->setFormat(QString::fromStdString(p.TableName) + QStringLiteral(": %v / %m"));
+  ProgressBar2->setRange(0, std::max(1, p.TablesTicked));
+  ProgressBar2->setValue(p.TablesDone);
+  ProgressBar2->setFormat(QStringLiteral("%v / %m"));
+  ProgressBar3->setRange(0, 1);
+  ProgressBar3->setValue(1);
+  ProgressBar3->setFormat(Rate(p.RecordsPerSecond));
+}
+
+void TOsnovniF::TransferDatabase(TTransferMode mode) {
+  TTransferObjects objects = RunObjects();
+  TTransferRun run(objects, BoundEnds(), ChosenOptions());
   run.OpenDesktopDatabase = [this](TDatabase& database, const std::string& alias,
                                    TDatabaseKind kind, bool setAlias) {
     return OpenDesktopDatabase(database, alias, kind, setAlias);
   };
   run.ConnectDataSource = [this](THdbc& connection, const std::string& name, bool useName) {
-    return selvane::ConnectDataSource(connection, name, useName, LoginDialog);
+    return ConnectDataSource(connection, name, useName);
   };
   run.AbortRequested = [this] { return AbortRequested; };
   run.SetCompanyRun(CompanyRun);
   run.SetCompanyHeaderLogged(CompanyHeaderLogged);
-
-  // The bars: the current table's records against its count, the tables done of the ticked
-  // ones, and the rate of the whole run.
-  ProgressBar1->setRange(0, 100);
-  ProgressBar2->setRange(0, 100);
-  ProgressBar3->setRange(0, 100);
-  run.OnProgress = [this](const TTransferProgress& p) {
-    ProgressBar1->setRange(0, std::max(p.TableRecordCount, p.Processed));
-    ProgressBar1->setValue(p.Processed);
-    ProgressBar1->setFormat(QString::fromStdString(p.TableName) + QStringLiteral(": %v / %m"));
-    ProgressBar2->setRange(0, std::max(1, p.TablesTicked));
-    ProgressBar2->setValue(p.TablesDone);
-    ProgressBar2->setFormat(QStringLiteral("%v / %m"));
-    ProgressBar3->setRange(0, 1);
-    ProgressBar3->setValue(1);
-    ProgressBar3->setFormat(Rate(p.RecordsPerSecond));
-  };
+  ResetProgress();
+  run.OnProgress = [this](const TTransferProgress& p) { ShowProgress(p); };
   run.TransferDatabase(mode);
   CompanyHeaderLogged = run.CompanyHeaderLogged();
 }

@@ -1,10 +1,6 @@
 // The transfer button's company mode in the window: its edits, dialogs and flags, over a
 // Paradox company directory and a PostgreSQL server reached through the "SQL Server" driver.
 
-// Before any Qt header: Qt's "slots" keyword macro would otherwise rewrite a member of the
-// ODBC data set's record.
-#include "odbcdataset/OEDataSet.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <memory>
 
 #include "app/AppTestSupport.h"
@@ -110,27 +107,6 @@ class OsnovniCompanyRunTest : public testing::Test {
     companies.Close();
   }
 
-  // What the transfer button hands over once it has bound the route.
-  bool PressTransfer() {
-    TOsnovniF& w = *window_;
-    w.BindTransferRoute();
-    TTransferEnds ends;
-    ends.Route = w.Route;
-    ends.SourceKind = w.CurrentKind;
-    ends.DestKind = w.DestKind;
-    ends.SourceName = w.CurrentNameList->currentText().toStdString();
-    ends.DestName = w.DestNameList->currentText().toStdString();
-    ends.SourceDatabase = w.SourceDatabase;
-    ends.DestDatabase = w.DestDatabase;
-    ends.SourceConnection = w.SourceConnection;
-    ends.DestConnection = w.DestConnection;
-    TwwOEDataSet sourceOdbc;
-    TwwOEDataSet destOdbc;
-    TTransferObjects objects{*w.tLevo,       sourceOdbc,   *w.tDesno,  destOdbc,  *w.qLevo,
-                             *w.oehstmtLevo, *w.oeCatalog, *w.tTabele, w.ErrorLog};
-    return w.TransferCompanies(objects, ends, {});
-  }
-
   testsupport::ScratchDir dir_{"window-company-run"};
   // The status table of this window, apart from those of tests running beside it.
   testsupport::ScopedEnv tmp_{"TMPDIR", dir_.Path().string()};
@@ -158,12 +134,12 @@ TEST_F(OsnovniCompanyRunTest, TheCompanyGoesToTheServerOfTheDestinationSide) {
   ASSERT_EQ(w.dsPodjetja->rowCount(), 0);
 
   // The built-in login is refused; the operator logs in with the creation dialog's user.
-  ui_.answers = {TModalResult::mrYes};
+  ui_.answers = {TModalResult::mrYes, TModalResult::mrOK};
   test::WhenModal([this](QWidget* modal) {
     EXPECT_EQ(modal, prijava_);
     prijava_->bPrijava->click();
   });
-  ASSERT_TRUE(PressTransfer());
+  w.bPrenos->click();
 
   EXPECT_EQ(Select(database, "SELECT COUNT(*) FROM ARTIKLI"), std::vector<std::string>{"3"});
   // The grid shows what the run wrote.
@@ -177,28 +153,33 @@ TEST_F(OsnovniCompanyRunTest, TheCompanyGoesToTheServerOfTheDestinationSide) {
   EXPECT_TRUE(w.CompanyRun);
   EXPECT_FALSE(w.CompanyHeaderLogged);
   EXPECT_TRUE(w.mError->toPlainText().isEmpty()) << w.mError->toPlainText().toStdString();
-  ASSERT_EQ(ui_.messages.size(), 1u);
+  ASSERT_EQ(ui_.messages.size(), 2u);
   EXPECT_TRUE(
       ui_.messages[0].text.ends_with("Ali želite poskusiti z drugim uporabnikom in geslom?"))
       << ui_.messages[0].text;
+  EXPECT_EQ(ui_.messages[1].text, "Prenos končan!");
+  EXPECT_TRUE(w.wwDBGrid1->isEnabled());
   EXPECT_TRUE(ui_.failures.empty());
 }
 
-TEST_F(OsnovniCompanyRunTest, OtherKindsAndMissingCompanyTablesAreRefusedAtOnce) {
+TEST_F(OsnovniCompanyRunTest, OtherKindsAndMissingCompanyTablesAreRefusedWithoutAFinalMessage) {
   TOsnovniF& w = *window_;
   w.cbLevoPodjetja->click();
   // Both company tables missing.
   ui_.answers = {TModalResult::mrOK};
-  EXPECT_FALSE(PressTransfer());
-  EXPECT_EQ(ui_.messages.back().text, kCompanyTablesNotOpen);
-  EXPECT_EQ(ui_.messages.back().type, TMsgDlgType::mtWarning);
+  w.bPrenos->click();
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, kCompanyTablesNotOpen);
+  EXPECT_EQ(ui_.messages[0].type, TMsgDlgType::mtWarning);
+  EXPECT_TRUE(w.wwDBGrid1->isEnabled());
 
   // A Paradox destination: no company table says where a company goes.
-  ui_.answers = {TModalResult::mrOK, TModalResult::mrOK};
   w.rgDesnoTipBP->SetItemIndex(dkParadox);
   ui_.messages.clear();
-  EXPECT_FALSE(PressTransfer());
-  EXPECT_EQ(ui_.messages.back().text, kCompanyKindsRefused);
+  ui_.answers = {TModalResult::mrOK};
+  w.bPrenos->click();
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, kCompanyKindsRefused);
   EXPECT_TRUE(w.mError->toPlainText().isEmpty());
   EXPECT_TRUE(ui_.failures.empty()) << testing::PrintToString(ui_.failures);
 }
