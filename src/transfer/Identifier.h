@@ -11,6 +11,9 @@
 // - InterBase: an upper-case ASCII letter, then upper-case letters, digits, "_" or "$"; a name
 //   with a lower-case letter must be quoted, or the engine would look for it in upper case.
 //
+// A reserved word of the destinations (DATE, TIME, USER, ORDER, ...) is never plain: as a
+// column name it would make the statement fail.
+//
 // An empty name, or one holding a NUL character, names nothing and is refused with
 // EDatabaseError "Invalid table or column name".
 

@@ -1,0 +1,19 @@
+#pragma once
+
+// The source data set of an ODBC source: the table read forward, without a record cache and
+// without editing, so that a table of any size passes through one record at a time.
+
+#include <string>
+
+namespace selvane {
+
+class TDataSet;
+class THdbc;
+class TwwOEDataSet;
+
+// Closes `dataSet`, points it at `connection` and `tableName` and opens it.
+TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::string& tableName);
+// Closes it, keeping quiet about failures (the table is done with either way).
+void CloseOdbcSource(TwwOEDataSet& dataSet);
+
+}  // namespace selvane

@@ -1,0 +1,93 @@
+#pragma once
+
+// Copying the records of one table: one destination record per source record, field by
+// field, matched by name without regard to case. Source fields the destination lacks are
+// skipped; destination columns without a source field stay null.
+//
+// Values, by the source field's type:
+// - dates and date-times: a null value and the day 1899-12-30 (the model's empty date)
+//   arrive as null; a year below 1900 becomes 19yy (1850-06-01 arrives as 1950-06-01), and a
+//   date that does not exist then (1600-02-29 becoming 1900-02-29) arrives as null. The time
+//   of day is kept.
+// - times arrive as they are.
+// - binary large objects (ftBlob) above the limit arrive as null with one error-log line;
+//   the record still arrives and counts:
+//   " <-Tabela-> T (F1:v1) <-Napaka-> BLOB ni prenešen (nKb>400Kb) <-Polje-> F"
+//   where F1 and v1 are the source's first field and its value and n the size / 1024.
+// - everything else as its variant; a value the destination cannot take leaves the field
+//   null and the record still goes.
+//
+// A record the destination refuses is logged (FillErrorLine) and not counted. Every 50
+// processed records the copy makes sure that what it counts as copied has arrived, then
+// tells the caller (progress, pumping) and asks whether to stop.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Variant.h"
+
+namespace selvane {
+
+class TDataSet;
+class TErrorLog;
+
+struct TCopyCounters {
+  // Source records taken up, refused ones included.
+  std::int32_t Processed = 0;
+  // Records known to have arrived at the destination.
+  std::int32_t Copied = 0;
+};
+
+// One record on its way: destination column names and values, in destination order.
+struct TRecordValues {
+  std::vector<Variant> Values;  // one per destination column; null where nothing was set
+};
+
+// Where records go. A sink may hold records back to send them together; Flush sends them.
+// Each record that arrives is told through OnArrived, each refused one through OnRefused
+// with the refusing layer's message and the record's text (its non-empty values joined by
+// ";").
+class TRecordSink {
+ public:
+  virtual ~TRecordSink();
+  // The destination's column names, in its order.
+  virtual const std::vector<std::string>& Columns() const = 0;
+  virtual void Write(const TRecordValues& record) = 0;
+  virtual void Flush() = 0;
+
+  std::function<void()> OnArrived;
+  std::function<void(const std::string& message, const std::string& recordText)> OnRefused;
+};
+
+// Everything the copy of one table reports to and asks of its run.
+struct TRecordCopyContext {
+  std::string TableName;
+  TErrorLog* ErrorLog = nullptr;
+  std::int64_t BlobLimit = 400000;
+  // Before each refused record's line: the run adds a company header when one is due.
+  std::function<void()> BeforeRefusedLine;
+  // At every 50th processed record, after the sink was flushed: the status row, progress
+  // and pumping. True asks the copy to stop there.
+  std::function<bool(const TCopyCounters&)> OnPump;
+};
+
+// The record text of a refused record: its non-empty values joined by ";".
+std::string RecordText(const std::vector<std::string>& values);
+// " <-Tabela-> " + table + " <-Napaka-> " + message + " <-Zapis-> " + record text.
+std::string FillErrorLine(const std::string& tableName, const std::string& message,
+                          const std::string& recordText);
+
+// Copies from the source's current record to its end (or until OnPump asks to stop).
+// A failure of the source (reading, moving) leaves by exception; what was written before it
+// has been flushed to the sink as far as the sink could take it.
+void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
+                 const TRecordCopyContext& context);
+
+// A sink over a desktop data set open at the destination: Append, the fields, Post. A
+// refused record is cancelled and the data set closed and opened again.
+std::unique_ptr<TRecordSink> MakeDataSetSink(TDataSet& dest);
+
+}  // namespace selvane

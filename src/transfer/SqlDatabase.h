@@ -1,0 +1,50 @@
+#pragma once
+
+// Creating a database on a SQL Server, for the database creation dialog and once per company
+// of a company transfer. A failure is never shown on its own: it becomes one line of the error
+// log naming the server and the database, and the caller reports the false result.
+//
+// The database name and data path come from an edit or from company settings, so they are
+// checked before anything reaches the server: a database name must be a plain identifier (it
+// also names the data and log files), and a quote in the path is doubled so that it cannot
+// end the file name literal.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace selvane {
+
+class THdbc;
+class THstmt;
+class TErrorLog;
+
+// The objects and login a creation works through. The connection is given the server as its
+// only attribute and no database; the user and password are the creation dialog's.
+struct TSqlDatabaseCreation {
+  THdbc& Hdbc;
+  THstmt& Hstmt;  // on Hdbc
+  TErrorLog& ErrorLog;
+  std::string UserName;
+  std::string Password;
+  // Told true before the server is asked and false once it answered (the hourglass).
+  std::function<void(bool busy)> ShowBusy;
+};
+
+// "CREATE DATABASE D", and with a path P the data and log file clauses naming P + D + "_Data.MDF"
+// and P + D + "_Log.LDF" (P gets a final backslash when it has none); a size other than 0 goes
+// into the data file clause as ", SIZE=" with its sign. Raises EDatabaseError when `database` is
+// not a plain identifier.
+std::string CreateDatabaseStatement(const std::string& database, const std::string& path,
+                                    std::int32_t size);
+
+// The error-log line of a failed creation.
+std::string CreateDatabaseFailureLine(const std::string& server, const std::string& database,
+                                      const std::string& failure);
+
+// Connects to `server`, runs CreateDatabaseStatement and disconnects. True when the database
+// was created; false, after appending the failure line, otherwise.
+bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
+                       const std::string& database, const std::string& path, std::int32_t size);
+
+}  // namespace selvane

@@ -1,0 +1,120 @@
+#include "transfer/TableList.h"
+
+#include "core/StringList.h"
+#include "dataset/Field.h"
+#include "desktop/Database.h"
+#include "desktop/Query.h"
+#include "desktop/Table.h"
+#include "odbc/Catalog.h"
+#include "odbc/Dbc.h"
+#include "odbc/Stmt.h"
+#include "transfer/Identifier.h"
+#include "transfer/StatusTable.h"
+
+namespace selvane {
+namespace {
+
+constexpr const char* kCountStatement = "SELECT COUNT(*) FROM ";
+
+void Call(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+// The tables only, every name: the window's catalog is set up this way too, but a listing
+// must not depend on what an earlier user of the catalog left in it.
+TStringList CatalogTableNames(THdbc& connection, TOECatalog& catalog) {
+  catalog.SetHdbc(&connection);
+  catalog.SetTableName("%");
+  catalog.SetTableType({TTableType::ttTable});
+  catalog.RefreshCatalog();
+  TStringList names = catalog.TableNames();
+  catalog.ReleaseStatement();
+  return names;
+}
+
+// Appends the rows of `names` with the counts `count` gives, repainting after each.
+template <class Count>
+void ListCounted(const TStringList& names, TTable& statusTable, const TTableListHooks& hooks,
+                 Count count) {
+  Call(hooks.ShowTablesPage);
+  Call(hooks.Repaint);
+  for (int i = 0; i < names.Count(); ++i) {
+    const std::string& name = names.Strings(i);
+    AppendStatusRow(statusTable, name, i + 1, count(name));
+    Call(hooks.Repaint);
+  }
+}
+
+void ListUncounted(const TStringList& names, TTable& statusTable) {
+  statusTable.DisableControls();
+  try {
+    for (int i = 0; i < names.Count(); ++i)
+      AppendStatusRow(statusTable, names.Strings(i), i + 1, 0);
+    statusTable.First();
+  } catch (...) {
+    statusTable.EnableControls();
+    throw;
+  }
+  statusTable.EnableControls();
+}
+
+}  // namespace
+
+bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& aliasName,
+                       TDatabaseKind kind, TTable& statusTable, const TTableListHooks& hooks) {
+  if (!OpenDesktopDatabase(source, aliasName, kind, true)) return false;
+  query.Close();
+  query.SetDatabaseName(source.DatabaseName());
+  TStringList names;
+  source.GetTableNames(names);
+  ListCounted(names, statusTable, hooks, [&](const std::string& name) {
+    query.Close();
+    query.SQL().Clear();
+    query.SQL().Add(kCountStatement + QuoteIdentifier(name, kind));
+    query.Open();
+    return query.Fields(0).AsInteger();
+  });
+  query.Close();
+  Call(hooks.ShowSettingsPage);
+  Call(hooks.Repaint);
+  statusTable.First();
+  return true;
+}
+
+bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
+                    const std::string& dataSource, TTable& statusTable, const TLoginDialog& login,
+                    const TTableListHooks& hooks) {
+  if (!ConnectDataSource(connection, dataSource, true, login)) return false;
+  statement.Close();
+  statement.SetHdbc(&connection);
+  const TStringList names = CatalogTableNames(connection, catalog);
+  ListCounted(names, statusTable, hooks, [&](const std::string& name) {
+    statement.Close();
+    statement.SetSQL(kCountStatement + QuoteIdentifier(name, dkSqlServer));
+    statement.Execute();
+    statement.FetchNext();
+    return statement.ColInteger(1);
+  });
+  statement.Close();
+  Call(hooks.ShowSettingsPage);
+  Call(hooks.Repaint);
+  statusTable.First();
+  return true;
+}
+
+void ListDesktopTableNames(TDatabase& source, TTable& statusTable) {
+  TStringList names;
+  source.GetTableNames(names);
+  ListUncounted(names, statusTable);
+}
+
+void ListOdbcTableNames(THdbc& connection, THstmt& statement, TOECatalog& catalog,
+                        TTable& statusTable) {
+  statement.Close();
+  statement.SetHdbc(&connection);
+  const TStringList names = CatalogTableNames(connection, catalog);
+  statement.Close();
+  ListUncounted(names, statusTable);
+}
+
+}  // namespace selvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace selvane {
+
+// What the operator chose for a whole run, whatever the direction.
+struct TTransferOptions {
+  // "Drop obstoječih tabel": drop each destination table before creating it anew.
+  bool DropExisting = false;
+  // "Append v obstoječe": copy the records also when the table could not be created
+  // (it usually exists already).
+  bool AppendToExisting = false;
+  // A binary large object above this many bytes is not copied; the record still is, with
+  // the field cleared and one error-log line.
+  std::int64_t BlobLimit = 400000;
+  // Records an ODBC destination receives in one statement. Every 50 records the copy makes
+  // sure what it reports has arrived, so a batch never holds more than 50.
+  int OdbcBatchRows = 50;
+};
+
+// A run for the two databases chosen in the lists, or for one company of a company run.
+enum class TTransferMode { tmSingle, tmCompany };
+
+}  // namespace selvane

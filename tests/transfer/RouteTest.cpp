@@ -1,0 +1,174 @@
+// Whole runs between real databases: every value of real Paradox tables arrives, through
+// every desktop route, compared field by field with the source.
+
+#include <gtest/gtest.h>
+
+#include "TransferFixture.h"
+#include "core/DateTime.h"
+#include "dataset/Fields.h"
+
+namespace selvane::transfertest {
+namespace {
+
+// What a source value becomes at the destination: booleans are CHAR(01) "T"/"F", empty dates
+// are null, years below 1900 become 19yy; everything else is the value itself.
+Variant Expected(const TField& field) {
+  if (field.IsNull()) return Variant::Null();
+  switch (field.DataType()) {
+    case ftBoolean:
+      return Variant::FromString(field.AsBoolean() ? "T" : "F");
+    case ftDate:
+    case ftDateTime: {
+      const TDateTime value = field.AsDateTime();
+      if (DatePart(value) == 0) return Variant::Null();
+      DateParts date = DecodeDate(value);
+      if (date.year < 1900) date.year = date.year % 100 + 1900;
+      const auto day = TryEncodeDate(date.year, date.month, date.day);
+      if (!day) return Variant::Null();
+      return Variant::FromDateTime(CombineDateTime(*day, TimePart(value)));
+    }
+    case ftBlob:
+      if (static_cast<const TBlobField&>(field).BlobSize() > 400000) return Variant::Null();
+      return field.AsVariant();
+    default:
+      return field.AsVariant();
+  }
+}
+
+// CHAR columns of a server pad their values with blanks.
+std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Compares as the destination field reads it back: the same type when both sides have it,
+// else the text of the value.
+void ExpectSameValue(const TField& dest, const Variant& expected, const std::string& where) {
+  const Variant got = dest.AsVariant();
+  if (expected.IsNull() || got.IsNull()) {
+    EXPECT_EQ(got.IsNull(), expected.IsNull())
+        << where << ": " << got.ToString() << " vs " << expected.ToString();
+    return;
+  }
+  switch (expected.VarType()) {
+    case Variant::Type::DateTime:
+      EXPECT_NEAR(got.ToDateTime(), expected.ToDateTime(), 1.0 / 86400000.0) << where;
+      return;
+    case Variant::Type::Float:
+      EXPECT_DOUBLE_EQ(got.ToDouble(), expected.ToDouble()) << where;
+      return;
+    case Variant::Type::Integer:
+      EXPECT_EQ(got.ToInt64(), expected.ToInt64()) << where;
+      return;
+    case Variant::Type::Currency:
+      EXPECT_EQ(got.ToCurrency(), expected.ToCurrency()) << where;
+      return;
+    case Variant::Type::Bytes:
+      EXPECT_EQ(got.ToBytes(), expected.ToBytes()) << where;
+      return;
+    default:
+      EXPECT_EQ(WithoutTrailingBlanks(got.ToString()), WithoutTrailingBlanks(expected.ToString()))
+          << where;
+  }
+}
+
+// The 2 MB picture of GRAPHIC is a graphic in Paradox, but a plain binary object once it has
+// been through a server, and so falls under the limit of binary objects.
+::testing::AssertionResult OnlyOversizedBlobs(const TErrorLog& log) {
+  for (const auto& line : log.Lines())
+    if (line !=
+        " <-Tabela-> GRAPHIC (Id:3) <-Napaka-> BLOB ni prenešen (2026Kb>400Kb) "
+        "<-Polje-> Graphic")
+      return ::testing::AssertionFailure() << line;
+  return ::testing::AssertionSuccess();
+}
+
+struct RouteCase {
+  const char* name;
+  TDatabaseKind source;
+  TDatabaseKind dest;
+};
+
+class DesktopRoutes : public TransferFixture, public ::testing::WithParamInterface<RouteCase> {};
+
+// Tables that together hold every Paradox field type: A N $ S I # D T @ M L + B Y in
+// TypSammlung, F O G in fields, and real-world keyed tables with memos and dates.
+const char* const kTables[][2] = {
+    {"pxlib-testdata/TypSammlung.DB", "TYPSAMMLUNG"},
+    {"paradoxdriver/db/fields.db", "FIELDS"},
+    {"paradoxdriver/db/CUSTOMER.DB", "CUSTOMER"},
+    {"paradoxdriver/db/ORDERS.DB", "ORDERS"},
+    {"paradoxdriver/fields/date7.db", "DATE7"},
+    {"paradoxdriver/fields/graphic.db", "GRAPHIC"},
+};
+
+TEST_P(DesktopRoutes, EveryValueOfRealTablesArrives) {
+  if (!std::filesystem::exists(TestData())) GTEST_SKIP() << "no Paradox test data";
+  const RouteCase route = GetParam();
+
+  // The originals, in a Paradox directory of their own.
+  const std::string originals = ParadoxDirectory("originals");
+  for (const auto& [file, name] : kTables)
+    CopyParadoxTable(TestData() / file, ParadoxPath("originals"), name);
+
+  // An InterBase source gets them through a first run from the originals.
+  std::string sourceAlias = originals;
+  if (route.source == dkInterBase) {
+    sourceAlias = InterBaseDatabase("source");
+    for (const auto& [file, name] : kTables) Tick(name);
+    TTransferObjects objects = Objects();
+    TTransferRun first(objects, DesktopEnds(originals, dkParadox, sourceAlias, dkInterBase), {});
+    Hook(first);
+    first.TransferDatabase(TTransferMode::tmSingle);
+    ASSERT_TRUE(OnlyOversizedBlobs(errorLog));
+  } else {
+    for (const auto& [file, name] : kTables) Tick(name);
+  }
+
+  const std::string destAlias =
+      route.dest == dkInterBase ? InterBaseDatabase("dest") : ParadoxDirectory("dest");
+  TTransferObjects objects = Objects();
+  TTransferRun run(objects, DesktopEnds(sourceAlias, route.source, destAlias, route.dest), {});
+  Hook(run);
+  run.TransferDatabase(TTransferMode::tmSingle);
+  EXPECT_TRUE(OnlyOversizedBlobs(errorLog));
+
+  // Both ends are closed by the run; open them again to compare.
+  ASSERT_TRUE(OpenByAlias(sourceDatabase, sourceAlias, route.source, true));
+  ASSERT_TRUE(OpenByAlias(destDatabase, destAlias, route.dest, true));
+  for (const auto& [file, name] : kTables) {
+    SCOPED_TRACE(name);
+    sourceTable.Close();
+    sourceTable.SetDatabaseName("dbLevo");
+    sourceTable.SetTableName(name);
+    sourceTable.Open();
+    destTable.Close();
+    destTable.SetDatabaseName("dbDesno");
+    destTable.SetTableName(name);
+    destTable.Open();
+    ASSERT_EQ(destTable.FieldCount(), sourceTable.FieldCount());
+    int records = 0;
+    // Both read in key order or in the order the copy wrote them, which is the source's.
+    for (sourceTable.First(), destTable.First(); !sourceTable.Eof();
+         sourceTable.Next(), destTable.Next(), ++records) {
+      ASSERT_FALSE(destTable.Eof()) << "record " << records << " missing";
+      for (int i = 0; i < sourceTable.FieldCount(); ++i) {
+        const TField& from = sourceTable.Fields(i);
+        ExpectSameValue(
+            destTable.FieldByName(from.FieldName()), Expected(from),
+            std::string(name) + "." + from.FieldName() + " record " + std::to_string(records));
+      }
+    }
+    EXPECT_TRUE(destTable.Eof());
+    EXPECT_EQ(Transfered(name), records);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopRoutes,
+                         ::testing::Values(RouteCase{"ParadoxToParadox", dkParadox, dkParadox},
+                                           RouteCase{"ParadoxToInterBase", dkParadox, dkInterBase},
+                                           RouteCase{"InterBaseToParadox", dkInterBase, dkParadox}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace selvane::transfertest

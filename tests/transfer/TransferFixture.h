@@ -1,0 +1,209 @@
+#pragma once
+
+// The objects a transfer works through, over real databases in a scratch folder: a Paradox
+// directory per side, or an InterBase database served by the embedded Firebird engine.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/UiSeams.h"
+#include "core/Variant.h"
+#include "dataset/DataSet.h"
+#include "desktop/Database.h"
+#include "desktop/Query.h"
+#include "desktop/Table.h"
+#include "desktop/firebird/Connection.h"
+#include "desktop/firebird/Statement.h"
+#include "odbc/Catalog.h"
+#include "odbc/Dbc.h"
+#include "odbc/Stmt.h"
+#include "support/Scratch.h"
+#include "transfer/ErrorLog.h"
+#include "transfer/StatusTable.h"
+#include "transfer/TransferObjects.h"
+#include "transfer/TransferRun.h"
+
+namespace selvane::transfertest {
+
+inline std::filesystem::path TestData() { return SELVANE_TESTDATA_DIR "/paradox"; }
+
+// Every record of an open data set from the first on, one variant per field.
+inline std::vector<std::vector<Variant>> Records(TDataSet& dataSet) {
+  std::vector<std::vector<Variant>> out;
+  dataSet.First();
+  while (!dataSet.Eof()) {
+    std::vector<Variant> row;
+    for (int i = 0; i < dataSet.FieldCount(); ++i) row.push_back(dataSet.Fields(i).AsVariant());
+    out.push_back(std::move(row));
+    dataSet.Next();
+  }
+  return out;
+}
+
+// Copies one Paradox table family (.DB, .MB, .PX) from the shared test data into `dir`
+// under `name`.
+inline void CopyParadoxTable(const std::filesystem::path& from, const std::filesystem::path& dir,
+                             const std::string& name) {
+  for (const char* ext : {".DB", ".db", ".MB", ".mb", ".PX", ".px"}) {
+    auto file = from;
+    file.replace_extension(ext);
+    if (!std::filesystem::exists(file)) continue;
+    std::string upper = ext;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::filesystem::copy_file(file, dir / (name + upper),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+class TransferFixture : public ::testing::Test {
+ protected:
+  testsupport::ScratchDir dir{"transfer"};
+  std::unique_ptr<testsupport::ScopedAliases> aliases;
+  TDatabase sourceDatabase;
+  TDatabase destDatabase;
+  TTable sourceTable;
+  TTable destTable;
+  TTable status;
+  TQuery query;
+  THstmt ddlStatement;
+  TOECatalog catalog;
+  TErrorLog errorLog;
+  THdbc sourceConnection;
+  THdbc destConnection;
+
+  TransferFixture() {
+    sourceDatabase.SetDatabaseName("dbLevo");
+    sourceDatabase.SetLoginPrompt(false);
+    destDatabase.SetDatabaseName("dbDesno");
+    destDatabase.SetLoginPrompt(false);
+    std::filesystem::create_directories(dir.Path() / "status");
+    CreateStatusTable(status, (dir.Path() / "status").string() + "/");
+  }
+
+  ~TransferFixture() override {
+    status.Close();
+    sourceTable.Close();
+    destTable.Close();
+    sourceDatabase.Close();
+    destDatabase.Close();
+  }
+
+  // A Paradox directory (alias PX_<name>) or an InterBase database (alias IB_<name>) of
+  // this test; returns the alias.
+  std::string ParadoxDirectory(const std::string& name) {
+    const auto path = dir.Path() / name;
+    std::filesystem::create_directories(path);
+    aliasText_ +=
+        "[PX_" + name + "]\nDRIVER=STANDARD\nPATH=" + path.string() + "\nDEFAULT DRIVER=PARADOX\n";
+    ApplyAliases();
+    return "PX_" + name;
+  }
+  std::string InterBaseDatabase(const std::string& name, const std::vector<std::string>& sql = {}) {
+    const std::string path = dir / (name + ".fdb");
+    auto attachment = firebird::Attachment::Create({path, "SYSDBA", ""}, {"UTF8", false});
+    for (const auto& statement : sql) {
+      firebird::Transaction tx(attachment, firebird::TxMode::ReadWrite);
+      firebird::Statement(attachment, tx, statement).Execute(tx);
+      tx.Commit();
+    }
+    aliasText_ += "[IB_" + name + "]\nDRIVER=INTRBASE\nSERVER NAME=" + path + "\n";
+    ApplyAliases();
+    return "IB_" + name;
+  }
+  std::filesystem::path ParadoxPath(const std::string& name) const { return dir.Path() / name; }
+
+  // Adds a ticked row to the status table.
+  void Tick(const std::string& table, const std::string& transfer = "T", int count = 0) {
+    status.Append();
+    status.FieldByName(kStatusTableNameField).SetAsString(table);
+    status.FieldByName(kStatusTransferField).SetAsString(transfer);
+    status.FieldByName(kStatusNoField).SetAsInteger(1);
+    status.FieldByName(kStatusRecordCountField).SetAsInteger(count);
+    status.FieldByName(kStatusRecordTransferedField).SetAsInteger(0);
+    status.Post();
+  }
+  // RecordTransfered of a status row.
+  int Transfered(const std::string& table) {
+    for (status.First(); !status.Eof(); status.Next())
+      if (status.FieldByName(kStatusTableNameField).AsString() == table)
+        return status.FieldByName(kStatusRecordTransferedField).AsInteger();
+    ADD_FAILURE() << "no status row " << table;
+    return -1;
+  }
+
+  TTransferObjects Objects() {
+    return TTransferObjects{sourceTable, OdbcSourcePlaceholder(),
+                            destTable,   OdbcDestPlaceholder(),
+                            query,       ddlStatement,
+                            catalog,     status,
+                            errorLog};
+  }
+
+  // A run between two desktop databases opened by alias (the alias opens both ends).
+  TTransferEnds DesktopEnds(const std::string& sourceAlias, TDatabaseKind sourceKind,
+                            const std::string& destAlias, TDatabaseKind destKind) {
+    TTransferEnds ends;
+    ends.Route = RouteOf(sourceKind, destKind);
+    ends.SourceKind = sourceKind;
+    ends.DestKind = destKind;
+    ends.SourceName = sourceAlias;
+    ends.DestName = destAlias;
+    ends.SourceDatabase = &sourceDatabase;
+    ends.DestDatabase = &destDatabase;
+    ends.SourceConnection = &sourceConnection;
+    ends.DestConnection = &destConnection;
+    return ends;
+  }
+
+  // Opens desktop ends as the window does, without its message box.
+  static bool OpenByAlias(TDatabase& database, const std::string& alias, TDatabaseKind kind,
+                          bool setAlias) {
+    try {
+      database.Close();
+      if (setAlias) {
+        database.SetAliasName(alias);
+        database.Params().Clear();
+        if (kind == dkInterBase) database.Params().Add("USER NAME=SYSDBA");
+      }
+      database.Open();
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+  void Hook(TTransferRun& run) {
+    run.OpenDesktopDatabase = &OpenByAlias;
+    run.ConnectDataSource = [](THdbc& connection, const std::string& name, bool) {
+      try {
+        connection.Disconnect();
+        connection.SetDataSource(name);
+        connection.Connect();
+        return true;
+      } catch (const std::exception&) {
+        return false;
+      }
+    };
+  }
+
+ private:
+  void ApplyAliases() {
+    aliases.reset();
+    aliases = std::make_unique<testsupport::ScopedAliases>(dir.Path(), aliasText_);
+  }
+
+  // The desktop routes never touch the ODBC data sets; until the ODBC data set is part of
+  // the build these stand in their slots.
+  TwwOEDataSet& OdbcSourcePlaceholder() { return *reinterpret_cast<TwwOEDataSet*>(&slots_[0]); }
+  TwwOEDataSet& OdbcDestPlaceholder() { return *reinterpret_cast<TwwOEDataSet*>(&slots_[1]); }
+  alignas(16) unsigned char slots_[2][16] = {};
+
+  std::string aliasText_;
+};
+
+}  // namespace selvane::transfertest
