@@ -1,5 +1,6 @@
 #include "app/KreiraSQLDB.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,10 @@
 #include <QVBoxLayout>
 
 #include "app/Controls.h"
+#include "core/Component.h"
+#include "core/UiSeams.h"
+#include "odbc/OCL.h"
+#include "transfer/SqlDatabase.h"
 
 namespace selvane {
 namespace {
@@ -68,10 +73,63 @@ TKreiraSQLDBF::TKreiraSQLDBF(QWidget* parent) : QDialog(parent) {
   layout->addWidget(fields);
   layout->addWidget(Panel1);
 
+  odbc_ = std::make_unique<TComponent>();
+  hdbc_ = &odbc_->CreateOwned<THdbc>();
+  hdbc_->SetName("Hdbc");
+  hdbc_->SetDriver("SQL Server");
+  hdbc_->SetUserName("sa");
+  hstmt_ = &odbc_->CreateOwned<THstmt>();
+  hstmt_->SetName("Hstmt");
+  hstmt_->SetHdbc(hdbc_);
+
+  connect(bKreira, &QPushButton::clicked, this, [this] { RunHandler([this] { bKreiraClick(); }); });
+  connect(bCreateDS, &QPushButton::clicked, this, [this] {
+    RunHandler([this] {
+      if (OnCreateDataSource) OnCreateDataSource();
+    });
+  });
+
   FormCreate();
   setFont(WindowFont());
   setFixedSize(sizeHint());
   CentreOnScreen(*this);
+}
+
+TKreiraSQLDBF::~TKreiraSQLDBF() = default;
+
+bool TKreiraSQLDBF::CreateSqlDatabase(const std::string& server, const std::string& database,
+                                      const std::string& path, std::int32_t size) {
+  TSqlDatabaseCreation with{*hdbc_,
+                            *hstmt_,
+                            *errorLog_,
+                            eUserName->text().toStdString(),
+                            ePassword->text().toStdString(),
+                            [](bool busy) {
+                              if (busy)
+                                QApplication::setOverrideCursor(Qt::WaitCursor);
+                              else
+                                QApplication::restoreOverrideCursor();
+                            }};
+  return selvane::CreateSqlDatabase(with, server, database, path, size);
+}
+
+void TKreiraSQLDBF::bKreiraClick() {
+  const std::optional<std::int32_t> size = ParseDatabaseSize(eSize->text().toStdString());
+  if (!size) {
+    MessageDlg("Velikost banke podatkov mora biti numeričen podatek!", TMsgDlgType::mtError,
+               TMsgDlgButtons::mbOK);
+    return;
+  }
+  const std::string server = eServer->text().toStdString();
+  if (CreateSqlDatabase(server, eDatabase->text().toStdString(), ePath->text().toStdString(),
+                        *size)) {
+    MessageDlg("Kreiranje SQL banke podatkov uspešno!", TMsgDlgType::mtInformation,
+               TMsgDlgButtons::mbOK);
+    if (OnDatabaseCreated) OnDatabaseCreated(server);
+  } else {
+    MessageDlg("Kreiranje SQL banke podatkov NI bilo uspešno!", TMsgDlgType::mtError,
+               TMsgDlgButtons::mbOK);
+  }
 }
 
 void TKreiraSQLDBF::FormCreate() {

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -33,6 +34,10 @@ TOsnovniF::TOsnovniF(QWidget* parent) : QWidget(parent) {
   BuildControls();
   CreateDesktopObjects();
   CreateOdbcObjects();
+  SetUpStatusGrid();
+  ErrorLog.OnAppend = [this](const std::string& line) {
+    mError->appendPlainText(QString::fromStdString(line));
+  };
 
   OpenDialog1.title = "Odpiranje tabele podjetij";
   OpenDialog1.defaultExt = "*.db";
@@ -51,6 +56,11 @@ TOsnovniF::~TOsnovniF() = default;  // engine_ and odbc_ close what is open as t
 void TOsnovniF::ConnectHandlers() {
   On(bPrenosSmer, &QPushButton::clicked, this, [this] { bPrenosSmerClick(); });
   On(bPrekini, &QPushButton::clicked, this, [this] { bPrekiniClick(); });
+  On(bKreiraSQLDB, &QPushButton::clicked, this, [this] { bKreiraSQLDBClick(); });
+  On(bCreateDS, &QPushButton::clicked, this, [this] { bCreateDSClick(); });
+  On(bRemoveDS, &QPushButton::clicked, this, [this] { bRemoveDSClick(); });
+  On(bSelectAll, &QPushButton::clicked, this, [this] { bSelectAllClick(bSelectAll); });
+  On(bDeSelectAll, &QPushButton::clicked, this, [this] { bSelectAllClick(bDeSelectAll); });
   On(rgLevoTipBP, &TRadioGroup::Click, this, [this] { rgLevoTipBPClick(); });
   On(rgDesnoTipBP, &TRadioGroup::Click, this, [this] { rgDesnoTipBPClick(); });
   // activated comes only from the operator's choice; filling a list or selecting from code
@@ -130,11 +140,7 @@ void TOsnovniF::ApplyDatabaseKind() {
       break;
     case dkSqlServer:
       CurrentKind = dkSqlServer;
-      // The refilled list has no entry chosen, so nothing is opened until the operator picks
-      // one. The data sources to offer come from the ODBC layer; until it is in place there
-      // is nothing to list.
-      CurrentNameList->clear();
-      CurrentNameList->setCurrentIndex(-1);
+      FillDataSourceList();
       break;
     default:
       break;
@@ -166,14 +172,6 @@ void TOsnovniF::cbLevoImeBPChange() {
 void TOsnovniF::cbDesnoImeBPChange() {
   EditedSide = sdRight;
   DatabaseNameChanged(true);
-}
-
-void TOsnovniF::DatabaseNameChanged([[maybe_unused]] bool openByName) {
-  // A name chosen on the destination side changes nothing until the run binds it.
-  if (!IsSourceSide(EditedSide)) return;
-  // The status table is emptied before the source is bound, and the source's tables are
-  // listed after; both join here with the status table.
-  BindEditedSideAsSource();
 }
 
 void TOsnovniF::cbLevoPodjetjaClick(QCheckBox* sender) {

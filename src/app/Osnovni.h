@@ -7,6 +7,7 @@
 
 #include "app/SideModel.h"
 #include "core/UiSeams.h"
+#include "transfer/ErrorLog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,7 +25,10 @@ namespace selvane {
 
 class TComponent;
 class TDBNavigator;
+class TKreiraSQLDBF;
 class TRadioGroup;
+class TSQLPrijavaF;
+class TStatusGridModel;
 struct TStartOptions;
 
 // Database objects of the desktop engine and the ODBC layer.
@@ -68,6 +72,30 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void bPrekiniClick();
   // `openByName`: the opening operations open the database by the name chosen in the list.
   void DatabaseNameChanged(bool openByName);
+
+  // The database creation and login dialogs, made after the window; the window's SQL Server
+  // operations use them from then on.
+  void AttachDialogs(TKreiraSQLDBF& kreiraSQLDB, TSQLPrijavaF& sqlPrijava);
+
+  // The status table and the source's tables in it (OsnovniTables.cpp).
+  void ListDesktopTables();
+  void ListOdbcTables();
+  void ListDesktopTableNames();
+  void ListOdbcTableNames();
+  // Bound to "&Izb.Vse" and "&Odk.Vse"; `sender` is the button pressed.
+  void bSelectAllClick(QPushButton* sender);
+  TStatusGridModel& StatusGrid() const { return *statusGrid_; }
+
+  // SQL Server data sources, login and database creation (OsnovniSqlServer.cpp).
+  // Fills CurrentNameList with the data sources whose driver is "SQL Server", none chosen.
+  void FillDataSourceList();
+  // Connects `connection`, offering the login dialog when that fails; false when it did not.
+  bool ConnectDataSource(THdbc& connection, const std::string& dataSource, bool useName);
+  // Shows the login dialog for `connection`; true when it ended connected.
+  bool ShowLoginDialog(THdbc& connection);
+  void bKreiraSQLDBClick();
+  void bCreateDSClick();
+  void bRemoveDSClick();
 
   // Fills CurrentNameList with the aliases of CurrentKind (InterBase or Paradox), none
   // chosen; with no fitting alias, tells the operator and leaves the list empty.
@@ -173,6 +201,8 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   QCheckBox* cbPrikazTabelSamRecords = nullptr;
 
   QPlainTextEdit* mError = nullptr;
+  // Every line shown in mError, appended there as it is appended here.
+  TErrorLog ErrorLog;
 
  private:
   // The desktop engine's databases, tables and queries, owned by engine_.
@@ -189,11 +219,17 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void BuildErrorPage();
   void ConnectHandlers();
   void FormCreate();
+  void SetUpStatusGrid();
+  // After a data source was added or removed: lists of every side of kind SQL Server anew.
+  void RefillDataSourceLists();
   // The "SQL Server" and "Pot za podatke" labels and edits of one side.
   void EnableServerControls(TSideIndex side, bool enabled);
 
   std::unique_ptr<TComponent> engine_;
   std::unique_ptr<TComponent> odbc_;
+  TStatusGridModel* statusGrid_ = nullptr;  // owned through Qt's parent chain
+  TKreiraSQLDBF* kreiraSQLDBF_ = nullptr;   // owned by the program, parented here
+  TSQLPrijavaF* sqlPrijavaF_ = nullptr;
 };
 
 }  // namespace selvane

@@ -3,19 +3,18 @@
 
 #include <QComboBox>
 
-#include "app/DesktopSettings.h"
 #include "app/Osnovni.h"
 #include "desktop/Database.h"
 #include "desktop/Query.h"
 #include "desktop/Session.h"
 #include "desktop/Table.h"
+#include "transfer/OpenDatabase.h"
 
 namespace selvane {
 namespace {
 
 constexpr const char* kNoAliases =
     "Na sistemu ni Alias(ov).\r\nZaprite vse programe in namestite Alias(e)!";
-constexpr const char* kCannotOpen = "Prijava v banko podatkov ni možna!\r\n\r\n";
 
 // Whether an alias serves the kind: the driver name, and for Paradox the last parameter
 // line, compared exactly. An alias without parameter lines has no last line and is not
@@ -84,22 +83,7 @@ void TOsnovniF::FillAliasList() {
 
 bool TOsnovniF::OpenDesktopDatabase(TDatabase& database, const std::string& aliasName,
                                     TDatabaseKind kind, bool setAlias) {
-  try {
-    database.Close();
-    if (setAlias) {
-      database.SetAliasName(aliasName);
-      database.Params().Clear();
-      if (kind == dkInterBase) {
-        database.Params().Add("USER NAME=SYSDBA");
-        database.Params().Add("PASSWORD=" + InterBasePassword());
-      }
-    }
-    database.Open();
-    return true;
-  } catch (const std::exception& e) {
-    MessageDlg(kCannotOpen + std::string(e.what()), TMsgDlgType::mtError, TMsgDlgButtons::mbOK);
-    return false;
-  }
+  return selvane::OpenDesktopDatabase(database, aliasName, kind, setAlias);
 }
 
 }  // namespace selvane

@@ -17,7 +17,9 @@ TProgram::TProgram(UiSeams seams)
       osnovniF_(std::make_unique<TOsnovniF>()),
       dialogParent_(std::make_unique<TDriverDialogParent>(*osnovniF_)),
       kreiraSQLDBF_(new TKreiraSQLDBF(osnovniF_.get())),
-      sqlPrijavaF_(new TSQLPrijavaF(osnovniF_.get())) {}
+      sqlPrijavaF_(new TSQLPrijavaF(osnovniF_.get())) {
+  osnovniF_->AttachDialogs(*kreiraSQLDBF_, *sqlPrijavaF_);
+}
 
 TProgram::~TProgram() = default;
 

@@ -7,6 +7,10 @@
 #include <QPushButton>
 
 #include "app/Controls.h"
+#include "app/KreiraSQLDB.h"
+#include "core/UiSeams.h"
+#include "odbc/Dbc.h"
+#include "transfer/OpenDatabase.h"
 
 namespace selvane {
 
@@ -37,6 +41,8 @@ TSQLPrijavaF::TSQLPrijavaF(QWidget* parent)
   bCreateDS->setToolTip(QString::fromUtf8("Kreiranje DataSource(a)"));
   bCreateDS->setAutoDefault(false);
   connect(bCreateDS, &QPushButton::clicked, this, &QDialog::reject);
+  connect(bPrijava, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { bPrijavaClick(); }); });
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(8, 8, 8, 8);
@@ -57,6 +63,35 @@ TSQLPrijavaF::TSQLPrijavaF(QWidget* parent)
   setFont(WindowFont());
   setFixedSize(sizeHint());
   CentreOnScreen(*this);
+}
+
+void TSQLPrijavaF::showEvent(QShowEvent* event) {
+  RunHandler([this] { FormShow(); });
+  QDialog::showEvent(event);
+}
+
+void TSQLPrijavaF::FormShow() {
+  if (creationDialog_ == nullptr) return;
+  eUserName->setText(creationDialog_->eUserName->text());
+  ePassword->setText(creationDialog_->ePassword->text());
+}
+
+void TSQLPrijavaF::bPrijavaClick() {
+  if (LoginHdbc == nullptr) {
+    reject();
+    return;
+  }
+  LoginHdbc->SetUserName(eUserName->text().toStdString());
+  LoginHdbc->SetPassword(ePassword->text().toStdString());
+  try {
+    LoginHdbc->Connect();
+  } catch (const std::exception& e) {
+    if (MessageDlg(LoginRetryQuestion(e.what()), TMsgDlgType::mtConfirmation,
+                   TMsgDlgButtons::mbYesNo) != TModalResult::mrYes)
+      reject();
+    return;
+  }
+  accept();
 }
 
 }  // namespace selvane

@@ -1,5 +1,6 @@
 #include "transfer/SqlDatabase.h"
 
+#include <charconv>
 #include <exception>
 
 #include "core/Exception.h"
@@ -42,6 +43,17 @@ std::string CreateDatabaseStatement(const std::string& database, const std::stri
   text += " LOG ON ( NAME = " + database +
           "_Log, FILENAME = " + Literal(directory + database + "_Log.LDF") + ")";
   return text;
+}
+
+std::optional<std::int32_t> ParseDatabaseSize(const std::string& text) {
+  if (text.empty()) return 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (*first == '+' && last - first > 1 && first[1] != '-') ++first;
+  std::int32_t size = 0;
+  const auto [end, error] = std::from_chars(first, last, size);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return size;
 }
 
 std::string CreateDatabaseFailureLine(const std::string& server, const std::string& database,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace selvane {
@@ -37,6 +38,10 @@ struct TSqlDatabaseCreation {
 // not a plain identifier.
 std::string CreateDatabaseStatement(const std::string& database, const std::string& path,
                                     std::int32_t size);
+
+// The size typed into the creation dialog: empty is 0; otherwise a whole number in decimal with
+// an optional sign, and nothing else. nullopt when the text is no such number.
+std::optional<std::int32_t> ParseDatabaseSize(const std::string& text);
 
 // The error-log line of a failed creation.
 std::string CreateDatabaseFailureLine(const std::string& server, const std::string& database,

@@ -1,0 +1,119 @@
+// The window's status table: made at start, emptied and filled from the source side whenever
+// its database name changes, shown on the page "Tabele" with its navigator.
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include "app/Controls.h"
+#include "app/Osnovni.h"
+#include "app/StatusGrid.h"
+#include "desktop/Table.h"
+#include "transfer/StatusTable.h"
+#include "transfer/TableList.h"
+
+namespace selvane {
+namespace {
+
+// The navigator's moves, in the order of its buttons.
+constexpr int kPage = 10;
+constexpr int kMoves[TDBNavigator::ButtonCount] = {-1'000'000'000, -kPage,       -1, 1,
+                                                   kPage,          1'000'000'000};
+
+}  // namespace
+
+void TOsnovniF::SetUpStatusGrid() {
+  statusGrid_ = new TStatusGridModel(*tTabele, this);
+  wwDBGrid1->setModel(statusGrid_);
+  wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  wwDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  wwDBGrid1->verticalHeader()->hide();
+  wwDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  const QFontMetrics metrics(WindowFont());
+  const auto& columns = StatusColumns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    // A check box needs more room than the one character its field holds.
+    const int characters = columns[i].CheckBox ? 4 : columns[i].Width;
+    wwDBGrid1->setColumnWidth(static_cast<int>(i), metrics.averageCharWidth() * characters + 8);
+  }
+  for (int b = 0; b < TDBNavigator::ButtonCount; ++b) {
+    QToolButton* button = DBNavigator1->Button(b);
+    button->setEnabled(true);
+    const int move = kMoves[b];
+    QObject::connect(button, &QToolButton::clicked, this, [this, move] {
+      const int rows = statusGrid_->rowCount();
+      if (rows == 0) return;
+      const int current = wwDBGrid1->currentIndex().isValid() ? wwDBGrid1->currentIndex().row() : 0;
+      const long long target =
+          std::clamp<long long>(static_cast<long long>(current) + move, 0, rows - 1);
+      wwDBGrid1->setCurrentIndex(statusGrid_->index(static_cast<int>(target), 0));
+    });
+  }
+}
+
+// The listings always open by the chosen name, as every caller asks.
+void TOsnovniF::DatabaseNameChanged([[maybe_unused]] bool openByName) {
+  // A name chosen on the destination side changes nothing until the run binds it.
+  if (!IsSourceSide(EditedSide)) return;
+  PrepareStatusTable(*tTabele, *qLevo);
+  BindEditedSideAsSource();
+  statusGrid_->Reload();
+  if (CurrentNameList->currentText().isEmpty()) return;
+  if (IsOdbcKind(CurrentKind))
+    ListOdbcTables();
+  else
+    ListDesktopTables();
+}
+
+namespace {
+
+TTableListHooks ListingHooks(TOsnovniF& w) {
+  TTableListHooks hooks;
+  hooks.ShowTablesPage = [&w] { w.PageControl1->setCurrentWidget(w.tsTabele); };
+  hooks.Repaint = [&w] {
+    w.StatusGrid().Reload();
+    w.PageControl1->repaint();
+  };
+  hooks.ShowSettingsPage = [&w] { w.PageControl1->setCurrentWidget(w.tsNastavitve); };
+  return hooks;
+}
+
+}  // namespace
+
+void TOsnovniF::ListDesktopTables() {
+  selvane::ListDesktopTables(*SourceDatabase, *SourceQuery,
+                             CurrentNameList->currentText().toStdString(), CurrentKind, *tTabele,
+                             ListingHooks(*this));
+  statusGrid_->Reload();
+}
+
+void TOsnovniF::ListOdbcTables() {
+  selvane::ListOdbcTables(
+      *SourceConnection, *SourceStatement, *oeCatalog, CurrentNameList->currentText().toStdString(),
+      *tTabele, [this](THdbc& connection) { return ShowLoginDialog(connection); },
+      ListingHooks(*this));
+  statusGrid_->Reload();
+}
+
+void TOsnovniF::ListDesktopTableNames() {
+  selvane::ListDesktopTableNames(*SourceDatabase, *tTabele);
+  statusGrid_->Reload();
+}
+
+void TOsnovniF::ListOdbcTableNames() {
+  selvane::ListOdbcTableNames(*SourceConnection, *SourceStatement, *oeCatalog, *tTabele);
+  statusGrid_->Reload();
+}
+
+void TOsnovniF::bSelectAllClick(QPushButton* sender) {
+  SetTransferAll(*tTabele, *qLevo, sender->objectName() == QStringLiteral("bSelectAll"));
+  statusGrid_->Reload();
+}
+
+}  // namespace selvane

@@ -1,0 +1,175 @@
+#include "app/StatusGrid.h"
+
+#include <QColor>
+#include <QLocale>
+#include <QTimer>
+
+#include "core/UiSeams.h"
+#include "dataset/Field.h"
+#include "desktop/Table.h"
+#include "transfer/StatusTable.h"
+
+namespace selvane {
+namespace {
+
+constexpr int kTransferColumn = 1;
+
+QString Count(std::int32_t value, const char* displayFormat) {
+  QLocale locale;
+  // Only the grouped formats separate thousands.
+  if (std::string_view(displayFormat).find(',') != std::string_view::npos)
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+  else
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  return locale.toString(value);
+}
+
+}  // namespace
+
+TStatusGridModel::TStatusGridModel(TTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {
+  SetDataSet(&table_);
+}
+
+void TStatusGridModel::DataEvent(TDataEvent event, const TField*) {
+  if (reloading_) return;
+  switch (event) {
+    case TDataEvent::deDataSetChange:
+    case TDataEvent::deRecordChange:
+    case TDataEvent::deUpdateState:
+    case TDataEvent::deLayoutChange:
+      ScheduleReload();
+      break;
+    default:
+      break;
+  }
+}
+
+void TStatusGridModel::ScheduleReload() {
+  if (reloadScheduled_) return;
+  reloadScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    reloadScheduled_ = false;
+    RunHandler([this] { Reload(); });
+  });
+}
+
+void TStatusGridModel::Reload() {
+  if (table_.Active() && table_.State() != TDataSetState::dsBrowse) return;
+  std::vector<Row> rows;
+  if (table_.Active()) {
+    reloading_ = true;
+    const TBookmark current = table_.Bookmark();
+    table_.DisableControls();
+    try {
+      for (table_.First(); !table_.Eof(); table_.Next()) {
+        Row row;
+        row.tableName = table_.FieldByName(kStatusTableNameField).AsString();
+        row.transfer = table_.FieldByName(kStatusTransferField).AsString();
+        row.no = table_.FieldByName(kStatusNoField).AsInteger();
+        row.recordCount = table_.FieldByName(kStatusRecordCountField).AsInteger();
+        row.recordTransfered = table_.FieldByName(kStatusRecordTransferedField).AsInteger();
+        row.bookmark = table_.Bookmark();
+        rows.push_back(std::move(row));
+      }
+      if (!current.empty()) table_.GotoBookmark(current);
+    } catch (...) {
+      table_.EnableControls();
+      reloading_ = false;
+      throw;
+    }
+    table_.EnableControls();
+    reloading_ = false;
+  }
+  beginResetModel();
+  rows_ = std::move(rows);
+  endResetModel();
+}
+
+std::string TStatusGridModel::FieldNameOf(int column) const {
+  return StatusColumns().at(static_cast<std::size_t>(column)).FieldName;
+}
+
+bool TStatusGridModel::CalcCellColors(int row, int column) const {
+  const Row& r = rows_.at(static_cast<std::size_t>(row));
+  return IsShortCountCell(FieldNameOf(column), r.transfer, r.recordCount, r.recordTransfered);
+}
+
+int TStatusGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TStatusGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(StatusColumns().size());
+}
+
+QVariant TStatusGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const Row& row = rows_[static_cast<std::size_t>(index.row())];
+  const TStatusColumn& column = StatusColumns().at(static_cast<std::size_t>(index.column()));
+  const std::string_view field = column.FieldName;
+  switch (role) {
+    case Qt::DisplayRole:
+      if (column.CheckBox) return {};
+      if (field == kStatusTableNameField) return QString::fromStdString(row.tableName);
+      if (field == kStatusNoField) return Count(row.no, column.DisplayFormat);
+      if (field == kStatusRecordCountField) return Count(row.recordCount, column.DisplayFormat);
+      return Count(row.recordTransfered, column.DisplayFormat);
+    case Qt::CheckStateRole:
+      if (!column.CheckBox) return {};
+      return row.transfer == kTransferYes ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+      if (field == kStatusTableNameField) return int(Qt::AlignLeft | Qt::AlignVCenter);
+      return int(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+      if (CalcCellColors(index.row(), index.column())) return QColor(Qt::red);
+      return {};
+    case Qt::ForegroundRole:
+      if (CalcCellColors(index.row(), index.column())) return QColor(Qt::white);
+      return {};
+    default:
+      return {};
+  }
+}
+
+QVariant TStatusGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+  if (role == Qt::DisplayRole)
+    return QString::fromUtf8(StatusColumns().at(static_cast<std::size_t>(section)).Label);
+  if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
+  return {};
+}
+
+Qt::ItemFlags TStatusGridModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == kTransferColumn) flags |= Qt::ItemIsUserCheckable;
+  return flags;
+}
+
+bool TStatusGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::CheckStateRole || index.column() != kTransferColumn || !index.isValid() ||
+      index.row() >= rowCount())
+    return false;
+  Row& row = rows_[static_cast<std::size_t>(index.row())];
+  const std::string transfer =
+      value.value<Qt::CheckState>() == Qt::Checked ? kTransferYes : kTransferNo;
+  // Called by the view from the event loop, which no failure may reach.
+  bool written = false;
+  RunHandler([&] {
+    table_.GotoBookmark(row.bookmark);
+    table_.Edit();
+    table_.FieldByName(kStatusTransferField).SetAsString(transfer);
+    table_.Post();
+    written = true;
+  });
+  if (!written) {
+    if (table_.State() != TDataSetState::dsBrowse) table_.Cancel();
+    return false;
+  }
+  row.transfer = transfer;
+  emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+  return true;
+}
+
+}  // namespace selvane
