@@ -10,6 +10,9 @@
 #include "desktop/Query.h"
 #include "desktop/Session.h"
 #include "desktop/Table.h"
+#include "odbc/Dbc.h"
+#include "odbc/Stmt.h"
+#include "support/RealDrivers.h"
 #include "support/Scratch.h"
 
 using namespace selvane;
@@ -91,4 +94,50 @@ TEST_F(Samples, AFolderWithOtherFilesIsRefusedAndLeftAlone) {
   EXPECT_NE(made.err.find("not samples of ours"), std::string::npos) << made.err;
   EXPECT_EQ(clitest::ReadFile(dir / "aliases.conf"), "mine\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "paradox"));
+}
+
+// What the README's first command shows in the window, without one: the sample Paradox tables
+// copied into the sample SQL Server data source, every record there afterwards.
+TEST_F(Samples, TheSampleTransferLeavesEveryRecordAtTheDestination) {
+  const auto dir = scratch.Path() / "samples";
+  const Outcome made = MakeSamples(scratch, dir);
+  ASSERT_EQ(made.status, 0) << clitest::Describe(made);
+  const Outcome copied = clitest::Run(
+      {SELVANE_BUILD_DIR "/tools/selvane-transfer/selvane-transfer", "--from", "paradox:SAMPLES",
+       "--to", "sqlserver:SelvaneSamples", "--error-log", (scratch.Path() / "errors.log").string()},
+      scratch.Path() / "transfer",
+      {{"SELVANE_ALIASES", (dir / "aliases.conf").string()},
+       {"ODBCSYSINI", (dir / "odbc").string()},
+       {"ODBCINI", (dir / "odbc" / "user-odbc.ini").string()}});
+  ASSERT_EQ(copied.status, 0) << clitest::Describe(copied);
+  EXPECT_NE(copied.out.find("Every ticked table and record arrived."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "errors.log"));
+
+  // Read back through the test's own SQLite driver, straight from the file.
+  test::FixtureSettings();
+  THdbc dbc;
+  dbc.SetDriver("SQLite3");
+  TStringList attributes;
+  attributes.Add("Database=" + (dir / "sqlite" / "samples.db").string());
+  dbc.SetAttributes(attributes);
+  dbc.Connect();
+  auto value = [&](const std::string& sql) {
+    THstmt stmt;
+    stmt.SetHdbc(&dbc);
+    stmt.SetSQL(sql);
+    stmt.Execute();
+    EXPECT_TRUE(stmt.FetchNext()) << sql;
+    std::string text = stmt.ColString(1);
+    stmt.Close();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  EXPECT_EQ(value("SELECT COUNT(*) FROM Stranke"), "240");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM Artikli"), "60");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM Racuni"), "3000");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM \"Stare stranke\""), "12");
+  EXPECT_EQ(value("SELECT Naziv FROM Stranke WHERE Sifra = 2"), "Čedomir Novak s.p.");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM Stranke WHERE Opomba IS NULL"), "80");
+  // Quarters from 0.25 to 10, 75 times over.
+  EXPECT_EQ(value("SELECT CAST(SUM(Kolicina * 4) AS INTEGER) FROM Racuni"), "61500");
 }

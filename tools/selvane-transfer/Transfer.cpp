@@ -94,12 +94,29 @@ class PrivateFolder {
   std::filesystem::path path_;
 };
 
+// One entry, one line of the file: the drivers' messages carry line breaks of their own, which
+// would otherwise split an entry for anyone reading the file line by line (grep, wc -l).
+std::string OneLine(const std::string& entry) {
+  std::string line;
+  line.reserve(entry.size());
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (entry[i] == '\r' || entry[i] == '\n') {
+      if (entry[i] == '\r' && i + 1 < entry.size() && entry[i + 1] == '\n') ++i;
+      line += ' ';
+    } else {
+      line += entry[i];
+    }
+  }
+  return line;
+}
+
 // Error-log lines into the named file, opened on the first line and appended to, so that a
 // run without failures leaves no file and one with failures never loses an older one's lines.
 class ErrorLogFile {
  public:
   ErrorLogFile(std::string path, std::ostream& err) : path_(std::move(path)), err_(err) {}
-  void Append(const std::string& line) {
+  void Append(const std::string& entry) {
+    const std::string line = OneLine(entry);
     ++lines_;
     if (!file_.is_open() && !failed_) {
       file_.open(path_, std::ios::app | std::ios::binary);
