@@ -280,3 +280,67 @@ TEST_F(TransferCli, ANamedTableTheSourceLacksStopsBeforeAnythingIsCopied) {
   EXPECT_NE(outcome.err.find("the source has no table Ni_je"), std::string::npos) << outcome.err;
   EXPECT_EQ(outcome.out.find("Copying"), std::string::npos) << outcome.out;
 }
+
+// Company mode against a server that takes no new database: every company gets its row in the
+// destination company table and one error-log line, and is skipped.
+TEST_F(TransferCli, CompaniesWhoseDatabasesCannotBeCreatedAreListedLoggedAndSkipped) {
+  const auto companies = scratch.Path() / "companies";
+  std::filesystem::create_directories(companies / "FIRMA1");
+  std::filesystem::create_directories(companies / "sub" / "FIRMA1");
+  TTable table;
+  table.SetTableName((companies / "Podjetje.db").string());
+  table.FieldDefs().Add("Podjetje", ftString, 30);
+  table.FieldDefs().Add("Database", ftString, 255);
+  table.CreateTable();
+  table.Open();
+  for (const auto& [name, path] :
+       {std::pair<std::string, std::filesystem::path>{"Prvo podjetje", companies / "FIRMA1"},
+        {"Drugo podjetje", companies / "sub" / "FIRMA1"}}) {
+    table.Append();
+    table.FieldByName("Podjetje").SetAsString(name);
+    table.FieldByName("Database").SetAsString("PATH=" + path.string());
+    table.Post();
+  }
+  table.Close();
+  table.FieldDefs().Clear();
+  table.SetTableName((companies / "sqlPodjetje.db").string());
+  table.FieldDefs().Add("Podjetje", ftString, 30);
+  table.FieldDefs().Add("ServerName", ftString, 30);
+  table.FieldDefs().Add("DatabaseName", ftString, 30);
+  table.CreateTable();
+  table.Open();
+  table.Append();
+  table.FieldByName("Podjetje").SetAsString("Staro");
+  table.Post();
+  table.Close();
+
+  // Nothing listens on the port the driver takes when the server names none.
+  const Outcome outcome =
+      Transfer({"--from", "paradox:PX", "--to", "sqlserver:selvane_mssql", "--companies",
+                (companies / "Podjetje.db").string(), (companies / "sqlPodjetje.db").string(),
+                "--server", "127.0.0.1:1"});
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_NE(outcome.out.find("Company Prvo podjetje -> 127.0.0.1:1, database FIRMA1"),
+            std::string::npos)
+      << outcome.out;
+  // The second FIRMA1 takes its parent's name in front.
+  EXPECT_NE(outcome.out.find("Company Drugo podjetje -> 127.0.0.1:1, database subFIRMA1"),
+            std::string::npos)
+      << outcome.out;
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0].rfind(" <-Kreiranje SQL DB->  <-Server-> 127.0.0.1:1 <-Database-> FIRMA1", 0),
+            0u)
+      << lines[0];
+
+  table.Open();
+  std::vector<std::string> rows;
+  for (table.First(); !table.Eof(); table.Next())
+    rows.push_back(table.FieldByName("Podjetje").AsString() + "|" +
+                   table.FieldByName("ServerName").AsString() + "|" +
+                   table.FieldByName("DatabaseName").AsString());
+  table.Close();
+  // The old row is gone; the tables here have no key, so rows stay in the order written.
+  EXPECT_EQ(rows, (std::vector<std::string>{"Prvo podjetje|127.0.0.1:1|FIRMA1",
+                                            "Drugo podjetje|127.0.0.1:1|subFIRMA1"}));
+}

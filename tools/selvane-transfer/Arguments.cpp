@@ -230,7 +230,11 @@ Tables:
 Company mode (a paradox or interbase source, a sqlserver destination):
   --companies SRC.db DEST.db  the source company table (Podjetje, Database) and the
                             destination company table (Podjetje, ServerName, DatabaseName),
-                            rewritten; each company's database is created, then copied
+                            rewritten; each company's database is created on the server,
+                            then every table of the company's own database (its Database
+                            line, such as PATH=/srv/podatki/FIRMA1) is copied into it. Only
+                            the KIND of --from and --to counts then, and the --to user and
+                            password log in to the server
   --server NAME             the SQL Server the companies' databases are created on
   --data-path DIR           the folder of their files on that server
 

@@ -20,8 +20,11 @@
 #include "odbc/Catalog.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "transfer/CompanyDatabaseName.h"
+#include "transfer/CompanyTable.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/OpenDatabase.h"
+#include "transfer/SqlDatabase.h"
 #include "transfer/StatusTable.h"
 #include "transfer/TableList.h"
 #include "transfer/TransferObjects.h"
@@ -247,6 +250,115 @@ std::vector<TStatusRow> StatusRows(TTable& status) {
   return rows;
 }
 
+// The closing lines; the exit status.
+int Summary(std::ostream& out, const ErrorLogFile& logFile, bool complete) {
+  complete = complete && logFile.Lines() == 0 && interrupted == 0;
+  if (interrupted != 0) out << "Stopped by Ctrl-C.\n";
+  if (logFile.Lines() > 0)
+    out << "Error log: " << logFile.Lines() << (logFile.Lines() == 1 ? " line" : " lines")
+        << " appended to " << logFile.Path() << "\n";
+  out << (complete ? "Every ticked table and record arrived.\n"
+                   : "Not everything arrived; see the messages above and the error log.\n");
+  return complete ? 0 : 1;
+}
+
+// Company mode: every company of the source company table gets a database on the server,
+// named from its Database line, and every table of its own database copied into it; the
+// destination company table is rewritten with where each company went. A company whose
+// database cannot be created is skipped (the error log says why). True when every company
+// was created and copied in full.
+bool RunCompanies(const TTransferArguments& arguments, RunObjects& objects, TTransferRun& run,
+                  const std::string& destPassword, bool live, bool show, std::ostream& out) {
+  const TEndArgument& source = arguments.source;
+  TTable sourceCompanies;
+  TTable destCompanies;
+  const bool sourceOpen =
+      OpenCompanyTable(sourceCompanies, arguments.sourceCompanyTable, source.kind);
+  const bool destOpen = OpenCompanyTable(destCompanies, arguments.destCompanyTable, dkSqlServer);
+  if (!sourceOpen || !destOpen) {
+    MessageDlg("Za Selvane podjetij morata biti odprti obe tabeli podjetij!",
+               TMsgDlgType::mtWarning, TMsgDlgButtons::mbOK);
+    return false;
+  }
+  while (!destCompanies.IsEmpty()) destCompanies.Delete();
+
+  THdbc creationConnection;
+  creationConnection.SetDriver("SQL Server");
+  THstmt creationStatement;
+  creationStatement.SetHdbc(&creationConnection);
+  TSqlDatabaseCreation creation{creationConnection,  creationStatement, objects.errorLog,
+                                arguments.dest.user, destPassword,      {}};
+
+  // Each company's own database at each end; the driver stands in for the alias.
+  run.ApplyCompanySettings = [&](TTransferRun&) {
+    TDatabase& database = objects.sourceDatabase;
+    database.Close();
+    database.SetAliasName("");
+    database.SetDriverName(source.kind == dkInterBase ? kInterBaseDriver : kParadoxDriver);
+    database.Params().Clear();
+    database.Params().Add(sourceCompanies.FieldByName("Database").AsString());
+    if (source.kind == dkInterBase) {
+      database.Params().Add("USER NAME=SYSDBA");
+      database.Params().Add("PASSWORD=" + InterBasePassword());
+    }
+    THdbc& connection = objects.destConnection;
+    connection.Disconnect();
+    connection.SetDataSource("");
+    TStringList attributes;
+    attributes.Add("SERVER=" + destCompanies.FieldByName("ServerName").AsString());
+    attributes.Add("DATABASE=" + destCompanies.FieldByName("DatabaseName").AsString());
+    connection.SetAttributes(attributes);
+    connection.SetDriver("SQL Server");
+  };
+  run.RefillStatusTable = [&](TTransferRun&) {
+    EmptyStatusTable(objects.status, objects.query);
+    ListDesktopTableNames(objects.sourceDatabase, objects.status);
+  };
+
+  bool complete = true;
+  TStringList usedNames;
+  for (sourceCompanies.First(); !sourceCompanies.Eof(); sourceCompanies.Next()) {
+    const std::string company = sourceCompanies.FieldByName("Podjetje").AsString();
+    destCompanies.Append();
+    destCompanies.FieldByName("Podjetje").SetAsString(company);
+    destCompanies.FieldByName("ServerName").SetAsString(arguments.server);
+    destCompanies.FieldByName("DatabaseName")
+        .SetAsString(
+            DeriveDatabaseName(sourceCompanies.FieldByName("Database").AsString(), usedNames));
+    destCompanies.Post();
+    const std::string database = destCompanies.FieldByName("DatabaseName").AsString();
+    out << "\nCompany " << company << " -> " << arguments.server << ", database " << database
+        << "\n"
+        << std::flush;
+    if (!CreateSqlDatabase(creation, arguments.server, database, arguments.dataPath, 0)) {
+      out << "The database could not be created; the company is skipped.\n";
+      complete = false;
+      continue;
+    }
+    run.SetCompanyRun(true);
+    run.SetCompanyName(company);
+    run.SetCompanyHeaderLogged(false);
+    TProgressPrinter progress(out, live, show);
+    run.OnProgress = [&](const TTransferProgress& p) { progress.Update(p); };
+    {
+      InterruptAsAbort interruptAsAbort;
+      run.TransferDatabase(TTransferMode::tmCompany);
+    }
+    progress.Finish();
+    if (run.CompanyHeaderLogged()) objects.errorLog.Append("------");
+
+    // Company runs list without counting, so the records are those the copy took up.
+    std::vector<TStatusRow> rows;
+    for (const auto& table : progress.Finished()) {
+      rows.push_back({table.name, true, table.processed, table.copied});
+      if (table.copied != table.processed) complete = false;
+    }
+    PrintStatusTable(out, rows);
+  }
+  sourceCompanies.Close();
+  destCompanies.Close();
+  return complete;
+}
 }  // namespace
 
 int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ostream& err,
@@ -273,24 +385,6 @@ int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ost
     const TEndArgument& dest = arguments.dest;
     PrepareConnection(objects.sourceConnection, source, sourcePassword);
     PrepareConnection(objects.destConnection, dest, destPassword);
-
-    // ---- the source's tables, as choosing it in the window lists them ----
-    bool listed = false;
-    if (IsOdbcKind(source.kind)) {
-      listed = ListOdbcTables(objects.sourceConnection, objects.listStatement, objects.catalog,
-                              source.name, objects.status, {}, {});
-    } else {
-      // The listing opens the source as the window does, with the setting's password.
-      if (source.kind == dkInterBase)
-        setenv("SELVANE_INTERBASE_PASSWORD", sourcePassword.c_str(), 1);
-      listed = ListDesktopTables(objects.sourceDatabase, objects.countQuery, source.name,
-                                 source.kind, objects.status, {});
-    }
-    if (!listed) {
-      err << "selvane-transfer: the source " << EndText(source) << " could not be opened\n";
-      return 1;
-    }
-    if (!arguments.tables.empty() && !TickOnly(objects.status, arguments.tables, err)) return 1;
 
     // ---- the run ----
     TTransferEnds ends;
@@ -332,7 +426,9 @@ int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ost
         {&objects.sourceConnection, &source}, {&objects.destConnection, &dest}};
     run.ConnectDataSource = [&](THdbc& connection, const std::string& name, bool useName) {
       bool connected = false;
-      if (useName && connectionEnds.at(&connection)->IsConnectionString()) {
+      // A connection string, and each company's server and database, connect with the user
+      // and password given for the end, which the library's opening would replace.
+      if (!useName || connectionEnds.at(&connection)->IsConnectionString()) {
         try {
           connection.Disconnect();
           connection.Connect();
@@ -347,11 +443,34 @@ int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ost
       return connected;
     };
     run.AbortRequested = [] { return interrupted != 0; };
-    TProgressPrinter progress(out,
-                              terminal && arguments.progress == TTransferArguments::Progress::Auto,
-                              arguments.progress != TTransferArguments::Progress::None);
-    run.OnProgress = [&](const TTransferProgress& p) { progress.Update(p); };
+    const bool live = terminal && arguments.progress == TTransferArguments::Progress::Auto;
+    const bool show = arguments.progress != TTransferArguments::Progress::None;
 
+    if (arguments.companies) {
+      const bool complete = RunCompanies(arguments, objects, run, destPassword, live, show, out);
+      return Summary(out, logFile, complete && !endFailed);
+    }
+
+    // ---- the source's tables, as choosing it in the window lists them ----
+    bool listed = false;
+    if (IsOdbcKind(source.kind)) {
+      listed = ListOdbcTables(objects.sourceConnection, objects.listStatement, objects.catalog,
+                              source.name, objects.status, {}, {});
+    } else {
+      // The listing opens the source as the window does, with the setting's password.
+      if (source.kind == dkInterBase)
+        setenv("SELVANE_INTERBASE_PASSWORD", sourcePassword.c_str(), 1);
+      listed = ListDesktopTables(objects.sourceDatabase, objects.countQuery, source.name,
+                                 source.kind, objects.status, {});
+    }
+    if (!listed) {
+      err << "selvane-transfer: the source " << EndText(source) << " could not be opened\n";
+      return 1;
+    }
+    if (!arguments.tables.empty() && !TickOnly(objects.status, arguments.tables, err)) return 1;
+
+    TProgressPrinter progress(out, live, show);
+    run.OnProgress = [&](const TTransferProgress& p) { progress.Update(p); };
     out << "Copying " << EndText(source) << " -> " << EndText(dest) << "\n" << std::flush;
     {
       InterruptAsAbort interruptAsAbort;
@@ -363,18 +482,12 @@ int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ost
     const std::vector<TStatusRow> rows = StatusRows(objects.status);
     out << "\n";
     PrintStatusTable(out, rows);
-    bool complete = !endFailed && logFile.Lines() == 0 && interrupted == 0;
+    bool complete = !endFailed;
     for (const TStatusRow& row : rows)
       if (row.ticked && row.copied != row.records) complete = false;
     for (const auto& table : progress.Finished())
       if (table.copied != table.processed) complete = false;
-    if (interrupted != 0) out << "Stopped by Ctrl-C.\n";
-    if (logFile.Lines() > 0)
-      out << "Error log: " << logFile.Lines() << (logFile.Lines() == 1 ? " line" : " lines")
-          << " appended to " << logFile.Path() << "\n";
-    out << (complete ? "Every ticked table and record arrived.\n"
-                     : "Not everything arrived; see the messages above and the error log.\n");
-    return complete ? 0 : 1;
+    return Summary(out, logFile, complete);
   } catch (const std::exception& e) {
     err << "selvane-transfer: " << PlainLines(e.what()) << "\n";
     return 1;
