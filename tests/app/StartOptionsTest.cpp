@@ -81,3 +81,20 @@ TEST_F(PresetSidesTest, PicksTheLeftAliasAsTheSourceAndReportsWhatIsNotOffered) 
 
 }  // namespace
 }  // namespace selvane
+
+namespace selvane {
+namespace {
+
+TEST_F(PresetSidesTest, PicksTheRightDataSourceAsTheDestination) {
+  Start();
+  ASSERT_GE(window_->cbDesnoImeBP->findText(QStringLiteral("selvane_mssql")), 0)
+      << "the fixture's SQL Server data source is not offered";
+  EXPECT_TRUE(window_->PresetSides({"", "SELVANE_MSSQL"}).empty());
+  EXPECT_EQ(window_->cbDesnoImeBP->currentText(), QStringLiteral("selvane_mssql"));
+  // Choosing the destination lists nothing: the status table follows the source only.
+  EXPECT_EQ(window_->cbLevoImeBP->currentIndex(), -1);
+  EXPECT_TRUE(ui_.failures.empty());
+}
+
+}  // namespace
+}  // namespace selvane
