@@ -12,6 +12,10 @@ namespace {
 // Character columns are described in characters; their buffers hold UTF-8 bytes, at most four
 // to a character. A huge described size is not multiplied beyond this many bytes.
 constexpr SQLULEN kMaxCharElement = SQLULEN{1} << 24;
+// Significant digits a double carries without changing any of them.
+constexpr SQLULEN kExactDoubleDigits = 15;
+// Room for a NUMERIC whose driver does not say how many digits it has.
+constexpr std::size_t kUnsizedNumericText = 1024;
 
 std::size_t CTypeSize(SQLSMALLINT cType) {
   switch (cType) {
@@ -91,6 +95,11 @@ void THstmt::DescribeAndBindCols() {
         break;
       case SQL_NUMERIC:
       case SQL_DECIMAL:
+        // A double keeps 15 significant digits; wider exact numbers (amounts, identifiers
+        // kept as NUMERIC(18,0)) are read as their decimal text so that no digit changes.
+        rec->cType = rec->columnSize == 0 || rec->columnSize > kExactDoubleDigits ? SQL_C_CHAR
+                                                                                  : SQL_C_DOUBLE;
+        break;
       case SQL_FLOAT:
       case SQL_DOUBLE:
         rec->cType = SQL_C_DOUBLE;
@@ -135,6 +144,10 @@ void THstmt::DescribeAndBindCols() {
                                 ? std::max(rec->columnSize, kMaxCharElement)
                                 : rec->columnSize * 4;
       rec->elementSize = static_cast<std::size_t>(bytes) + 1;
+    } else if (rec->cType == SQL_C_CHAR && (type == SQL_NUMERIC || type == SQL_DECIMAL)) {
+      // Sign, leading zero, point, every digit and the terminating zero.
+      rec->elementSize = static_cast<std::size_t>(std::min<SQLULEN>(rec->columnSize, 1000)) + 4;
+      if (rec->columnSize == 0) rec->elementSize = kUnsizedNumericText;
     } else if (type == SQL_BINARY || type == SQL_VARBINARY) {
       rec->elementSize = static_cast<std::size_t>(rec->columnSize);
     } else {

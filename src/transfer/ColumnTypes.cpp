@@ -53,8 +53,8 @@ std::string BaseType(TFieldType type, std::uint16_t size, TDatabaseKind kind) {
       if (paradox && size > 0 && size <= 255) return "BYTES(" + std::to_string(size) + ")";
       return paradox || interbase ? "BLOB" : "IMAGE";
     case ftMemo:
-    case ftFmtMemo:
       return paradox || interbase ? "BLOB" : "TEXT";
+    case ftFmtMemo:  // formatting codes with zero bytes: binary, not text
     case ftBlob:
     case ftGraphic:
     case ftParadoxOle:

@@ -19,15 +19,17 @@
 // | ftTime                 | TIME               | TIME               | DATETIME NULL           |
 // | ftDateTime             | TIMESTAMP          | TIMESTAMP          | DATETIME NULL           |
 // | ftBytes, ftVarBytes    | BYTES(n), n <= 255 | BLOB               | IMAGE NULL              |
-// | ftBlob, ftGraphic and  | BLOB               | BLOB               | IMAGE NULL              |
-// |   the other binaries   |                    |                    |                         |
-// | ftMemo, ftFmtMemo      | BLOB               | BLOB               | TEXT NULL               |
+// | ftBlob, ftGraphic,     | BLOB               | BLOB               | IMAGE NULL              |
+// |   ftFmtMemo and the    |                    |                    |                         |
+// |   other binaries       |                    |                    |                         |
+// | ftMemo                 | BLOB               | BLOB               | TEXT NULL               |
 // | anything else          | CHAR(n)            | CHAR(n)            | CHAR(n) NULL            |
 //
 // The character limits are the destinations' own (InterBase's counted in four-byte UTF-8
 // characters). Paradox has no 64-bit integer, so those become an exact decimal. BCD values
 // keep four decimal places, which is what the data set model holds of them. SQL Server's
-// DATETIME serves dates and times alike, as the oldest servers have no other.
+// DATETIME serves dates and times alike, as the oldest servers have no other. A formatted
+// memo holds formatting codes with zero bytes in them, so it travels as binary.
 //
 // Large-object columns (see IsLargeObjectColumn) are placed after all the others.
 

@@ -47,8 +47,8 @@ Variant CopiedDate(const TField& field) {
   return Variant::FromDateTime(CombineDateTime(*rebuilt, TimePart(value)));
 }
 
-std::string BlobLimitLine(const std::string& tableName, const TField& first,
-                          const TField& field, std::int64_t size, std::int64_t limit) {
+std::string BlobLimitLine(const std::string& tableName, const TField& first, const TField& field,
+                          std::int64_t size, std::int64_t limit) {
   return " <-Tabela-> " + tableName + " (" + first.FieldName() + ":" + first.AsString() + ")" +
          " <-Napaka-> BLOB ni prenešen (" + std::to_string(size / 1024) + "Kb>" +
          std::to_string(limit / 1000) + "Kb) <-Polje-> " + field.FieldName();
@@ -125,6 +125,11 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
                 break;
               default:
                 value = field.AsVariant();
+                // Binary objects other than memos may read as text; they go as bytes so that
+                // no layer stops at a zero byte.
+                if (field.IsBlob() && field.DataType() != ftMemo &&
+                    value.VarType() == Variant::Type::String)
+                  value = Variant::FromBytes(value.ToBytes());
                 break;
             }
           } catch (const std::exception&) {

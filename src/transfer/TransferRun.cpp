@@ -202,8 +202,9 @@ bool TTransferRun::OpenEnds(TTransferMode mode) {
   const bool byName = mode == TTransferMode::tmSingle;
   auto open = [&](bool odbc, TDatabase* database, THdbc* connection, const std::string& name,
                   TDatabaseKind kind) {
-    if (odbc) return connection != nullptr && ConnectDataSource &&
-                     ConnectDataSource(*connection, name, byName);
+    if (odbc)
+      return connection != nullptr && ConnectDataSource &&
+             ConnectDataSource(*connection, name, byName);
     return database != nullptr && OpenDesktopDatabase &&
            OpenDesktopDatabase(*database, name, kind, byName);
   };
@@ -289,7 +290,8 @@ void TTransferRun::Report(const TCopyCounters& counters) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   if (seconds > 0)
-    progress.RecordsPerSecond = static_cast<double>(processedBefore_ + counters.Processed) / seconds;
+    progress.RecordsPerSecond =
+        static_cast<double>(processedBefore_ + counters.Processed) / seconds;
   OnProgress(progress);
 }
 

@@ -10,37 +10,6 @@
 namespace selvane::transfertest {
 namespace {
 
-// What a source value becomes at the destination: booleans are CHAR(01) "T"/"F", empty dates
-// are null, years below 1900 become 19yy; everything else is the value itself.
-Variant Expected(const TField& field) {
-  if (field.IsNull()) return Variant::Null();
-  switch (field.DataType()) {
-    case ftBoolean:
-      return Variant::FromString(field.AsBoolean() ? "T" : "F");
-    case ftDate:
-    case ftDateTime: {
-      const TDateTime value = field.AsDateTime();
-      if (DatePart(value) == 0) return Variant::Null();
-      DateParts date = DecodeDate(value);
-      if (date.year < 1900) date.year = date.year % 100 + 1900;
-      const auto day = TryEncodeDate(date.year, date.month, date.day);
-      if (!day) return Variant::Null();
-      return Variant::FromDateTime(CombineDateTime(*day, TimePart(value)));
-    }
-    case ftBlob:
-      if (static_cast<const TBlobField&>(field).BlobSize() > 400000) return Variant::Null();
-      return field.AsVariant();
-    default:
-      return field.AsVariant();
-  }
-}
-
-// CHAR columns of a server pad their values with blanks.
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // Compares as the destination field reads it back: the same type when both sides have it,
 // else the text of the value.
 void ExpectSameValue(const TField& dest, const Variant& expected, const std::string& where) {

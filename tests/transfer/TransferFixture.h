@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "core/UiSeams.h"
 #include "core/Variant.h"
 #include "dataset/DataSet.h"
+#include "dataset/Fields.h"
 #include "desktop/Database.h"
 #include "desktop/Query.h"
 #include "desktop/Table.h"
@@ -58,6 +60,39 @@ inline void CopyParadoxTable(const std::filesystem::path& from, const std::files
     std::filesystem::copy_file(file, dir / (name + upper),
                                std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+// What a source value becomes at the destination: booleans are CHAR(01) "T"/"F", empty dates
+// are null, years below 1900 become 19yy; everything else is the value itself.
+inline Variant Expected(const TField& field) {
+  if (field.IsNull()) return Variant::Null();
+  switch (field.DataType()) {
+    case ftBoolean:
+      return Variant::FromString(field.AsBoolean() ? "T" : "F");
+    case ftDate:
+    case ftDateTime: {
+      const TDateTime value = field.AsDateTime();
+      if (DatePart(value) == 0) return Variant::Null();
+      DateParts date = DecodeDate(value);
+      if (date.year < 1900) date.year = date.year % 100 + 1900;
+      const auto day = TryEncodeDate(date.year, date.month, date.day);
+      if (!day) return Variant::Null();
+      return Variant::FromDateTime(CombineDateTime(*day, TimePart(value)));
+    }
+    case ftFmtMemo:
+      return Variant::FromBytes(field.AsVariant().ToBytes());
+    case ftBlob:
+      if (static_cast<const TBlobField&>(field).BlobSize() > 400000) return Variant::Null();
+      return field.AsVariant();
+    default:
+      return field.AsVariant();
+  }
+}
+
+// CHAR columns of a server pad their values with blanks.
+inline std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 class TransferFixture : public ::testing::Test {

@@ -1,0 +1,327 @@
+// The rules of creating and copying one table, each on a small table made to show it.
+
+#include <gtest/gtest.h>
+
+#include "TransferFixture.h"
+#include "core/DateTime.h"
+#include "transfer/ColumnTypes.h"
+#include "transfer/StructureCopy.h"
+
+namespace selvane::transfertest {
+namespace {
+
+struct Column {
+  const char* name;
+  TFieldType type;
+  std::uint16_t size;
+};
+
+// A Paradox table in `directory` with the given columns and records.
+void MakeTable(const std::filesystem::path& directory, const std::string& name,
+               const std::vector<Column>& columns, const std::vector<std::vector<Variant>>& rows,
+               const std::string& primaryKey = "") {
+  TTable table;
+  table.SetDatabaseName(directory.string());
+  table.SetTableName(name);
+  for (const auto& c : columns) table.FieldDefs().Add(c.name, c.type, c.size);
+  if (!primaryKey.empty()) table.IndexDefs().Add("", primaryKey, {ixPrimary, ixUnique});
+  table.CreateTable();
+  table.Open();
+  for (const auto& row : rows) table.AppendRecord(row);
+  table.Close();
+}
+
+std::vector<std::vector<Variant>> ReadTable(const std::filesystem::path& directory,
+                                            const std::string& name) {
+  TTable table;
+  table.SetDatabaseName(directory.string());
+  table.SetTableName(name);
+  table.Open();
+  return Records(table);
+}
+
+Variant Int(std::int64_t v) { return Variant::FromInteger(v); }
+Variant Str(const std::string& v) { return Variant::FromString(v); }
+Variant Stamp(int y, int mo, int d, int h = 0, int mi = 0) {
+  return Variant::FromDateTime(CombineDateTime(EncodeDate(y, mo, d), EncodeTime(h, mi, 0, 0)));
+}
+Variant Null() { return Variant::Null(); }
+
+TEST(ColumnTypes, EachFieldTypeGetsATypeThatHoldsItsValues) {
+  struct Case {
+    TFieldType type;
+    std::uint16_t size;
+    const char* paradox;
+    const char* interbase;
+    const char* sqlServer;
+  };
+  const Case cases[] = {
+      {ftString, 30, "CHAR(30)", "CHAR(30)", "CHAR(30) NULL"},
+      {ftString, 300, "MEMO", "CHAR(300)", "CHAR(300) NULL"},
+      {ftString, 9000, "MEMO", "BLOB SUB_TYPE TEXT", "TEXT NULL"},
+      {ftSmallint, 0, "SMALLINT", "SMALLINT", "SMALLINT NULL"},
+      {ftInteger, 0, "INTEGER", "INTEGER", "INTEGER NULL"},
+      {ftWord, 0, "INTEGER", "INTEGER", "INTEGER NULL"},
+      {ftAutoInc, 0, "INTEGER", "INTEGER", "INTEGER NULL"},
+      {ftLargeint, 0, "NUMERIC(32,0)", "BIGINT", "BIGINT NULL"},
+      {ftBoolean, 0, "CHAR(01)", "CHAR(01)", "CHAR(01)"},
+      {ftFloat, 0, "FLOAT", "DOUBLE PRECISION", "FLOAT NULL"},
+      {ftCurrency, 0, "MONEY", "DECIMAL(18,4)", "DECIMAL(18,4) NULL"},
+      {ftBCD, 2, "NUMERIC(32,4)", "DECIMAL(18,4)", "DECIMAL(18,4) NULL"},
+      {ftDate, 0, "DATE", "DATE", "DATETIME NULL"},
+      {ftTime, 0, "TIME", "TIME", "DATETIME NULL"},
+      {ftDateTime, 0, "TIMESTAMP", "TIMESTAMP", "DATETIME NULL"},
+      {ftBytes, 16, "BYTES(16)", "BLOB", "IMAGE NULL"},
+      {ftVarBytes, 300, "BLOB", "BLOB", "IMAGE NULL"},
+      {ftBlob, 0, "BLOB", "BLOB", "IMAGE NULL"},
+      {ftMemo, 0, "BLOB", "BLOB", "TEXT NULL"},
+      {ftGraphic, 0, "BLOB", "BLOB", "IMAGE NULL"},
+      {ftFmtMemo, 0, "BLOB", "BLOB", "IMAGE NULL"},
+      {ftParadoxOle, 0, "BLOB", "BLOB", "IMAGE NULL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(FieldTypeName(c.type));
+    EXPECT_EQ(ColumnTypeText(c.type, c.size, dkParadox), c.paradox);
+    EXPECT_EQ(ColumnTypeText(c.type, c.size, dkInterBase), c.interbase);
+    EXPECT_EQ(ColumnTypeText(c.type, c.size, dkSqlServer), c.sqlServer);
+  }
+}
+
+class EdgeCases : public TransferFixture {
+ protected:
+  std::string source = ParadoxDirectory("src");
+
+  std::string CreateText(const std::string& name, TDatabaseKind kind) {
+    TTable table;
+    table.SetDatabaseName(ParadoxPath("src").string());
+    table.SetTableName(name);
+    table.Open();
+    return CreateTableText(table, name, kind);
+  }
+
+  TTransferRun Run(const std::string& dest, TDatabaseKind destKind, TTransferOptions options = {}) {
+    objects_ = std::make_unique<TTransferObjects>(Objects());
+    TTransferRun run(*objects_, DesktopEnds(source, dkParadox, dest, destKind), options);
+    Hook(run);
+    return run;
+  }
+
+ private:
+  std::unique_ptr<TTransferObjects> objects_;
+};
+
+TEST_F(EdgeCases, LargeObjectsGoLastWhereverTheyStand) {
+  MakeTable(ParadoxPath("src"), "ARTIKLI",
+            {{"SIFRA", ftInteger, 0}, {"SLIKA", ftBlob, 0}, {"NAZIV", ftString, 30}}, {});
+  MakeTable(ParadoxPath("src"), "FIRST",
+            {{"SLIKA", ftBlob, 0},
+             {"OPIS", ftMemo, 0},
+             {"SIFRA", ftInteger, 0},
+             {"Naziv artikla", ftString, 30}},
+            {});
+  MakeTable(ParadoxPath("src"), "SAMO", {{"B", ftBlob, 0}, {"M", ftMemo, 0}}, {});
+  EXPECT_EQ(CreateText("ARTIKLI", dkSqlServer),
+            "CREATE TABLE ARTIKLI(SIFRA INTEGER NULL, NAZIV CHAR(30) NULL, SLIKA IMAGE NULL)");
+  EXPECT_EQ(CreateText("FIRST", dkInterBase),
+            "CREATE TABLE FIRST(SIFRA INTEGER, \"Naziv artikla\" CHAR(30), SLIKA BLOB, OPIS BLOB)");
+  EXPECT_EQ(CreateText("SAMO", dkSqlServer), "CREATE TABLE SAMO(B IMAGE NULL, M TEXT NULL)");
+}
+
+TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
+  MakeTable(ParadoxPath("src"), "DATUMI",
+            {{"ID", ftInteger, 0}, {"DT", ftDateTime, 0}, {"D", ftDate, 0}, {"T", ftTime, 0}},
+            {
+                {Int(1), Stamp(2001, 3, 4, 15, 30), Stamp(2001, 3, 4), Stamp(1899, 12, 30, 15, 30)},
+                {Int(2), Stamp(1899, 12, 30), Null(), Null()},
+                {Int(3), Stamp(1850, 6, 1, 10, 0), Stamp(1900, 1, 1), Null()},
+                {Int(4), Null(), Stamp(1600, 2, 29), Null()},
+            });
+  Tick("DATUMI");
+  for (const TDatabaseKind kind : {dkParadox, dkInterBase}) {
+    SCOPED_TRACE(int(kind));
+    const std::string dest =
+        kind == dkParadox ? ParadoxDirectory("dest") : InterBaseDatabase("dest");
+    TTransferRun run = Run(dest, kind);
+    run.TransferDatabase(TTransferMode::tmSingle);
+    EXPECT_TRUE(errorLog.Lines().empty());
+    ASSERT_TRUE(OpenByAlias(destDatabase, dest, kind, true));
+    destTable.Close();
+    destTable.SetDatabaseName("dbDesno");
+    destTable.SetTableName("DATUMI");
+    destTable.Open();
+    const auto got = Records(destTable);
+    destTable.Close();
+    destDatabase.Close();
+    const std::vector<std::vector<Variant>> want = {
+        {Int(1), Stamp(2001, 3, 4, 15, 30), Stamp(2001, 3, 4), Stamp(1899, 12, 30, 15, 30)},
+        {Int(2), Null(), Null(), Null()},
+        {Int(3), Stamp(1950, 6, 1, 10, 0), Stamp(1900, 1, 1), Null()},
+        {Int(4), Null(), Null(), Null()},
+    };
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t r = 0; r < want.size(); ++r)
+      for (std::size_t c = 0; c < want[r].size(); ++c) {
+        SCOPED_TRACE("record " + std::to_string(r) + " field " + std::to_string(c));
+        ASSERT_EQ(got[r][c].IsNull(), want[r][c].IsNull()) << got[r][c].ToString();
+        if (!want[r][c].IsNull()) {
+          const double g = c == 0 ? double(got[r][c].ToInt64()) : got[r][c].ToDateTime();
+          const double w = c == 0 ? double(want[r][c].ToInt64()) : want[r][c].ToDateTime();
+          EXPECT_NEAR(g, w, 1e-6);
+        }
+      }
+  }
+}
+
+TEST_F(EdgeCases, ABinaryObjectAboveTheLimitIsLoggedAndTheRecordStillArrives) {
+  const Bytes limit(400000, 0x5A);
+  const Bytes over(400001, 0xA5);
+  MakeTable(ParadoxPath("src"), "SLIKE", {{"ID", ftInteger, 0}, {"DATA", ftBlob, 0}},
+            {{Int(1), Variant::FromBytes(limit)}, {Int(2), Variant::FromBytes(over)}});
+  Tick("SLIKE");
+  const std::string dest = ParadoxDirectory("dest");
+  TTransferRun run = Run(dest, dkParadox);
+  run.TransferDatabase(TTransferMode::tmSingle);
+  EXPECT_EQ(errorLog.Lines(),
+            std::vector<std::string>{" <-Tabela-> SLIKE (ID:2) <-Napaka-> BLOB ni "
+                                     "prenešen (390Kb>400Kb) <-Polje-> DATA"});
+  const auto got = ReadTable(ParadoxPath("dest"), "SLIKE");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0][1].ToBytes(), limit);
+  EXPECT_TRUE(got[1][1].IsNull());
+  EXPECT_EQ(Transfered("SLIKE"), 2);
+}
+
+TEST_F(EdgeCases, ARefusedRecordIsLoggedWithItsNonEmptyValuesAndTheOthersArrive) {
+  const std::vector<Column> columns = {
+      {"ID", ftInteger, 0}, {"A", ftString, 10}, {"B", ftString, 10}};
+  MakeTable(ParadoxPath("src"), "DVOJNIK", columns,
+            {{Int(1), Str(""), Str("x")}, {Int(2), Str("b"), Str("z")}});
+  // The destination already holds key 1, so the source's record 1 is refused.
+  const std::string dest = ParadoxDirectory("dest");
+  MakeTable(ParadoxPath("dest"), "DVOJNIK", columns, {{Int(1), Str("q"), Str("w")}}, "ID");
+  Tick("DVOJNIK");
+  TTransferOptions options;
+  options.AppendToExisting = true;
+  TTransferRun run = Run(dest, dkParadox, options);
+  run.SetCompanyRun(true);
+  run.SetCompanyName("Zelmora d.o.o.");
+  run.TransferDatabase(TTransferMode::tmSingle);
+
+  ASSERT_EQ(errorLog.Lines().size(), 2u);
+  EXPECT_EQ(errorLog.Lines()[0], "Podjetje: Zelmora d.o.o.");
+  const std::string& line = errorLog.Lines()[1];
+  EXPECT_TRUE(line.starts_with(" <-Tabela-> DVOJNIK <-Napaka-> ")) << line;
+  EXPECT_TRUE(line.ends_with(" <-Zapis-> 1;x")) << line;
+  EXPECT_TRUE(run.CompanyHeaderLogged());
+  EXPECT_EQ(Transfered("DVOJNIK"), 1);
+  EXPECT_EQ(ReadTable(ParadoxPath("dest"), "DVOJNIK"),
+            (std::vector<std::vector<Variant>>{{Int(1), Str("q"), Str("w")},
+                                               {Int(2), Str("b"), Str("z")}}));
+}
+
+std::vector<std::vector<Variant>> Numbered(int count) {
+  std::vector<std::vector<Variant>> rows;
+  for (int i = 1; i <= count; ++i) rows.push_back({Int(i), Str("zapis " + std::to_string(i))});
+  return rows;
+}
+const std::vector<Column> kNumbered = {{"ID", ftInteger, 0}, {"TEKST", ftString, 20}};
+
+TEST_F(EdgeCases, ProgressIsWrittenEveryFiftyRecordsAndTheFinalCountAtTheEnd) {
+  MakeTable(ParadoxPath("src"), "STO20", kNumbered, Numbered(120));
+  Tick("STO20", "T", 120);
+  TTransferRun run = Run(ParadoxDirectory("dest"), dkParadox);
+  struct Seen {
+    int processed, copied, statusRow, ofCount;
+  };
+  std::vector<Seen> seen;
+  run.OnProgress = [&](const TTransferProgress& p) {
+    seen.push_back({p.Processed, p.Copied,
+                    status.FieldByName(kStatusRecordTransferedField).AsInteger(),
+                    p.TableRecordCount});
+  };
+  run.TransferDatabase(TTransferMode::tmSingle);
+  // Two pumps during the copy, then the table is done.
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ((std::vector<int>{seen[0].processed, seen[0].copied, seen[0].statusRow}),
+            (std::vector<int>{50, 50, 50}));
+  EXPECT_EQ((std::vector<int>{seen[1].processed, seen[1].copied, seen[1].statusRow}),
+            (std::vector<int>{100, 100, 100}));
+  EXPECT_EQ(seen[2].copied, 120);
+  EXPECT_EQ(seen[0].ofCount, 120);
+  EXPECT_EQ(Transfered("STO20"), 120);
+}
+
+TEST_F(EdgeCases, AnAbortStopsAtTheNextFiftiethRecordWithWhatArrivedCommitted) {
+  MakeTable(ParadoxPath("src"), "TISOC", kNumbered, Numbered(1000));
+  MakeTable(ParadoxPath("src"), "ZADNJA", kNumbered, Numbered(3));
+  Tick("TISOC");
+  Tick("ZADNJA");
+  const std::string dest = InterBaseDatabase("dest");
+  TTransferRun run = Run(dest, dkInterBase);
+  // The operator clicks while records 51 to 100 are copied; the click is taken in by the
+  // pumping after record 100.
+  bool clicked = false;
+  int pumps = 0;
+  UiSeams seams;
+  seams.processMessages = [&] {
+    if (++pumps == 2) clicked = true;
+  };
+  ScopedUiSeams scoped(seams);
+  run.AbortRequested = [&] { return clicked; };
+  run.TransferDatabase(TTransferMode::tmSingle);
+  EXPECT_EQ(Transfered("TISOC"), 100);
+  EXPECT_EQ(Transfered("ZADNJA"), 0);
+  ASSERT_TRUE(OpenByAlias(destDatabase, dest, dkInterBase, true));
+  TQuery count;
+  count.SetDatabaseName("dbDesno");
+  count.SQL().Add("SELECT COUNT(*) FROM TISOC");
+  count.Open();
+  EXPECT_EQ(count.Fields(0).AsInteger(), 100);
+  count.Close();
+  // The walk ended too: the next table was never created.
+  TStringList names;
+  destDatabase.GetTableNames(names);
+  EXPECT_EQ(names.Count(), 1);
+}
+
+TEST_F(EdgeCases, AnExistingTableIsSkippedAppendedToOrDroppedAndCreatedAnew) {
+  MakeTable(ParadoxPath("src"), "OBSTAJA", kNumbered, Numbered(3));
+  struct Case {
+    const char* name;
+    bool drop;
+    bool append;
+    std::vector<std::int64_t> ids;  // at the destination afterwards
+    int transfered;
+  };
+  const Case cases[] = {
+      {"neither: skipped", false, false, {7}, 0},
+      {"append", false, true, {7, 1, 2, 3}, 3},
+      {"drop", true, false, {1, 2, 3}, 3},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string destName = "dest" + std::to_string(n++);
+    const std::string dest = ParadoxDirectory(destName);
+    // Another layout of the same name: only a drop makes the source's layout.
+    MakeTable(ParadoxPath(destName), "OBSTAJA", {{"ID", ftInteger, 0}, {"STARO", ftFloat, 0}},
+              {{Int(7), Variant::FromFloat(1.5)}});
+    status.First();
+    while (!status.Eof()) status.Delete();
+    Tick("OBSTAJA");
+    TTransferOptions options;
+    options.DropExisting = c.drop;
+    options.AppendToExisting = c.append;
+    TTransferRun run = Run(dest, dkParadox, options);
+    run.TransferDatabase(TTransferMode::tmSingle);
+    const auto rows = ReadTable(ParadoxPath(destName), "OBSTAJA");
+    std::vector<std::int64_t> ids;
+    for (const auto& row : rows) ids.push_back(row[0].ToInt64());
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(Transfered("OBSTAJA"), c.transfered);
+    EXPECT_TRUE(errorLog.Lines().empty());
+  }
+}
+
+}  // namespace
+}  // namespace selvane::transfertest

@@ -1,0 +1,240 @@
+// Desktop tables into an ODBC destination, through the real SQLite and PostgreSQL drivers:
+// every value arrives, refused records are logged one by one while the rest of their batch
+// arrives, and a refused CREATE writes one line.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include "TransferFixture.h"
+
+#include "support/RealDrivers.h"
+
+namespace selvane::transfertest {
+namespace {
+
+using test::RealDriver;
+
+class OdbcDestination : public TransferFixture, public ::testing::WithParamInterface<RealDriver> {
+ protected:
+  std::string source = ParadoxDirectory("src");
+
+  OdbcDestination() { GetParam().UseDataSource(destConnection); }
+  ~OdbcDestination() override {
+    try {
+      destConnection.Disconnect();
+    } catch (...) {
+    }
+  }
+
+  TTransferRun Run(TTransferOptions options = {}) {
+    objects_ = std::make_unique<TTransferObjects>(Objects());
+    TTransferEnds ends = DesktopEnds(source, dkParadox, GetParam().dataSource, dkSqlServer);
+    TTransferRun run(*objects_, ends, options);
+    Hook(run);
+    // The fixture's connection settings stay: the run connects by them.
+    run.ConnectDataSource = [](THdbc& connection, const std::string&, bool) {
+      connection.Connect();
+      return true;
+    };
+    return run;
+  }
+
+  // Runs one statement at the destination.
+  void Exec(const std::string& sql) {
+    destConnection.Connect();
+    THstmt statement;
+    statement.SetHdbc(&destConnection);
+    statement.SetSQL(sql);
+    statement.Execute();
+  }
+
+  void Drop(const std::string& table) {
+    try {
+      Exec("DROP TABLE " + table);
+    } catch (const std::exception&) {
+    }
+  }
+
+  // The value of one cell in upper-case hex digits, by the database's own function.
+  std::string HexOf(const std::string& table, const std::string& column, int record) {
+    const std::string quoted = "\"" + column + "\"";
+    THstmt hex;
+    hex.SetHdbc(&destConnection);
+    hex.SetSQL(
+        "SELECT " +
+        (GetParam().serverBased ? "UPPER(ENCODE(" + quoted + ", 'hex'))" : "HEX(" + quoted + ")") +
+        " FROM " + table);
+    hex.Execute();
+    for (int i = 0; i <= record; ++i)
+      if (!hex.FetchNext()) return "(no record)";
+    return hex.ColString(1);
+  }
+
+ private:
+  std::unique_ptr<TTransferObjects> objects_;
+};
+
+// Compares one cell of the destination with what the source value should have become.
+std::string Hex(const Bytes& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const auto b : bytes) {
+    text += digits[b >> 4];
+    text += digits[b & 15];
+  }
+  return text;
+}
+
+void ExpectCell(THstmt& row, int col, const Variant& expected, const std::string& where,
+                const std::function<std::string()>& hex) {
+  if (expected.IsNull() || row.CellNull(col, 1)) {
+    EXPECT_EQ(row.CellNull(col, 1), expected.IsNull()) << where << ": " << row.CellString(col, 1);
+    return;
+  }
+  switch (expected.VarType()) {
+    case Variant::Type::Integer:
+      EXPECT_EQ(row.CellLargeint(col, 1), expected.ToInt64()) << where;
+      return;
+    case Variant::Type::Float:
+      EXPECT_DOUBLE_EQ(row.CellDouble(col, 1), expected.ToDouble()) << where;
+      return;
+    case Variant::Type::Currency:
+      EXPECT_NEAR(row.CellDouble(col, 1), expected.ToDouble(), 1e-9) << where;
+      return;
+    case Variant::Type::DateTime: {
+      const TTimeStamp s = row.CellTimeStamp(col, 1);
+      const TDateTime got = CombineDateTime(
+          EncodeDate(s.year, s.month, s.day),
+          EncodeTime(s.hour, s.minute, s.second, static_cast<int>(s.fraction / 1000000)));
+      EXPECT_NEAR(got, expected.ToDateTime(), 1.0 / 86400000.0) << where;
+      return;
+    }
+    case Variant::Type::Bytes:
+      // Read through the hex form: not every driver describes a binary column as binary.
+      EXPECT_EQ(hex(), Hex(expected.ToBytes())) << where;
+      return;
+    default:
+      EXPECT_EQ(WithoutTrailingBlanks(row.CellString(col, 1)),
+                WithoutTrailingBlanks(expected.ToString()))
+          << where;
+  }
+}
+
+const char* const kTables[][2] = {
+    {"pxlib-testdata/TypSammlung.DB", "TYPSAMMLUNG"}, {"paradoxdriver/db/fields.db", "FIELDS"},
+    {"paradoxdriver/db/CUSTOMER.DB", "CUSTOMER"},     {"paradoxdriver/db/ORDERS.DB", "ORDERS"},
+    {"paradoxdriver/fields/date7.db", "DATE7"},
+};
+
+TEST_P(OdbcDestination, EveryValueOfRealTablesArrives) {
+  if (!std::filesystem::exists(TestData())) GTEST_SKIP() << "no Paradox test data";
+  for (const auto& [file, name] : kTables) {
+    CopyParadoxTable(TestData() / file, ParadoxPath("src"), name);
+    Tick(name);
+  }
+  TTransferOptions options;
+  options.DropExisting = true;
+  TTransferRun run = Run(options);
+  run.TransferDatabase(TTransferMode::tmSingle);
+  EXPECT_TRUE(errorLog.Lines().empty()) << errorLog.Lines().front();
+
+  ASSERT_TRUE(OpenByAlias(sourceDatabase, source, dkParadox, true));
+  destConnection.Connect();
+  for (const auto& [file, name] : kTables) {
+    SCOPED_TRACE(name);
+    sourceTable.Close();
+    sourceTable.SetDatabaseName("dbLevo");
+    sourceTable.SetTableName(name);
+    sourceTable.Open();
+    THstmt rows;
+    rows.SetHdbc(&destConnection);
+    rows.SetSQL(std::string("SELECT * FROM ") + name);
+    rows.Execute();
+    int records = 0;
+    for (sourceTable.First(); !sourceTable.Eof(); sourceTable.Next(), ++records) {
+      ASSERT_TRUE(rows.FetchNext()) << "record " << records << " missing";
+      for (int i = 0; i < sourceTable.FieldCount(); ++i) {
+        const TField& from = sourceTable.Fields(i);
+        const int col = rows.ColByName(from.FieldName());
+        ExpectCell(rows, col, Expected(from),
+                   from.FieldName() + " record " + std::to_string(records),
+                   [&] { return HexOf(name, rows.ColNames().Strings(col - 1), records); });
+      }
+    }
+    EXPECT_FALSE(rows.FetchNext());
+    rows.Close();
+    EXPECT_EQ(Transfered(name), records);
+    Drop(name);
+  }
+}
+
+TEST_P(OdbcDestination, RefusedRecordsOfABatchAreLoggedOneByOneAndTheOthersArrive) {
+  const std::string table = test::UniqueName("PAKET");
+  TTable make;
+  make.SetDatabaseName(ParadoxPath("src").string());
+  make.SetTableName(table);
+  make.FieldDefs().Add("ID", ftInteger, 0);
+  make.FieldDefs().Add("A", ftString, 10);
+  make.FieldDefs().Add("B", ftString, 10);
+  make.CreateTable();
+  make.Open();
+  for (int i = 1; i <= 120; ++i)
+    make.AppendRecord({Variant::FromInteger(i), Variant::FromString(i == 77 ? "" : "a"),
+                       Variant::FromString(i == 77 ? "x" : "b")});
+  make.Close();
+  // The destination exists with a key: records 1 and 77 are refused.
+  Exec("CREATE TABLE " + table + " (ID INTEGER PRIMARY KEY, A CHAR(10), B CHAR(10))");
+  Exec("INSERT INTO " + table + " (ID, A, B) VALUES (1, 'q', 'w')");
+  Exec("INSERT INTO " + table + " (ID, A, B) VALUES (77, 'q', 'w')");
+  Tick(table);
+  TTransferOptions options;
+  options.AppendToExisting = true;
+  TTransferRun run = Run(options);
+  run.TransferDatabase(TTransferMode::tmSingle);
+
+  // One line for the refused CREATE, then one per refused record.
+  ASSERT_EQ(errorLog.Lines().size(), 3u);
+  EXPECT_TRUE(errorLog.Lines()[0].starts_with(" <-Tabela-> " + table + " <-Napaka-> '"))
+      << errorLog.Lines()[0];
+  EXPECT_TRUE(errorLog.Lines()[1].ends_with(" <-Zapis-> 1;a;b")) << errorLog.Lines()[1];
+  EXPECT_TRUE(errorLog.Lines()[2].ends_with(" <-Zapis-> 77;x")) << errorLog.Lines()[2];
+  EXPECT_EQ(Transfered(table), 118);
+  destConnection.Connect();
+  THstmt count;
+  count.SetHdbc(&destConnection);
+  count.SetSQL("SELECT COUNT(*) FROM " + table);
+  count.Execute();
+  ASSERT_TRUE(count.FetchNext());
+  EXPECT_EQ(count.ColInteger(1), 120);
+  count.Close();
+  Drop(table);
+}
+
+TEST_P(OdbcDestination, ARefusedCreateWritesOneLineAndADropNone) {
+  const std::string table = test::UniqueName("OBSTAJA");
+  TTable make;
+  make.SetDatabaseName(ParadoxPath("src").string());
+  make.SetTableName(table);
+  make.FieldDefs().Add("ID", ftInteger, 0);
+  make.CreateTable();
+  make.Open();
+  make.AppendRecord({Variant::FromInteger(5)});
+  make.Close();
+  Exec("CREATE TABLE " + table + " (ID INTEGER)");
+  Tick(table);
+  TTransferRun run = Run();
+  EXPECT_FALSE(run.DropTable("NI_TAKE_TABELE_" + table));
+  run.TransferDatabase(TTransferMode::tmSingle);
+  ASSERT_EQ(errorLog.Lines().size(), 1u);
+  EXPECT_TRUE(errorLog.Lines()[0].starts_with(" <-Tabela-> " + table + " <-Napaka-> '"));
+  EXPECT_TRUE(errorLog.Lines()[0].ends_with("'"));
+  // Without append the table is skipped: its row keeps what it had.
+  EXPECT_EQ(Transfered(table), 0);
+  Drop(table);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDriver, OdbcDestination, ::testing::ValuesIn(test::RealDrivers()),
+                         test::DriverTestName);
+
+}  // namespace
+}  // namespace selvane::transfertest
