@@ -83,15 +83,18 @@ void TSQLPrijavaF::bPrijavaClick() {
   }
   LoginHdbc->SetUserName(eUserName->text().toStdString());
   LoginHdbc->SetPassword(ePassword->text().toStdString());
+  std::string failure;
   try {
     LoginHdbc->Connect();
-  } catch (const std::exception& e) {
-    if (MessageDlg(LoginRetryQuestion(e.what()), TMsgDlgType::mtConfirmation,
-                   TMsgDlgButtons::mbYesNo) != TModalResult::mrYes)
-      reject();
+    accept();
     return;
+  } catch (const std::exception& e) {
+    failure = e.what();
   }
-  accept();
+  // Asked outside the handler, so that the failure is gone before another attempt.
+  if (MessageDlg(LoginRetryQuestion(failure), TMsgDlgType::mtConfirmation,
+                 TMsgDlgButtons::mbYesNo) != TModalResult::mrYes)
+    reject();
 }
 
 }  // namespace selvane

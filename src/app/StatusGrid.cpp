@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTimer>
 
+#include "core/Exception.h"
 #include "core/UiSeams.h"
 #include "dataset/Field.h"
 #include "desktop/Table.h"
@@ -59,7 +60,12 @@ void TStatusGridModel::Reload() {
   std::vector<Row> rows;
   if (table_.Active()) {
     reloading_ = true;
-    const TBookmark current = table_.Bookmark();
+    // The table's key, not a bookmark, finds the current row again: a bookmark taken right
+    // after a row was appended does not always lead back to it.
+    const bool hadRow = !table_.IsEmpty();
+    const std::string current =
+        hadRow ? table_.FieldByName(kStatusTableNameField).AsString() : std::string();
+    int currentIndex = -1;
     table_.DisableControls();
     try {
       for (table_.First(); !table_.Eof(); table_.Next()) {
@@ -69,10 +75,12 @@ void TStatusGridModel::Reload() {
         row.no = table_.FieldByName(kStatusNoField).AsInteger();
         row.recordCount = table_.FieldByName(kStatusRecordCountField).AsInteger();
         row.recordTransfered = table_.FieldByName(kStatusRecordTransferedField).AsInteger();
-        row.bookmark = table_.Bookmark();
+        if (hadRow && currentIndex < 0 && row.tableName == current)
+          currentIndex = static_cast<int>(rows.size());
         rows.push_back(std::move(row));
       }
-      if (!current.empty()) table_.GotoBookmark(current);
+      table_.First();
+      if (currentIndex > 0) table_.MoveBy(currentIndex);
     } catch (...) {
       table_.EnableControls();
       reloading_ = false;
@@ -157,7 +165,10 @@ bool TStatusGridModel::setData(const QModelIndex& index, const QVariant& value, 
   // Called by the view from the event loop, which no failure may reach.
   bool written = false;
   RunHandler([&] {
-    table_.GotoBookmark(row.bookmark);
+    table_.First();
+    if (index.row() > 0) table_.MoveBy(index.row());
+    if (table_.FieldByName(kStatusTableNameField).AsString() != row.tableName)
+      throw EDatabaseError("Record not found");
     table_.Edit();
     table_.FieldByName(kStatusTransferField).SetAsString(transfer);
     table_.Post();

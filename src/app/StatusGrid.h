@@ -44,7 +44,6 @@ class TStatusGridModel : public QAbstractTableModel, private TDataLink {
     std::int32_t no = 0;
     std::int32_t recordCount = 0;
     std::int32_t recordTransfered = 0;
-    TBookmark bookmark;
   };
 
   void DataEvent(TDataEvent event, const TField* field) override;

@@ -64,6 +64,7 @@ std::vector<std::string> SqlServerDataSources(TOEAdministrator& administrator) {
 
 bool ConnectDataSource(THdbc& connection, const std::string& dataSource, bool useName,
                        const TLoginDialog& login) {
+  std::string failure;
   try {
     connection.Disconnect();
     if (useName) {
@@ -75,13 +76,15 @@ bool ConnectDataSource(THdbc& connection, const std::string& dataSource, bool us
     connection.Connect();
     return true;
   } catch (const std::exception& e) {
-    const std::string question =
-        kLoginFailed + std::string(e.what()) + "\r\n\r\n" + kTryAnotherUser;
-    if (MessageDlg(question, TMsgDlgType::mtConfirmation, TMsgDlgButtons::mbYesNo) !=
-        TModalResult::mrYes)
-      return false;
-    return login && login(connection);
+    failure = e.what();
   }
+  // Asked only once the failure is let go of: the last copy of a connection failure tears its
+  // connection down, and would take the login's connection with it.
+  const std::string question = kLoginFailed + failure + "\r\n\r\n" + kTryAnotherUser;
+  if (MessageDlg(question, TMsgDlgType::mtConfirmation, TMsgDlgButtons::mbYesNo) !=
+      TModalResult::mrYes)
+    return false;
+  return login && login(connection);
 }
 
 std::string LoginRetryQuestion(const std::string& failure) {

@@ -67,6 +67,8 @@ bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
   Busy(with, true);
   bool connected = false;
   try {
+    // Built first, so that a name refused never reaches the server.
+    const std::string statement = CreateDatabaseStatement(database, path, size);
     with.Hdbc.Disconnect();
     with.Hdbc.Attributes().Clear();
     with.Hdbc.Attributes().Add("SERVER=" + server);
@@ -74,7 +76,7 @@ bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
     with.Hdbc.SetPassword(with.Password);
     with.Hdbc.Connect();
     connected = true;
-    with.Hstmt.SetSQL(CreateDatabaseStatement(database, path, size));
+    with.Hstmt.SetSQL(statement);
     with.Hstmt.Execute();
   } catch (const std::exception& e) {
     Busy(with, false);

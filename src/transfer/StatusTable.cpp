@@ -13,9 +13,16 @@ namespace {
 
 constexpr const char* kCountFormat = "#,###,###,##0";
 
+// The table is named by its file path, so that making it needs nothing of the engine's
+// configuration; its statements run in the directory that path names.
+std::string DirectoryOf(const TTable& table) {
+  if (!table.DatabaseName().empty()) return table.DatabaseName();
+  return std::filesystem::path(table.TableName()).parent_path().string();
+}
+
 void RunOnStatusTable(TTable& table, TQuery& query, const std::string& statement) {
   query.Close();
-  query.SetDatabaseName(table.DatabaseName());
+  query.SetDatabaseName(DirectoryOf(table));
   query.SQL().Clear();
   query.SQL().Add(statement);
   query.ExecSQL();
@@ -58,8 +65,8 @@ void DefineStatusTable(TTable& table) {
 
 void CreateStatusTable(TTable& table, const std::string& directory) {
   table.Close();
-  table.SetDatabaseName(directory);
-  table.SetTableName(kStatusTableName);
+  table.SetDatabaseName("");
+  table.SetTableName((std::filesystem::path(directory) / kStatusTableName).string());
   DefineStatusTable(table);
   table.CreateTable();
   table.Open();

@@ -54,8 +54,9 @@ std::string StatusTableDirectory();
 // The table must be closed.
 void DefineStatusTable(TTable& table);
 
-// Points `table` at `directory` and the name "SelvaneStatus", creates the file (an existing
-// one is replaced) and opens it.
+// Names `table` by the path of "SelvaneStatus" in `directory` (no database name, so nothing of
+// the engine's alias configuration is needed), creates the file (an existing one is replaced)
+// and opens it.
 void CreateStatusTable(TTable& table, const std::string& directory);
 
 // Readies the status table for a refill: empties it with "DELETE FROM SelvaneStatus" when it

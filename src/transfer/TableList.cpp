@@ -85,8 +85,8 @@ bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
                     const std::string& dataSource, TTable& statusTable, const TLoginDialog& login,
                     const TTableListHooks& hooks) {
   if (!ConnectDataSource(connection, dataSource, true, login)) return false;
-  statement.Close();
   statement.SetHdbc(&connection);
+  statement.Close();
   const TStringList names = CatalogTableNames(connection, catalog);
   ListCounted(names, statusTable, hooks, [&](const std::string& name) {
     statement.Close();
@@ -110,8 +110,8 @@ void ListDesktopTableNames(TDatabase& source, TTable& statusTable) {
 
 void ListOdbcTableNames(THdbc& connection, THstmt& statement, TOECatalog& catalog,
                         TTable& statusTable) {
-  statement.Close();
   statement.SetHdbc(&connection);
+  statement.Close();
   const TStringList names = CatalogTableNames(connection, catalog);
   statement.Close();
   ListUncounted(names, statusTable);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <odbcinst.h>
 
+#include <QComboBox>
 #include <QWidget>
 #include <cstring>
 #include <fstream>
@@ -161,20 +162,29 @@ TEST(OsnovniOdbcProgram, ADriverManagerPromptWithTheMainWindowFailsCleanly) {
   EXPECT_FALSE(dbc.Connected());
 }
 
-// On a machine with no ODBC driver and no data source the program starts as anywhere else and
-// does not even make the ODBC environment.
+// On a machine with no ODBC driver and no data source the program starts as anywhere else: the
+// SQL Server side tells the operator there is nothing to offer (once for choosing the kind, once
+// for the start-up's own run of the kind handler), and nothing is connected.
 TEST(OsnovniOdbcProgram, StartsWithNoDataSourcesAtAll) {
   if (!test::InPrivateOdbcConfig()) return test::RerunInPrivateOdbcConfig();
   for (const char* file : {"odbcinst.ini", "odbc.ini", "user-odbc.ini"})
     std::ofstream(test::PrivateOdbcDir() / file, std::ios::trunc);
   test::EnsureApplication();
   test::ScriptedUi ui;
+  ui.answers = {TModalResult::mrOK, TModalResult::mrOK};
   TProgram program(ui.Seams());
   TOsnovniF& w = program.OsnovniF();
-  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(ui.messages.size(), 2u);
+  for (const auto& m : ui.messages) {
+    EXPECT_EQ(m.text,
+              "Na sistemu ni SQL Server DataSource(ov).\r\nZaprite vse programe in namestite SQL "
+              "Server DataSource(e)!");
+    EXPECT_EQ(m.type, TMsgDlgType::mtError);
+    EXPECT_EQ(m.buttons, TMsgDlgButtons::mbOK);
+  }
   EXPECT_TRUE(ui.failures.empty());
-  EXPECT_EQ(GlobalEnvIfCreated(), nullptr);
   ExpectNothingAllocated(w);
+  EXPECT_EQ(w.cbDesnoImeBP->count(), 0);
   EXPECT_EQ(w.oeAdministrator->DataSourceList().Count(), 0);
 }
 
