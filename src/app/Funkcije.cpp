@@ -27,4 +27,9 @@ std::string TempDirectory() {
 
 std::string RootDirectory() { return "/"; }
 
+std::string HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? home : RootDirectory();
+}
+
 }  // namespace selvane

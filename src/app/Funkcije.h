@@ -8,7 +8,11 @@ namespace selvane {
 // selvane::Exception when the directory named by the environment does not exist.
 std::string TempDirectory();
 
-// The folder the file dialogs start in: the root of the file system.
+// The root of the file system.
 std::string RootDirectory();
+
+// The current user's home folder ($HOME), where the company table dialogs start; the root
+// when HOME is unset or empty.
+std::string HomeDirectory();
 
 }  // namespace selvane

@@ -47,6 +47,7 @@ TOsnovniF::TOsnovniF(QWidget* parent) : QWidget(parent) {
   Sides[sdRight] = {dbDesno, hdbcDesno, qDesno, oehstmtDesno, cbDesnoImeBP};
 
   ConnectHandlers();
+  ConnectCompanyHandlers();
   RunHandler([this] { FormCreate(); });
   CentreOnScreen(*this);
 }
@@ -100,8 +101,8 @@ void TOsnovniF::FormCreate() {
 
   cbLevoPodjetjaClick(cbLevoPodjetja);
 
-  OpenDialog1.initialDir = RootDirectory();
-  SaveDialog1.initialDir = RootDirectory();
+  OpenDialog1.initialDir = HomeDirectory();
+  SaveDialog1.initialDir = HomeDirectory();
 }
 
 void TOsnovniF::bPrenosSmerClick() {

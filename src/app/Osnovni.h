@@ -27,6 +27,7 @@ class TComponent;
 class TDBNavigator;
 class TKreiraSQLDBF;
 class TRadioGroup;
+class TCompanyGridModel;
 class TSQLPrijavaF;
 class TStatusGridModel;
 struct TStartOptions;
@@ -70,6 +71,13 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // Bound to both "Vsa podjetja" boxes; `sender` is the box that changed.
   void cbLevoPodjetjaClick(QCheckBox* sender);
   void bPrekiniClick();
+  // Company tables. The open and create handlers serve both sides; `sender` decides which.
+  void sbLevoPodjetjaClick(QToolButton* sender);
+  void sbLevoPodjetjaCreateClick(QToolButton* sender);
+  void sbDesnoPodjetjaPrepisClick();
+  // Puts an open company table into the grid of the page "Podjetja" with the column widths
+  // of the kind's layout; false, with the grid as it was, when a field of the layout is missing.
+  bool ShowCompanyTable(TTable& table, TDatabaseKind kind);
   // `openByName`: the opening operations open the database by the name chosen in the list.
   void DatabaseNameChanged(bool openByName);
 
@@ -185,6 +193,7 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
 
   TDBNavigator* DBNavigator2 = nullptr;
   QTableView* wwDBGrid2 = nullptr;
+  TCompanyGridModel* dsPodjetja = nullptr;
 
   TDBNavigator* DBNavigator1 = nullptr;
   QPushButton* bSelectAll = nullptr;
@@ -218,6 +227,9 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void BuildParametersPage();
   void BuildErrorPage();
   void ConnectHandlers();
+  void ConnectCompanyHandlers();
+  // The company table, kind and path edit of the side whose company button was pressed.
+  void TakeCompanySide(TSideIndex side);
   void FormCreate();
   void SetUpStatusGrid();
   // After a data source was added or removed: lists of every side of kind SQL Server anew.

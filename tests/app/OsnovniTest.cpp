@@ -19,6 +19,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Controls.h"
+#include "app/Funkcije.h"
 #include "app/Osnovni.h"
 
 namespace selvane {
@@ -84,8 +85,8 @@ TEST_F(OsnovniTest, StartsWithParadoxLeftSqlServerRightLeftToRightCompanyModeOff
   EXPECT_FALSE(w.cbPrikazTabelSamRecords->isChecked());
   EXPECT_FALSE(w.AbortRequested);
   EXPECT_FALSE(w.CompanyRun);
-  EXPECT_EQ(w.OpenDialog1.initialDir, "/");
-  EXPECT_EQ(w.SaveDialog1.initialDir, "/");
+  EXPECT_EQ(w.OpenDialog1.initialDir, HomeDirectory());
+  EXPECT_EQ(w.SaveDialog1.initialDir, HomeDirectory());
   EXPECT_EQ(w.PageControl1->currentWidget(), w.tsNastavitve);
   EXPECT_TRUE(w.mError->toPlainText().isEmpty());
   EXPECT_TRUE(ui_.messages.empty());
@@ -167,7 +168,8 @@ TEST_F(OsnovniTest, ControlsCarryTheirCaptionsHintsAndSizes) {
 
   EXPECT_EQ(w.sbLevoPodjetjaCreate->toolTip(), "Kreiranje tabele podjetij");
   EXPECT_EQ(w.sbDesnoPodjetja->toolTip(), "Odpiranje tabele podjetij");
-  EXPECT_EQ(w.sbDesnoPodjetjaPrepis->toolTip(), "Prepis SQL tabele podjetij na C:\\Podjetje.db");
+  // The copy's place is a setting; OsnovniCompaniesTest checks the hint names it.
+  EXPECT_TRUE(w.sbDesnoPodjetjaPrepis->toolTip().startsWith("Prepis SQL tabele podjetij na "));
   EXPECT_EQ(w.findChild<QToolButton*>("sbLevoPodjetjaPrepis"), nullptr);
 
   for (QProgressBar* bar : {w.ProgressBar1, w.ProgressBar2, w.ProgressBar3}) {

@@ -1,0 +1,123 @@
+// The window's company tables: the open, create and copy buttons of the "Podjetja" groups and
+// the grid of the page "Podjetja".
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+
+#include "app/CompanyGridModel.h"
+#include "app/Funkcije.h"
+#include "app/Osnovni.h"
+#include "desktop/Table.h"
+#include "transfer/CompanyCopy.h"
+#include "transfer/CompanyTable.h"
+
+namespace selvane {
+namespace {
+
+constexpr const char* kWrongLayout = "Tabela podjetij nima pravega formata!";
+constexpr const char* kNotCreated = "Kreiranje tabele ni bilo uspešno!";
+
+// Display updates of a company table stay suspended while a dialog decides what it becomes,
+// however the handler ends.
+class SuspendedControls {
+ public:
+  explicit SuspendedControls(TTable& table) : table_(table) { table_.DisableControls(); }
+  ~SuspendedControls() { table_.EnableControls(); }
+  SuspendedControls(const SuspendedControls&) = delete;
+  SuspendedControls& operator=(const SuspendedControls&) = delete;
+
+ private:
+  TTable& table_;
+};
+
+}  // namespace
+
+void TOsnovniF::ConnectCompanyHandlers() {
+  dsPodjetja = new TCompanyGridModel(this);
+  wwDBGrid2->setModel(dsPodjetja);
+  for (QToolButton* button : {sbLevoPodjetja, sbDesnoPodjetja})
+    QObject::connect(button, &QToolButton::clicked, this, [this, button] {
+      RunHandler([this, button] { sbLevoPodjetjaClick(button); });
+    });
+  for (QToolButton* button : {sbLevoPodjetjaCreate, sbDesnoPodjetjaCreate})
+    QObject::connect(button, &QToolButton::clicked, this, [this, button] {
+      RunHandler([this, button] { sbLevoPodjetjaCreateClick(button); });
+    });
+  QObject::connect(sbDesnoPodjetjaPrepis, &QToolButton::clicked, this,
+                   [this] { RunHandler([this] { sbDesnoPodjetjaPrepisClick(); }); });
+}
+
+void TOsnovniF::TakeCompanySide(TSideIndex side) {
+  CurrentCompanyTable = side == sdLeft ? tLevoPodjetja : tDesnoPodjetja;
+  CurrentKind = KindOf(side);
+  CurrentCompanyEdit = side == sdLeft ? eLevoPodjetja : eDesnoPodjetja;
+}
+
+bool TOsnovniF::ShowCompanyTable(TTable& table, TDatabaseKind kind) {
+  try {
+    const auto widths = CompanyColumnWidths(table, kind);
+    dsPodjetja->SetDataSet(&table);
+    const int charWidth = QFontMetrics(wwDBGrid2->font()).averageCharWidth();
+    for (const TColumnWidth& width : widths)
+      wwDBGrid2->setColumnWidth(width.FieldIndex, width.Characters * charWidth);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TOsnovniF::sbLevoPodjetjaClick(QToolButton* sender) {
+  TakeCompanySide(sender == sbDesnoPodjetja ? sdRight : sdLeft);
+  TTable& table = *CurrentCompanyTable;
+  OpenDialog1.fileName = CompanyTableFileName(CurrentKind);
+  OpenDialog1.filter = CompanyTableFilter(CurrentKind);
+  {
+    SuspendedControls suspended(table);
+    const std::optional<std::string> path = OpenFileDialog(OpenDialog1);
+    if (!path) return;
+    if (!OpenCompanyTable(table, *path, CurrentKind)) {
+      MessageDlg(kWrongLayout, TMsgDlgType::mtWarning, TMsgDlgButtons::mbOK);
+      return;
+    }
+    if (cbPrikazPodjetijSam->isChecked())
+      ShowCompanyTable(table, CurrentKind);
+    else
+      table.Close();
+    CurrentCompanyEdit->setText(QString::fromStdString(*path));
+  }
+  dsPodjetja->Reload();
+}
+
+void TOsnovniF::sbLevoPodjetjaCreateClick(QToolButton* sender) {
+  TakeCompanySide(sender == sbDesnoPodjetjaCreate ? sdRight : sdLeft);
+  TTable& table = *CurrentCompanyTable;
+  SaveDialog1.fileName = CompanyTableFileName(CurrentKind);
+  SaveDialog1.filter = CompanyTableFilter(CurrentKind);
+  {
+    SuspendedControls suspended(table);
+    const std::optional<std::string> path = SaveFileDialog(SaveDialog1);
+    if (!path) return;
+    if (!CreateCompanyTable(table, *path, CurrentKind)) {
+      CurrentCompanyEdit->clear();
+      MessageDlg(kNotCreated, TMsgDlgType::mtError, TMsgDlgButtons::mbOK);
+      return;
+    }
+    if (cbPrikazPodjetijSam->isChecked())
+      ShowCompanyTable(table, CurrentKind);
+    else
+      table.Close();
+    CurrentCompanyEdit->setText(QString::fromStdString(*path));
+  }
+  dsPodjetja->Reload();
+}
+
+void TOsnovniF::sbDesnoPodjetjaPrepisClick() {
+  CopySqlCompanyTable(*tDesnoPodjetja, eDesnoPodjetja->text().toStdString());
+  dsPodjetja->Reload();
+}
+
+}  // namespace selvane
