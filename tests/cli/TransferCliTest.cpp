@@ -320,11 +320,11 @@ TEST_F(TransferCli, CompaniesWhoseDatabasesCannotBeCreatedAreListedLoggedAndSkip
                 (companies / "Podjetje.db").string(), (companies / "sqlPodjetje.db").string(),
                 "--server", "127.0.0.1:1"});
   EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
-  EXPECT_NE(outcome.out.find("Company Prvo podjetje -> 127.0.0.1:1, database FIRMA1"),
+  EXPECT_NE(outcome.out.find("  Prvo podjetje: database FIRMA1, not created, skipped\n"),
             std::string::npos)
       << outcome.out;
   // The second FIRMA1 takes its parent's name in front.
-  EXPECT_NE(outcome.out.find("Company Drugo podjetje -> 127.0.0.1:1, database subFIRMA1"),
+  EXPECT_NE(outcome.out.find("  Drugo podjetje: database subFIRMA1, not created, skipped\n"),
             std::string::npos)
       << outcome.out;
   const auto lines = Lines(clitest::ReadFile(errorLog));

@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include "transfer/CompanyTransfer.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -198,7 +200,7 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
   if (parsed.companies) {
     if (!parsed.tables.empty())
       throw EUsage("--table and --companies do not go together: a company run copies every table");
-    if (IsOdbcKind(parsed.source.kind) || !IsOdbcKind(parsed.dest.kind))
+    if (!CompanyTransferServes(parsed.source.kind, parsed.dest.kind))
       throw EUsage(
           "--companies copies from a paradox or interbase source to a sqlserver destination");
     if (parsed.server.empty())

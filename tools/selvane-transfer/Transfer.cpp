@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "OdbcDataSets.h"
 #include "Passwords.h"
@@ -20,8 +22,7 @@
 #include "odbc/Catalog.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
-#include "transfer/CompanyDatabaseName.h"
-#include "transfer/CompanyTable.h"
+#include "transfer/CompanyTransfer.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/OpenDatabase.h"
 #include "transfer/SqlDatabase.h"
@@ -262,103 +263,74 @@ int Summary(std::ostream& out, const ErrorLogFile& logFile, bool complete) {
   return complete ? 0 : 1;
 }
 
-// Company mode: every company of the source company table gets a database on the server,
-// named from its Database line, and every table of its own database copied into it; the
-// destination company table is rewritten with where each company went. A company whose
-// database cannot be created is skipped (the error log says why). True when every company
-// was created and copied in full.
-bool RunCompanies(const TTransferArguments& arguments, RunObjects& objects, TTransferRun& run,
+// Company mode (TCompanyTransfer): every company gets a database on the server and its tables
+// copied; the status table of each is printed as the company finishes, and at the end where
+// every company went. True when every company was created and copied in full.
+bool RunCompanies(const TTransferArguments& arguments, RunObjects& objects, TTransferRun& single,
                   const std::string& destPassword, bool live, bool show, std::ostream& out) {
-  const TEndArgument& source = arguments.source;
   TTable sourceCompanies;
   TTable destCompanies;
-  const bool sourceOpen =
-      OpenCompanyTable(sourceCompanies, arguments.sourceCompanyTable, source.kind);
-  const bool destOpen = OpenCompanyTable(destCompanies, arguments.destCompanyTable, dkSqlServer);
-  if (!sourceOpen || !destOpen) {
-    MessageDlg("Za Selvane podjetij morata biti odprti obe tabeli podjetij!",
-               TMsgDlgType::mtWarning, TMsgDlgButtons::mbOK);
-    return false;
-  }
-  while (!destCompanies.IsEmpty()) destCompanies.Delete();
-
   THdbc creationConnection;
   creationConnection.SetDriver("SQL Server");
   THstmt creationStatement;
   creationStatement.SetHdbc(&creationConnection);
-  TSqlDatabaseCreation creation{creationConnection,  creationStatement, objects.errorLog,
-                                arguments.dest.user, destPassword,      {}};
-
-  // Each company's own database at each end; the driver stands in for the alias.
-  run.ApplyCompanySettings = [&](TTransferRun&) {
-    TDatabase& database = objects.sourceDatabase;
-    database.Close();
-    database.SetAliasName("");
-    database.SetDriverName(source.kind == dkInterBase ? kInterBaseDriver : kParadoxDriver);
-    database.Params().Clear();
-    database.Params().Add(sourceCompanies.FieldByName("Database").AsString());
-    if (source.kind == dkInterBase) {
-      database.Params().Add("USER NAME=SYSDBA");
-      database.Params().Add("PASSWORD=" + InterBasePassword());
-    }
-    THdbc& connection = objects.destConnection;
-    connection.Disconnect();
-    connection.SetDataSource("");
-    TStringList attributes;
-    attributes.Add("SERVER=" + destCompanies.FieldByName("ServerName").AsString());
-    attributes.Add("DATABASE=" + destCompanies.FieldByName("DatabaseName").AsString());
-    connection.SetAttributes(attributes);
-    connection.SetDriver("SQL Server");
-  };
-  run.RefillStatusTable = [&](TTransferRun&) {
-    EmptyStatusTable(objects.status, objects.query);
-    ListDesktopTableNames(objects.sourceDatabase, objects.status);
-  };
+  TSqlDatabaseCreation creation{creationConnection, creationStatement, objects.errorLog,
+                                arguments.dest.user, destPassword, {}};
+  TTransferObjects runObjects = objects.Objects();
+  TCompanyTransfer companies(runObjects, single.Ends(), single.Options(), sourceCompanies,
+                             destCompanies, creation);
+  companies.OpenDesktopDatabase = single.OpenDesktopDatabase;
+  companies.ConnectDataSource = single.ConnectDataSource;
+  companies.AbortRequested = single.AbortRequested;
 
   bool complete = true;
-  TStringList usedNames;
-  for (sourceCompanies.First(); !sourceCompanies.Eof(); sourceCompanies.Next()) {
-    const std::string company = sourceCompanies.FieldByName("Podjetje").AsString();
-    destCompanies.Append();
-    destCompanies.FieldByName("Podjetje").SetAsString(company);
-    destCompanies.FieldByName("ServerName").SetAsString(arguments.server);
-    destCompanies.FieldByName("DatabaseName")
-        .SetAsString(
-            DeriveDatabaseName(sourceCompanies.FieldByName("Database").AsString(), usedNames));
-    destCompanies.Post();
-    const std::string database = destCompanies.FieldByName("DatabaseName").AsString();
-    out << "\nCompany " << company << " -> " << arguments.server << ", database " << database
-        << "\n"
+  std::set<std::string> transferred;
+  std::optional<TProgressPrinter> progress;
+  companies.OnProgress = [&](const TTransferProgress& p) { progress->Update(p); };
+  companies.OnCompanyStarted = [&](TTransferRun& run) {
+    transferred.insert(run.CompanyName());
+    out << "\nCompany " << run.CompanyName() << ": database "
+        << destCompanies.FieldByName("DatabaseName").AsString() << " on "
+        << destCompanies.FieldByName("ServerName").AsString() << "\n"
         << std::flush;
-    if (!CreateSqlDatabase(creation, arguments.server, database, arguments.dataPath, 0)) {
-      out << "The database could not be created; the company is skipped.\n";
-      complete = false;
-      continue;
-    }
-    run.SetCompanyRun(true);
-    run.SetCompanyName(company);
-    run.SetCompanyHeaderLogged(false);
-    TProgressPrinter progress(out, live, show);
-    run.OnProgress = [&](const TTransferProgress& p) { progress.Update(p); };
-    {
-      InterruptAsAbort interruptAsAbort;
-      run.TransferDatabase(TTransferMode::tmCompany);
-    }
-    progress.Finish();
-    if (run.CompanyHeaderLogged()) objects.errorLog.Append("------");
-
+    progress.emplace(out, live, show);
+  };
+  companies.OnCompanyFinished = [&](TTransferRun&) {
+    progress->Finish();
     // Company runs list without counting, so the records are those the copy took up.
     std::vector<TStatusRow> rows;
-    for (const auto& table : progress.Finished()) {
+    for (const auto& table : progress->Finished()) {
       rows.push_back({table.name, true, table.processed, table.copied});
       if (table.copied != table.processed) complete = false;
     }
     PrintStatusTable(out, rows);
+  };
+
+  TCompanyTransferSettings settings;
+  settings.SourceCompanyFile = arguments.sourceCompanyTable;
+  settings.DestCompanyFile = arguments.destCompanyTable;
+  settings.ServerName = arguments.server;
+  settings.DataPath = arguments.dataPath;
+  bool ran = false;
+  {
+    InterruptAsAbort interruptAsAbort;
+    ran = companies.Run(settings);
+  }
+  if (!ran) return false;
+
+  out << "\nCompanies (" << arguments.destCompanyTable << "):\n";
+  for (destCompanies.First(); !destCompanies.Eof(); destCompanies.Next()) {
+    const std::string company = destCompanies.FieldByName("Podjetje").AsString();
+    const bool copied = transferred.count(company) != 0;
+    complete = complete && copied;
+    out << "  " << company << ": database " << destCompanies.FieldByName("DatabaseName").AsString()
+        << (copied ? "" : ", not created, skipped") << "\n";
   }
   sourceCompanies.Close();
   destCompanies.Close();
   return complete;
 }
+
 }  // namespace
 
 int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ostream& err,
@@ -447,6 +419,9 @@ int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ost
     const bool show = arguments.progress != TTransferArguments::Progress::None;
 
     if (arguments.companies) {
+      // The companies' InterBase databases open with the setting's password, as in the window.
+      if (source.kind == dkInterBase)
+        setenv("SELVANE_INTERBASE_PASSWORD", sourcePassword.c_str(), 1);
       const bool complete = RunCompanies(arguments, objects, run, destPassword, live, show, out);
       return Summary(out, logFile, complete && !endFailed);
     }
