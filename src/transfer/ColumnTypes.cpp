@@ -45,7 +45,7 @@ std::string BaseType(TFieldType type, std::uint16_t size, TDatabaseKind kind) {
     case ftDate:
       return paradox || interbase ? "DATE" : "DATETIME";
     case ftTime:
-      return paradox || interbase ? "TIME" : "DATETIME";
+      return "TIME";
     case ftDateTime:
       return paradox || interbase ? "TIMESTAMP" : "DATETIME";
     case ftBytes:

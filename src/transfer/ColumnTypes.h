@@ -16,7 +16,7 @@
 // | ftCurrency             | MONEY              | DECIMAL(18,4)      | DECIMAL(18,4) NULL      |
 // | ftBCD                  | NUMERIC(32,4)      | DECIMAL(18,4)      | DECIMAL(18,4) NULL      |
 // | ftDate                 | DATE               | DATE               | DATETIME NULL           |
-// | ftTime                 | TIME               | TIME               | DATETIME NULL           |
+// | ftTime                 | TIME               | TIME               | TIME NULL               |
 // | ftDateTime             | TIMESTAMP          | TIMESTAMP          | DATETIME NULL           |
 // | ftBytes, ftVarBytes    | BYTES(n), n <= 255 | BLOB               | IMAGE NULL              |
 // | ftBlob, ftGraphic,     | BLOB               | BLOB               | IMAGE NULL              |
@@ -27,9 +27,9 @@
 //
 // The character limits are the destinations' own (InterBase's counted in four-byte UTF-8
 // characters). Paradox has no 64-bit integer, so those become an exact decimal. BCD values
-// keep four decimal places, which is what the data set model holds of them. SQL Server's
-// DATETIME serves dates and times alike, as the oldest servers have no other. A formatted
-// memo holds formatting codes with zero bytes in them, so it travels as binary.
+// keep four decimal places, which is what the data set model holds of them. A time of day
+// stays a TIME everywhere: as a date-time it would read back on 1899-12-30, the empty day. A
+// formatted memo holds formatting codes with zero bytes in them, so it travels as binary.
 //
 // Large-object columns (see IsLargeObjectColumn) are placed after all the others.
 

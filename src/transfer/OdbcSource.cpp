@@ -1,13 +1,27 @@
 #include "transfer/OdbcSource.h"
 
-#include "core/Exception.h"
+#include <exception>
+
+#include "odbcdataset/OEDataSet.h"
 
 namespace selvane {
 
-TDataSet& OpenOdbcSource(TwwOEDataSet&, THdbc&, const std::string& tableName) {
-  throw EDatabaseError("Cannot read ODBC table " + tableName + ": no ODBC data set in this build");
+TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::string& tableName) {
+  dataSet.Close();
+  dataSet.SetHdbc(&connection);
+  // Forward, one record at a time: no record cache, nothing kept for editing.
+  dataSet.SetCached(false);
+  dataSet.SetEditable(false);
+  dataSet.SetTableName(tableName);
+  dataSet.Open();
+  return dataSet;
 }
 
-void CloseOdbcSource(TwwOEDataSet&) {}
+void CloseOdbcSource(TwwOEDataSet& dataSet) {
+  try {
+    dataSet.Close();
+  } catch (const std::exception&) {
+  }
+}
 
 }  // namespace selvane

@@ -40,6 +40,8 @@ Variant CopiedDate(const TField& field) {
   const TDateTime value = field.AsDateTime();
   if (DatePart(value) == kEmptyDay) return Variant::Null();
   DateParts date = DecodeDate(value);
+  // Before year 1 there is no calendar to rebuild the date in (damaged files hold such days).
+  if (date.year < 1) return Variant::Null();
   // Two-digit years of old programs: 0099 and 1899 both meant 1999.
   if (date.year < 1900) date.year = date.year % 100 + 1900;
   const auto rebuilt = TryEncodeDate(date.year, date.month, date.day);

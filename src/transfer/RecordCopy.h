@@ -7,7 +7,8 @@
 // Values, by the source field's type:
 // - dates and date-times: a null value and the day 1899-12-30 (the model's empty date)
 //   arrive as null; a year below 1900 becomes 19yy (1850-06-01 arrives as 1950-06-01), and a
-//   date that does not exist then (1600-02-29 becoming 1900-02-29) arrives as null. The time
+//   date that does not exist then (1600-02-29 becoming 1900-02-29) or has no year of the
+//   calendar (before year 1) arrives as null. The time
 //   of day is kept.
 // - times arrive as they are.
 // - binary large objects (ftBlob) above the limit arrive as null with one error-log line;

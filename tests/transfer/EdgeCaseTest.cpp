@@ -69,7 +69,7 @@ TEST(ColumnTypes, EachFieldTypeGetsATypeThatHoldsItsValues) {
       {ftCurrency, 0, "MONEY", "DECIMAL(18,4)", "DECIMAL(18,4) NULL"},
       {ftBCD, 2, "NUMERIC(32,4)", "DECIMAL(18,4)", "DECIMAL(18,4) NULL"},
       {ftDate, 0, "DATE", "DATE", "DATETIME NULL"},
-      {ftTime, 0, "TIME", "TIME", "DATETIME NULL"},
+      {ftTime, 0, "TIME", "TIME", "TIME NULL"},
       {ftDateTime, 0, "TIMESTAMP", "TIMESTAMP", "DATETIME NULL"},
       {ftBytes, 16, "BYTES(16)", "BLOB", "IMAGE NULL"},
       {ftVarBytes, 300, "BLOB", "BLOB", "IMAGE NULL"},

@@ -57,12 +57,16 @@ class OdbcDestination : public TransferFixture, public ::testing::WithParamInter
 
   // The value of one cell in upper-case hex digits, by the database's own function.
   std::string HexOf(const std::string& table, const std::string& column, int record) {
+    return HexOf(GetParam(), table, column, record);
+  }
+  std::string HexOf(const RealDriver& driver, const std::string& table, const std::string& column,
+                    int record) {
     const std::string quoted = "\"" + column + "\"";
     THstmt hex;
     hex.SetHdbc(&destConnection);
     hex.SetSQL(
         "SELECT " +
-        (GetParam().serverBased ? "UPPER(ENCODE(" + quoted + ", 'hex'))" : "HEX(" + quoted + ")") +
+        (driver.serverBased ? "UPPER(ENCODE(" + quoted + ", 'hex'))" : "HEX(" + quoted + ")") +
         " FROM " + table);
     hex.Execute();
     for (int i = 0; i <= record; ++i)
@@ -231,6 +235,96 @@ TEST_P(OdbcDestination, ARefusedCreateWritesOneLineAndADropNone) {
   // Without append the table is skipped: its row keeps what it had.
   EXPECT_EQ(Transfered(table), 0);
   Drop(table);
+}
+
+// The other driver of the fixture: an ODBC source copies into it.
+const RealDriver& OtherDriver(const RealDriver& driver) {
+  return test::FindRealDriver(driver.name == "SQLite" ? "PostgreSQL" : "SQLite");
+}
+
+TEST_P(OdbcDestination, TablesOfAnOdbcSourceArriveInParadoxAndInAnotherOdbcDatabase) {
+  if (!std::filesystem::exists(TestData())) GTEST_SKIP() << "no Paradox test data";
+  // Names of this process only: the other driver's test writes into this driver's database.
+  std::vector<std::string> names;
+  for (const auto& [file, name] : kTables) {
+    // SQLite's driver describes an IMAGE column as VARCHAR(255), so binary values read from
+    // it are text of that size; the server kinds describe them as binary.
+    if (!GetParam().serverBased && std::string(name) == "FIELDS") continue;
+    names.push_back(test::UniqueName(name));
+    CopyParadoxTable(TestData() / file, ParadoxPath("src"), names.back());
+    Tick(names.back());
+  }
+  TTransferOptions options;
+  options.DropExisting = true;
+  {
+    TTransferRun load = Run(options);
+    load.TransferDatabase(TTransferMode::tmSingle);
+  }
+  ASSERT_TRUE(errorLog.Lines().empty()) << errorLog.Lines().front();
+
+  // This driver's database is now the source: into Paradox ...
+  GetParam().UseDataSource(sourceConnection);
+  const std::string paradox = ParadoxDirectory("dest");
+  auto connect = [](THdbc& connection, const std::string&, bool) {
+    connection.Connect();
+    return true;
+  };
+  TTransferObjects objects = Objects();
+  TTransferEnds toParadox = DesktopEnds("", dkSqlServer, paradox, dkParadox);
+  TTransferRun intoParadox(objects, toParadox, options);
+  Hook(intoParadox);
+  intoParadox.ConnectDataSource = connect;
+  intoParadox.TransferDatabase(TTransferMode::tmSingle);
+  EXPECT_TRUE(errorLog.Lines().empty()) << errorLog.Lines().front();
+
+  // ... and into the other driver's database.
+  OtherDriver(GetParam()).UseDataSource(destConnection);
+  TTransferEnds toOther = DesktopEnds("", dkSqlServer, "", dkSqlServer);
+  TTransferRun intoOther(objects, toOther, options);
+  Hook(intoOther);
+  intoOther.ConnectDataSource = connect;
+  intoOther.TransferDatabase(TTransferMode::tmSingle);
+  EXPECT_TRUE(errorLog.Lines().empty()) << errorLog.Lines().front();
+
+  ASSERT_TRUE(OpenByAlias(sourceDatabase, source, dkParadox, true));
+  ASSERT_TRUE(OpenByAlias(destDatabase, paradox, dkParadox, true));
+  destConnection.Connect();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    sourceTable.Close();
+    sourceTable.SetDatabaseName("dbLevo");
+    sourceTable.SetTableName(name);
+    sourceTable.Open();
+    destTable.Close();
+    destTable.SetDatabaseName("dbDesno");
+    destTable.SetTableName(name);
+    destTable.Open();
+    THstmt rows;
+    rows.SetHdbc(&destConnection);
+    rows.SetSQL("SELECT * FROM " + name);
+    rows.Execute();
+    int records = 0;
+    for (sourceTable.First(), destTable.First(); !sourceTable.Eof();
+         sourceTable.Next(), destTable.Next(), ++records) {
+      ASSERT_FALSE(destTable.Eof()) << "record " << records << " missing in Paradox";
+      ASSERT_TRUE(rows.FetchNext()) << "record " << records << " missing";
+      for (int i = 0; i < sourceTable.FieldCount(); ++i) {
+        const TField& from = sourceTable.Fields(i);
+        const std::string where = from.FieldName() + " record " + std::to_string(records);
+        ExpectSameValue(destTable.FieldByName(from.FieldName()).AsVariant(), Expected(from),
+                        "Paradox " + where);
+        const int col = rows.ColByName(from.FieldName());
+        ExpectCell(rows, col, Expected(from), where, [&] {
+          return HexOf(OtherDriver(GetParam()), name, rows.ColNames().Strings(col - 1), records);
+        });
+      }
+    }
+    rows.Close();
+    Drop(name);
+  }
+  destConnection.Disconnect();
+  GetParam().UseDataSource(destConnection);
+  for (const std::string& name : names) Drop(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDriver, OdbcDestination, ::testing::ValuesIn(test::RealDrivers()),

@@ -10,37 +10,6 @@
 namespace selvane::transfertest {
 namespace {
 
-// Compares as the destination field reads it back: the same type when both sides have it,
-// else the text of the value.
-void ExpectSameValue(const TField& dest, const Variant& expected, const std::string& where) {
-  const Variant got = dest.AsVariant();
-  if (expected.IsNull() || got.IsNull()) {
-    EXPECT_EQ(got.IsNull(), expected.IsNull())
-        << where << ": " << got.ToString() << " vs " << expected.ToString();
-    return;
-  }
-  switch (expected.VarType()) {
-    case Variant::Type::DateTime:
-      EXPECT_NEAR(got.ToDateTime(), expected.ToDateTime(), 1.0 / 86400000.0) << where;
-      return;
-    case Variant::Type::Float:
-      EXPECT_DOUBLE_EQ(got.ToDouble(), expected.ToDouble()) << where;
-      return;
-    case Variant::Type::Integer:
-      EXPECT_EQ(got.ToInt64(), expected.ToInt64()) << where;
-      return;
-    case Variant::Type::Currency:
-      EXPECT_EQ(got.ToCurrency(), expected.ToCurrency()) << where;
-      return;
-    case Variant::Type::Bytes:
-      EXPECT_EQ(got.ToBytes(), expected.ToBytes()) << where;
-      return;
-    default:
-      EXPECT_EQ(WithoutTrailingBlanks(got.ToString()), WithoutTrailingBlanks(expected.ToString()))
-          << where;
-  }
-}
-
 // The 2 MB picture of GRAPHIC is a graphic in Paradox, but a plain binary object once it has
 // been through a server, and so falls under the limit of binary objects.
 ::testing::AssertionResult OnlyOversizedBlobs(const TErrorLog& log) {
@@ -124,7 +93,7 @@ TEST_P(DesktopRoutes, EveryValueOfRealTablesArrives) {
       for (int i = 0; i < sourceTable.FieldCount(); ++i) {
         const TField& from = sourceTable.Fields(i);
         ExpectSameValue(
-            destTable.FieldByName(from.FieldName()), Expected(from),
+            destTable.FieldByName(from.FieldName()).AsVariant(), Expected(from),
             std::string(name) + "." + from.FieldName() + " record " + std::to_string(records));
       }
     }

@@ -24,6 +24,7 @@
 #include "odbc/Catalog.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "odbcdataset/OEDataSet.h"
 #include "support/Scratch.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/StatusTable.h"
@@ -74,6 +75,7 @@ inline Variant Expected(const TField& field) {
       const TDateTime value = field.AsDateTime();
       if (DatePart(value) == 0) return Variant::Null();
       DateParts date = DecodeDate(value);
+      if (date.year < 1) return Variant::Null();
       if (date.year < 1900) date.year = date.year % 100 + 1900;
       const auto day = TryEncodeDate(date.year, date.month, date.day);
       if (!day) return Variant::Null();
@@ -95,6 +97,31 @@ inline std::string WithoutTrailingBlanks(std::string text) {
   return text;
 }
 
+// Compares a value read back at the destination with what the source value should have
+// become. Types may differ between the ends (a CHAR(01) for a boolean, a decimal for an
+// amount), so values are compared by what they mean: instants, numbers, bytes or text.
+inline void ExpectSameValue(const Variant& got, const Variant& expected, const std::string& where) {
+  if (expected.IsNull() || got.IsNull()) {
+    EXPECT_EQ(got.IsNull(), expected.IsNull())
+        << where << ": " << (got.IsNull() ? "null" : got.ToString()) << " vs "
+        << (expected.IsNull() ? "null" : expected.ToString());
+    return;
+  }
+  using T = Variant::Type;
+  if (expected.VarType() == T::DateTime) {
+    EXPECT_NEAR(got.ToDateTime(), expected.ToDateTime(), 1.0 / 86400000.0) << where;
+  } else if (expected.VarType() == T::Bytes || got.VarType() == T::Bytes) {
+    EXPECT_EQ(got.ToBytes(), expected.ToBytes()) << where;
+  } else if (expected.VarType() == T::Integer) {
+    EXPECT_EQ(got.ToInt64(), expected.ToInt64()) << where;
+  } else if (expected.VarType() == T::Float || expected.VarType() == T::Currency) {
+    EXPECT_DOUBLE_EQ(got.ToDouble(), expected.ToDouble()) << where;
+  } else {
+    EXPECT_EQ(WithoutTrailingBlanks(got.ToString()), WithoutTrailingBlanks(expected.ToString()))
+        << where;
+  }
+}
+
 class TransferFixture : public ::testing::Test {
  protected:
   testsupport::ScratchDir dir{"transfer"};
@@ -110,6 +137,8 @@ class TransferFixture : public ::testing::Test {
   TErrorLog errorLog;
   THdbc sourceConnection;
   THdbc destConnection;
+  TwwOEDataSet sourceOdbc;
+  TwwOEDataSet destOdbc;
 
   TransferFixture() {
     sourceDatabase.SetDatabaseName("dbLevo");
@@ -172,11 +201,8 @@ class TransferFixture : public ::testing::Test {
   }
 
   TTransferObjects Objects() {
-    return TTransferObjects{sourceTable, OdbcSourcePlaceholder(),
-                            destTable,   OdbcDestPlaceholder(),
-                            query,       ddlStatement,
-                            catalog,     status,
-                            errorLog};
+    return TTransferObjects{sourceTable,  sourceOdbc, destTable, destOdbc, query,
+                            ddlStatement, catalog,    status,    errorLog};
   }
 
   // A run between two desktop databases opened by alias (the alias opens both ends).
@@ -231,12 +257,6 @@ class TransferFixture : public ::testing::Test {
     aliases.reset();
     aliases = std::make_unique<testsupport::ScopedAliases>(dir.Path(), aliasText_);
   }
-
-  // The desktop routes never touch the ODBC data sets; until the ODBC data set is part of
-  // the build these stand in their slots.
-  TwwOEDataSet& OdbcSourcePlaceholder() { return *reinterpret_cast<TwwOEDataSet*>(&slots_[0]); }
-  TwwOEDataSet& OdbcDestPlaceholder() { return *reinterpret_cast<TwwOEDataSet*>(&slots_[1]); }
-  alignas(16) unsigned char slots_[2][16] = {};
 
   std::string aliasText_;
 };
