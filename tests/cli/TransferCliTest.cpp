@@ -344,3 +344,111 @@ TEST_F(TransferCli, CompaniesWhoseDatabasesCannotBeCreatedAreListedLoggedAndSkip
   EXPECT_EQ(rows, (std::vector<std::string>{"Prvo podjetje|127.0.0.1:1|FIRMA1",
                                             "Drugo podjetje|127.0.0.1:1|subFIRMA1"}));
 }
+
+namespace {
+
+// Statements on a connection, one after the other.
+void Execute(THdbc& dbc, const std::vector<std::string>& statements) {
+  THstmt stmt;
+  stmt.SetHdbc(&dbc);
+  for (const std::string& sql : statements) {
+    stmt.SetSQL(sql);
+    stmt.Execute();
+    stmt.Close();
+  }
+}
+
+const char* const kSourceRows =
+    "(1, 'Čebula', 10), (2, 'Šipek', 0), (3, 'Žafran', 7), (4, 'Minus', -1)";
+
+}  // namespace
+
+// Route 1: an ODBC source (a PostgreSQL database of this test, by connection string) into
+// InterBase, whose table refuses the negative quantity.
+TEST_F(TransferCli, OdbcToDesktopCopiesAndReportsARefusedRecord) {
+  const std::string database = Lower("cli_" + tag);
+  THdbc admin;
+  ConnectPostgres(admin);
+  Execute(admin, {"DROP DATABASE IF EXISTS " + database, "CREATE DATABASE " + database});
+  const std::string table = Lower(refused);
+  {
+    THdbc dbc;
+    dbc.SetDriver("PostgreSQL ANSI");
+    for (const std::string& line :
+         {std::string("SERVER=127.0.0.1"), "PORT=" + test::FixtureValue("SELVANE_PG_PORT"),
+          "DATABASE=" + database})
+      dbc.Attributes().Add(line);
+    dbc.SetUserName(test::FixtureValue("SELVANE_PG_USER"));
+    dbc.SetPassword(test::FixtureValue("SELVANE_PG_PASSWORD"));
+    dbc.Connect();
+    Execute(dbc, {"CREATE TABLE " + table + " (sifra INTEGER, naziv VARCHAR(30), kolicina INTEGER)",
+                  "INSERT INTO " + table + " VALUES " + kSourceRows});
+  }
+  const std::string path = scratch / "dest.fdb";
+  {
+    auto attachment = firebird::Attachment::Create({path, "SYSDBA", ""}, {"UTF8", false});
+    firebird::Transaction tx(attachment, firebird::TxMode::ReadWrite);
+    firebird::Statement(attachment, tx,
+                        "CREATE TABLE \"" + table +
+                            "\" (\"sifra\" INTEGER, \"naziv\" VARCHAR(30), \"kolicina\" INTEGER "
+                            "CHECK (\"kolicina\" >= 0))")
+        .Execute(tx);
+    tx.Commit();
+    attachment.Detach();
+  }
+  aliasText += "[IB]\nDRIVER=INTRBASE\nSERVER NAME=" + path + "\n";
+  aliases.reset();
+  aliases = std::make_unique<testsupport::ScopedAliases>(scratch.Path(), aliasText);
+
+  const Outcome outcome = Transfer(
+      {"--from",
+       "sqlserver:DRIVER=PostgreSQL ANSI;SERVER=127.0.0.1;PORT=" +
+           test::FixtureValue("SELVANE_PG_PORT") + ";DATABASE=" + database +
+           ";UID=" + test::FixtureValue("SELVANE_PG_USER"),
+       "--from-password-env", "SELVANE_TEST_PG_PASSWORD", "--to", "interbase:IB", "--append"});
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_TRUE(HasStatusLine(outcome.out, table, "4 +3  short")) << outcome.out;
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 1u) << clitest::ReadFile(errorLog);
+  EXPECT_NE(lines[0].find(" <-Zapis-> 4;Minus;-1"), std::string::npos) << lines[0];
+  EXPECT_EQ(DesktopValue("IB", "SELECT COUNT(*) FROM \"" + table + "\""), "3");
+  EXPECT_EQ(DesktopValue("IB", "SELECT \"naziv\" FROM \"" + table + "\" WHERE \"sifra\" = 2"),
+            "Šipek");
+  Execute(admin, {"DROP DATABASE " + database});
+}
+
+// Route 3: SQLite (a file of this test, by connection string) into PostgreSQL under the
+// "SQL Server" driver, whose table refuses the negative quantity.
+TEST_F(TransferCli, OdbcToOdbcCopiesAndReportsARefusedRecord) {
+  const std::string file = scratch / "source.sqlite";
+  {
+    THdbc dbc;
+    test::FixtureSettings();
+    dbc.SetDriver("SQLite3");
+    dbc.Attributes().Add("Database=" + file);
+    dbc.Connect();
+    Execute(dbc,
+            {"CREATE TABLE " + good + " (Sifra INTEGER, Naziv VARCHAR(30), Kolicina INTEGER)",
+             "INSERT INTO " + good + " VALUES (1, 'Čebula', 10), (2, 'Šipek', 0)",
+             "CREATE TABLE " + refused + " (Sifra INTEGER, Naziv VARCHAR(30), Kolicina INTEGER)",
+             "INSERT INTO " + refused + " VALUES " + kSourceRows});
+  }
+  MakePostgresDestination();
+  std::vector<std::string> args = {"--from", "sqlserver:DRIVER=SQLite3;Database=" + file, "--to",
+                                   "sqlserver:selvane_mssql", "--append"};
+  for (const std::string& a : PostgresLogin()) args.push_back(a);
+  const Outcome outcome = Transfer(args);
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_TRUE(HasStatusLine(outcome.out, good, "2 +2")) << outcome.out;
+  EXPECT_TRUE(HasStatusLine(outcome.out, refused, "4 +3  short")) << outcome.out;
+  // The existing table's CREATE, then the refused record.
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
+  EXPECT_NE(lines[1].find(" <-Zapis-> 4;Minus;-1"), std::string::npos) << lines[1];
+
+  THdbc dbc;
+  ConnectPostgres(dbc);
+  EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + Lower(good)), "2");
+  EXPECT_EQ(OdbcValue(dbc, "SELECT naziv FROM " + Lower(good) + " WHERE sifra = 1"), "Čebula");
+  EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + Lower(refused)), "3");
+}

@@ -12,7 +12,6 @@
 #include <optional>
 #include <set>
 
-#include "OdbcDataSets.h"
 #include "Passwords.h"
 #include "Report.h"
 #include "core/UiSeams.h"
@@ -22,6 +21,7 @@
 #include "odbc/Catalog.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "odbcdataset/OEDataSet.h"
 #include "transfer/CompanyTransfer.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/OpenDatabase.h"
@@ -161,7 +161,9 @@ struct RunObjects {
   THstmt listStatement;
   TOECatalog catalog;
   TErrorLog errorLog;
-  OdbcDataSets odbc;
+  // The source data set of an ODBC source and the destination one of an ODBC destination.
+  TwwOEDataSet sourceOdbc;
+  TwwOEDataSet destOdbc;
 
   RunObjects() {
     // Names of their own: a database name is unique in the process.
@@ -188,8 +190,8 @@ struct RunObjects {
   }
 
   TTransferObjects Objects() {
-    return TTransferObjects{sourceTable,  odbc.Source(), destTable, odbc.Dest(), query,
-                            ddlStatement, catalog,       status,    errorLog};
+    return TTransferObjects{sourceTable,  sourceOdbc, destTable, destOdbc, query,
+                            ddlStatement, catalog,    status,    errorLog};
   }
 };
 
@@ -274,8 +276,8 @@ bool RunCompanies(const TTransferArguments& arguments, RunObjects& objects, TTra
   creationConnection.SetDriver("SQL Server");
   THstmt creationStatement;
   creationStatement.SetHdbc(&creationConnection);
-  TSqlDatabaseCreation creation{creationConnection, creationStatement, objects.errorLog,
-                                arguments.dest.user, destPassword, {}};
+  TSqlDatabaseCreation creation{creationConnection,  creationStatement, objects.errorLog,
+                                arguments.dest.user, destPassword,      {}};
   TTransferObjects runObjects = objects.Objects();
   TCompanyTransfer companies(runObjects, single.Ends(), single.Options(), sourceCompanies,
                              destCompanies, creation);
