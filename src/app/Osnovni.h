@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,10 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   bool ConnectDataSource(THdbc& connection, const std::string& dataSource, bool useName);
   // Shows the login dialog for `connection`; true when it ended connected.
   bool ShowLoginDialog(THdbc& connection);
+  // Creates a database with the creation dialog's connection, user and password (a company
+  // run creates one per company); false, with the failure in ErrorLog, when it was not.
+  bool CreateSqlDatabase(const std::string& server, const std::string& database,
+                         const std::string& path, std::int32_t size);
   void bKreiraSQLDBClick();
   void bCreateDSClick();
   void bRemoveDSClick();

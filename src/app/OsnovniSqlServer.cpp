@@ -8,6 +8,7 @@
 #include "app/KreiraSQLDB.h"
 #include "app/Osnovni.h"
 #include "app/SQLPrijava.h"
+#include "core/Exception.h"
 #include "odbc/OCL.h"
 #include "odbc/OVCL.h"
 #include "transfer/OpenDatabase.h"
@@ -55,6 +56,13 @@ bool TOsnovniF::ShowLoginDialog(THdbc& connection) {
 bool TOsnovniF::ConnectDataSource(THdbc& connection, const std::string& dataSource, bool useName) {
   return selvane::ConnectDataSource(connection, dataSource, useName,
                                     [this](THdbc& c) { return ShowLoginDialog(c); });
+}
+
+bool TOsnovniF::CreateSqlDatabase(const std::string& server, const std::string& database,
+                                  const std::string& path, std::int32_t size) {
+  if (kreiraSQLDBF_ == nullptr)
+    throw Exception("The database creation dialog is not attached to the window");
+  return kreiraSQLDBF_->CreateSqlDatabase(server, database, path, size);
 }
 
 void TOsnovniF::bKreiraSQLDBClick() {

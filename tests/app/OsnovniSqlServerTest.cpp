@@ -212,6 +212,15 @@ TEST(OsnovniSqlServer, CreatingADatabaseChecksTheSizeAndTellsTheOutcome) {
     // The destination side (right, as the program starts) gets the server.
     EXPECT_EQ(w.eDesnoSQLServer->text().toStdString(), success ? PgServer() : "");
   }
+  // A company run creates through the window: a failure is one line and no message.
+  ui.messages.clear();
+  const std::size_t linesBefore = w.ErrorLog.Lines().size();
+  EXPECT_FALSE(w.CreateSqlDatabase(PgServer(), created, "", 0));
+  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(w.ErrorLog.Lines().size(), linesBefore + 1);
+  EXPECT_NE(w.ErrorLog.Lines().back().find(" <-Database-> " + created + " <-Napaka-> "),
+            std::string::npos);
+
   THdbc admin;
   pg.UseDriver(admin);
   admin.Connect();
