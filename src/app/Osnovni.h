@@ -29,6 +29,9 @@ class TDBNavigator;
 class TKreiraSQLDBF;
 class TRadioGroup;
 class TCompanyGridModel;
+struct TTransferObjects;
+struct TTransferEnds;
+struct TTransferOptions;
 class TSQLPrijavaF;
 class TStatusGridModel;
 struct TStartOptions;
@@ -79,6 +82,12 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // Puts an open company table into the grid of the page "Podjetja" with the column widths
   // of the kind's layout; false, with the grid as it was, when a field of the layout is missing.
   bool ShowCompanyTable(TTable& table, TDatabaseKind kind);
+  // The transfer button in company mode, once the route is bound: every company of the source
+  // side's company table into a SQL Server database of its own, through `objects`, the bound
+  // `ends` and the operator's `options`. False when the run was refused before any company
+  // (the operator was told why, and no final message follows).
+  bool TransferCompanies(TTransferObjects& objects, const TTransferEnds& ends,
+                         const TTransferOptions& options);
   // `openByName`: the opening operations open the database by the name chosen in the list.
   void DatabaseNameChanged(bool openByName);
 

@@ -10,10 +10,14 @@
 
 #include "app/CompanyGridModel.h"
 #include "app/Funkcije.h"
+#include "app/KreiraSQLDB.h"
 #include "app/Osnovni.h"
+#include "core/Exception.h"
 #include "desktop/Table.h"
 #include "transfer/CompanyCopy.h"
 #include "transfer/CompanyTable.h"
+#include "transfer/CompanyTransfer.h"
+#include "transfer/SqlDatabase.h"
 
 namespace selvane {
 namespace {
@@ -118,6 +122,44 @@ void TOsnovniF::sbLevoPodjetjaCreateClick(QToolButton* sender) {
 void TOsnovniF::sbDesnoPodjetjaPrepisClick() {
   CopySqlCompanyTable(*tDesnoPodjetja, eDesnoPodjetja->text().toStdString());
   dsPodjetja->Reload();
+}
+
+bool TOsnovniF::TransferCompanies(TTransferObjects& objects, const TTransferEnds& ends,
+                                  const TTransferOptions& options) {
+  const bool leftIsSource = LeftToRight;
+  QLineEdit* sourceFile = leftIsSource ? eLevoPodjetja : eDesnoPodjetja;
+  QLineEdit* destFile = leftIsSource ? eDesnoPodjetja : eLevoPodjetja;
+  QLineEdit* destServer = leftIsSource ? eDesnoSQLServer : eLevoSQLServer;
+  QLineEdit* destPath = leftIsSource ? eDesnoPotZaPodatke : eLevoPotZaPodatke;
+  const TCompanyTransferSettings settings{
+      sourceFile->text().toStdString(), destFile->text().toStdString(),
+      destServer->text().toStdString(), destPath->text().toStdString()};
+
+  // The databases are created as the creation dialog would, with its user and password.
+  if (!kreiraSQLDBF_) throw Exception("Okno za kreiranje banke podatkov ni pripravljeno.");
+  TSqlDatabaseCreation creation{kreiraSQLDBF_->Hdbc(),
+                                kreiraSQLDBF_->Hstmt(),
+                                ErrorLog,
+                                kreiraSQLDBF_->eUserName->text().toStdString(),
+                                kreiraSQLDBF_->ePassword->text().toStdString(),
+                                {}};
+  TCompanyTransfer run(objects, ends, options, *tLevoPodjetja, *tDesnoPodjetja, creation);
+  run.OpenDesktopDatabase = [this](TDatabase& database, const std::string& alias,
+                                   TDatabaseKind kind, bool setAlias) {
+    return OpenDesktopDatabase(database, alias, kind, setAlias);
+  };
+  run.ConnectDataSource = [this](THdbc& connection, const std::string& name, bool useName) {
+    return ConnectDataSource(connection, name, useName);
+  };
+  run.AbortRequested = [this] { return AbortRequested; };
+  run.OnCompanyStarted = [this](TTransferRun&) {
+    CompanyRun = true;
+    CompanyHeaderLogged = false;
+  };
+  run.OnCompanyFinished = [this](TTransferRun& company) {
+    CompanyHeaderLogged = company.CompanyHeaderLogged();
+  };
+  return run.Run(settings);
 }
 
 }  // namespace selvane

@@ -79,6 +79,8 @@ class OsnovniCompaniesTest : public testing::Test {
   }
 
   testsupport::ScratchDir dir_{"window-companies"};
+  // The status table of this window, apart from those of tests running beside it.
+  testsupport::ScopedEnv tmp_{"TMPDIR", dir_.Path().string()};
   std::string home_ = dir_ / "home";
   testsupport::ScopedEnv homeEnv_{"HOME", home_};
   testsupport::ScopedEnv copyEnv_{"SELVANE_COMPANY_COPY", dir_ / "copy/Podjetje.db"};

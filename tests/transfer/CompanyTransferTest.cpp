@@ -346,6 +346,41 @@ TEST_F(CompanyTransferTest, RefusedBeforeAnythingWhenTheKindsOrTheCompanyTablesD
   EXPECT_TRUE(errorLog.Lines().empty());
 }
 
+TEST_F(CompanyTransferTest, AnInterBaseCompanyOpensWithTheConfiguredPassword) {
+  testsupport::ScopedEnv password("SELVANE_INTERBASE_PASSWORD", "nastavljeno-geslo");
+  const std::string a = DatabaseName("a");
+  InterBaseDatabase(
+      a, {"CREATE TABLE ARTIKLI (ID INTEGER, NAZIV VARCHAR(20))",
+          "INSERT INTO ARTIKLI VALUES (1, 'prvi')", "INSERT INTO ARTIKLI VALUES (2, 'drugi')"});
+  // An InterBase line names the database file; its extension is not part of the name.
+  const auto settings = CompanyTables({{"IB", "SERVER NAME=" + (dir / (a + ".fdb"))}});
+  TTransferEnds ends = CompanyEnds();
+  ends.SourceKind = dkInterBase;
+  // Whatever alias the list had chosen before plays no part.
+  sourceDatabase.SetAliasName("IB_" + a);
+  TCompanyTransfer run(objects, ends, {}, sourceCompanies, destCompanies, creation);
+  Hook(run);
+  std::vector<std::string> params;
+  std::string driver;
+  run.OpenDesktopDatabase = [&](TDatabase& database, const std::string& name, TDatabaseKind kind,
+                                bool setAlias) {
+    params = database.Params().Items();
+    driver = database.DriverName();
+    EXPECT_TRUE(database.AliasName().empty());
+    EXPECT_FALSE(setAlias);
+    return OpenDesktopDatabase(database, name, kind, setAlias);
+  };
+  ui.answers = {TModalResult::mrYes};
+  ASSERT_TRUE(run.Run(settings));
+
+  EXPECT_EQ(params, (std::vector<std::string>{"SERVER NAME=" + (dir / (a + ".fdb")),
+                                              "USER NAME=SYSDBA", "PASSWORD=nastavljeno-geslo"}));
+  EXPECT_EQ(driver, kInterBaseDriver);
+  EXPECT_EQ(Select(a, "SELECT NAZIV FROM ARTIKLI ORDER BY ID"),
+            (std::vector<std::string>{"prvi", "drugi"}));
+  EXPECT_TRUE(errorLog.Lines().empty()) << testing::PrintToString(errorLog.Lines());
+}
+
 TEST(ConnectAttribute, ValuesThatCouldAddAttributesAreBraced) {
   EXPECT_EQ(ConnectAttribute("SERVER", "srv01"), "SERVER=srv01");
   EXPECT_EQ(ConnectAttribute("DATABASE", "FIRMA 1"), "DATABASE=FIRMA 1");
