@@ -74,7 +74,8 @@ void TBlobField::WriteContent(const void* data, std::size_t size) {
   dataSet.CheckFieldWrite(*this);
   {
     std::unique_ptr<TStream> stream = dataSet.CreateBlobStream(*this, TBlobStreamMode::bmWrite);
-    if (size > 0) stream->Write(data, size);
+    // Written even when empty: an empty value is a value, and only Clear makes the field null.
+    stream->Write(data, size);
   }
   dataSet.DataEvent(TDataEvent::deFieldChange, this);
 }
@@ -90,7 +91,7 @@ void TBlobField::SaveToStream(TStream& target) const {
   target.CopyFrom(*stream);
 }
 
-void TBlobField::Clear() { WriteContent(nullptr, 0); }
+void TBlobField::Clear() { TField::Clear(); }
 
 std::string TBlobField::GetAsString() const {
   const Bytes bytes = AsBytes();

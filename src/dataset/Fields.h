@@ -248,8 +248,7 @@ class TBlobField : public TField {
   void SetAsBytes(const Bytes& value);
   void LoadFromStream(TStream& source);
   void SaveToStream(TStream& target) const;
-  // Empties the value through a write stream: the data set decides whether that leaves the
-  // field null or an empty value (a new record stays null).
+  // Makes the field null; an empty value is written with SetAsBytes({}) instead.
   void Clear() override;
 
  protected:
@@ -258,7 +257,7 @@ class TBlobField : public TField {
   void SetAsStringValue(const std::string& value) override;
   Variant GetAsVariantValue() const override;
   void SetVarValue(const Variant& value) override;
-  // Replaces the content with `size` bytes (none written when size is 0).
+  // Replaces the content with `size` bytes; 0 bytes is an empty value, not null.
   void WriteContent(const void* data, std::size_t size);
 };
 

@@ -50,7 +50,9 @@ void TTarget::Read(const std::vector<std::string>& stored) {
   table_ = at(1);
   SplitList(at(2), primary_);
   SplitList(at(3), ignoreInsert_);
-  if (version < kSeparateUpdateList)
+  // The form written here ("DU5.05") sorts below "OE5.03" although it carries its own update
+  // list: a fifth string is that list whatever the version says.
+  if (version < kSeparateUpdateList && stored.size() < 5)
     ignoreUpdate_ = ignoreInsert_;
   else
     SplitList(at(4), ignoreUpdate_);

@@ -32,8 +32,8 @@ class TTarget {
   void Clear();
   bool Empty() const;
 
-  // The stored form and the way back. Forms older than "OE5.03" have no update list of their
-  // own: their insert list serves both.
+  // The stored form and the way back. Forms older than "OE5.03" may have no update list of
+  // their own: their insert list then serves both.
   std::vector<std::string> Write() const;
   void Read(const std::vector<std::string>& stored);
 

@@ -317,8 +317,12 @@ void TCustomOEDataSet::CreateParams() {
               break;
           }
           const TFieldType dataType = ParamFieldType(column->SqlDataType);
-          params.CreateParam(dataType, column->Name, type);
-          params.Descriptions().push_back({column->Name, column->Nullable == SQL_NO_NULLS, dataType,
+          // A parameter the catalog leaves unnamed (a function's return value) still needs a
+          // token in the call text.
+          const std::string name =
+              column->Name.empty() ? "Param" + std::to_string(params.Count() + 1) : column->Name;
+          params.CreateParam(dataType, name, type);
+          params.Descriptions().push_back({name, column->Nullable == SQL_NO_NULLS, dataType,
                                            column->DecimalDigits, column->ColumnSize,
                                            static_cast<int>(params.Descriptions().size())});
         }

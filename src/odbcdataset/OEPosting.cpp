@@ -44,6 +44,29 @@ void WriteCellBytes(THstmt& q, int col, const void* bytes, std::size_t size) {
   q.SetColLength(col, static_cast<SQLLEN>(n));
 }
 
+// Dates and times go into their cells as the ODBC structures: the statement's text forms
+// cannot carry years before 1000.
+void WriteTimeStamp(THstmt& q, int col, const TTimeStamp& ts) {
+  switch (q.ColCType(col)) {
+    case SQL_C_TYPE_DATE: {
+      const SQL_DATE_STRUCT date{ts.year, ts.month, ts.day};
+      WriteCellBytes(q, col, &date, sizeof date);
+      break;
+    }
+    case SQL_C_TYPE_TIME: {
+      const SQL_TIME_STRUCT time{ts.hour, ts.minute, ts.second};
+      WriteCellBytes(q, col, &time, sizeof time);
+      break;
+    }
+    case SQL_C_TYPE_TIMESTAMP:
+      WriteCellBytes(q, col, &ts, sizeof ts);
+      break;
+    default:
+      q.SetColTimeStamp(col, ts);
+      break;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- old values
@@ -161,16 +184,16 @@ void TCustomOEDataSet::FromField(int col, const TOERecord& record, bool insert) 
         q.SetColString(col, ScaledToDecimalText(Get<std::int64_t>(data)));
         break;
       case ftDate:
-        q.SetColTimeStamp(col, MakeTimeStamp(Get<std::int32_t>(data), 0));
+        WriteTimeStamp(q, col, MakeTimeStamp(Get<std::int32_t>(data), 0));
         break;
       case ftTime:
-        q.SetColTimeStamp(col, MakeTimeStamp(kDateDelta, Get<std::int32_t>(data)));
+        WriteTimeStamp(q, col, MakeTimeStamp(kDateDelta, Get<std::int32_t>(data)));
         break;
       case ftDateTime: {
         const double stamp = Get<double>(data);
         const auto day = static_cast<std::int32_t>(stamp / kMsPerDay);
         const auto ms = static_cast<std::int32_t>(stamp - static_cast<double>(day) * kMsPerDay);
-        q.SetColTimeStamp(col, MakeTimeStamp(day, ms));
+        WriteTimeStamp(q, col, MakeTimeStamp(day, ms));
         break;
       }
       case ftBytes:

@@ -233,7 +233,7 @@ bool TCustomOEDataSet::FilterAccepts(const TBookmark& bookmark) {
   return accept;
 }
 
-TGetResult TCustomOEDataSet::GetRecord(TRecordBuffer* buffer, TGetMode mode, bool) {
+TGetResult TCustomOEDataSet::GetRecord(TRecordBuffer* buffer, TGetMode mode, bool doCheck) {
   TGetResult result = TGetResult::grOK;
   TBookmark bookmark;
   switch (mode) {
@@ -272,9 +272,10 @@ TGetResult TCustomOEDataSet::GetRecord(TRecordBuffer* buffer, TGetMode mode, boo
   }
   TOERecord& record = Rec(*buffer);
   if (mode == TGetMode::gmCurrent) {
-    bookmark = cached_
-                   ? (cachePos_ >= 1 && cachePos_ <= CacheCount() ? CurrentBookmark() : TBookmark{})
-                   : statement_->Bookmark();
+    const bool inCache = cachePos_ >= 1 && cachePos_ <= CacheCount();
+    // A caller that only probes (doCheck off) gets an answer instead of the failure.
+    if (cached_ && !inCache && !doCheck) return TGetResult::grError;
+    bookmark = cached_ ? (inCache ? CurrentBookmark() : TBookmark{}) : statement_->Bookmark();
     if (bookmark.empty() && !cached_) {
       if (ActiveBuffer() != nullptr) layout_.Copy(Rec(*ActiveBuffer()), record, true);
       return result;

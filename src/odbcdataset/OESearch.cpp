@@ -169,11 +169,9 @@ bool TCustomOEDataSet::FindRecord(bool restart, bool forward) {
     throw;
   }
   findFlag_ = false;
-  if (result != TGetResult::grOK) {
-    // The cursor has moved past the window: read it again around the current record.
-    Resync(false, false);
-    return false;
-  }
+  // Not found: the buffers stay; the cursor, moved by the search, is put back on the active
+  // record by the next move.
+  if (result != TGetResult::grOK) return false;
   InternalGotoBookmark(filterBuffer_->bookmark);
   Resync(true, true);
   found_ = true;

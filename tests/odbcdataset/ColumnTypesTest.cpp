@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "odbcdataset/ColumnTypes.h"
+#include "odbcdataset/DataSetFixture.h"
+
+namespace selvane {
+namespace {
+
+using test::DataSetDriverTest;
+
+class ColumnTypesTest : public DataSetDriverTest {};
+
+struct TypeCase {
+  std::string declared;
+  TFieldType type;
+  int size;  // -1: not checked
+};
+
+TEST_P(ColumnTypesTest, EachColumnBecomesTheFieldThatKeepsItsValues) {
+  std::vector<TypeCase> cases = {
+      {"VARCHAR(20)", ftString, 20}, {"CHAR(10)", ftString, 10},   {"INTEGER", ftInteger, 0},
+      {"SMALLINT", ftSmallint, 0},   {"BIGINT", ftLargeint, 0},    {"DATE", ftDate, 0},
+      {"TIME", ftTime, 0},           {"TIMESTAMP", ftDateTime, 0}, {"NUMERIC(10,2)", ftFloat, 0},
+      {"TEXT", ftMemo, 0},
+  };
+  if (IsPostgres()) {
+    cases.push_back({"DOUBLE PRECISION", ftFloat, 0});
+    cases.push_back({"NUMERIC(18,4)", ftBCD, 4});
+    cases.push_back({"NUMERIC(18,0)", ftLargeint, 0});
+    cases.push_back({"NUMERIC(30,10)", ftString, 32});
+    cases.push_back({"BYTEA", ftBlob, 0});
+    cases.push_back({"UUID", ftString, 36});
+  } else {
+    cases.push_back({"DOUBLE", ftFloat, 0});
+    // SQLite's driver describes a BLOB as BINARY(255); only this name makes it a long column.
+    cases.push_back({"LONGVARBINARY", ftBlob, 0});
+    cases.push_back({"VARBINARY(8)", ftVarBytes, 8});
+  }
+  std::string columns;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    columns += (i > 0 ? ", c" : "c") + std::to_string(i) + " " + cases[i].declared;
+  const std::string t = Table(columns);
+  auto ds = Source(t);
+  ds->Open();
+  ASSERT_EQ(ds->FieldCount(), static_cast<int>(cases.size()));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const TField& field = ds->Fields(static_cast<int>(i));
+    SCOPED_TRACE(cases[i].declared + " (SQL type " +
+                 std::to_string(ds->Statement().ColSqlType(static_cast<int>(i) + 1)) + ")");
+    EXPECT_EQ(FieldTypeName(field.DataType()), std::string(FieldTypeName(cases[i].type)));
+    if (cases[i].size >= 0) {
+      EXPECT_EQ(field.Size(), cases[i].size);
+    }
+    EXPECT_EQ(field.FieldNo(), static_cast<int>(i) + 1);
+  }
+}
+
+TEST_P(ColumnTypesTest, AUuidReadsAsItsTextAndCopiesIntoATextColumn) {
+  if (!IsPostgres()) GTEST_SKIP() << "SQLite has no GUID columns";
+  const std::string t = Table("id INTEGER, u UUID");
+  const std::string copy = Table("id INTEGER, u VARCHAR(36)");
+  Exec("INSERT INTO " + t + " VALUES (1, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')");
+  auto source = Source(t);
+  source->Open();
+  ASSERT_EQ(source->FieldByName("u").DataType(), ftString);
+  EXPECT_EQ(source->FieldByName("u").AsString(), "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11");
+
+  // The transfer creates a text column for it and copies the text.
+  auto target = Destination(copy);
+  target->Open();
+  target->Append();
+  target->FieldByName("id").SetAsInteger(1);
+  target->FieldByName("u").SetAsString(source->FieldByName("u").AsString());
+  target->Post();
+  EXPECT_EQ(Rows("SELECT u FROM " + copy),
+            (std::vector<std::string>{"A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"}));
+}
+
+TEST_P(ColumnTypesTest, ColumnsOfTypesWithoutAFieldKeepTheOthersInPlace) {
+  if (!IsPostgres()) GTEST_SKIP() << "every SQLite column has a type with a field";
+  // An interval has no C form the statement binds: it gets no field, and the columns after
+  // it still read their own values.
+  const std::string t = Table("a INTEGER, span INTERVAL, b VARCHAR(5)");
+  Exec("INSERT INTO " + t + " VALUES (1, INTERVAL '1 day', 'dva')");
+  auto ds = Source(t);
+  ds->Open();
+  if (ds->FieldCount() == 3) GTEST_SKIP() << "this driver describes INTERVAL as a known type";
+  ASSERT_EQ(ds->FieldCount(), 2);
+  EXPECT_EQ(ds->FieldByName("a").AsInteger(), 1);
+  EXPECT_EQ(ds->FieldByName("b").AsString(), "dva");
+  EXPECT_EQ(ds->FieldByName("b").FieldNo(), 3);
+}
+
+TEST(ColumnTextForms, ExactDecimalsConvertWithoutLosingADigit) {
+  struct Case {
+    std::string text;
+    std::optional<std::int64_t> scaled;
+    std::string back;
+  };
+  const std::vector<Case> cases = {
+      {"99999999999999.9999", 999999999999999999, "99999999999999.9999"},
+      {"-99999999999999.9999", -999999999999999999, "-99999999999999.9999"},
+      {"0.0001", 1, "0.0001"},
+      {"12.50000", 125000, "12.5"},
+      {"-0", 0, "0"},
+      {"1.00001", std::nullopt, ""},  // a fifth decimal would be lost
+      {"922337203685477.5808", std::nullopt, ""},
+      {"abc", std::nullopt, ""},
+      {"", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DecimalTextToScaled(c.text), c.scaled);
+    if (c.scaled) {
+      EXPECT_EQ(ScaledToDecimalText(*c.scaled), c.back);
+    }
+  }
+  EXPECT_EQ(ScaledToDecimalText(std::numeric_limits<std::int64_t>::min()), "-922337203685477.5808");
+}
+
+TEST(ColumnTextForms, GuidTextAndBytesRoundTrip) {
+  const std::string text = "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11";
+  const auto bytes = GuidTextToBytes("{a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11}");
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(GuidBytesToText(reinterpret_cast<const std::uint8_t*>(bytes->data())), text);
+  EXPECT_FALSE(GuidTextToBytes("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a1").has_value());
+  EXPECT_FALSE(GuidTextToBytes("g0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDriver, ColumnTypesTest, ::testing::ValuesIn(test::RealDrivers()),
+                         test::DriverTestName);
+
+}  // namespace
+}  // namespace selvane
