@@ -8,6 +8,7 @@
 #include "app/AppTestSupport.h"
 #include "app/Osnovni.h"
 #include "app/StartOptions.h"
+#include "desktop/Table.h"
 #include "support/Scratch.h"
 
 namespace selvane {
@@ -44,6 +45,11 @@ class PresetSidesTest : public testing::Test {
 
   void Start() {
     std::filesystem::create_directories(dir_.Path() / "data");
+    TTable table;
+    table.SetDatabaseName(dir_ / "data");
+    table.SetTableName("Artikli");
+    table.FieldDefs().Add("Sifra", ftInteger);
+    table.CreateTable();
     aliases_ = std::make_unique<testsupport::ScopedAliases>(
         dir_.Path(), "[Drugi]\nDRIVER=STANDARD\nPATH=" + (dir_ / "data") +
                          "\nDEFAULT DRIVER=PARADOX\n[Vzorci]\nDRIVER=STANDARD\nPATH=" +
@@ -70,8 +76,11 @@ TEST_F(PresetSidesTest, PicksTheLeftAliasAsTheSourceAndReportsWhatIsNotOffered) 
   Start();
   const auto problems = window_->PresetSides({"vzorci", "NoSuchSource"});
   EXPECT_EQ(window_->cbLevoImeBP->currentText(), QStringLiteral("Vzorci"));
-  // Picked as the operator would: the left side is now the bound source.
+  // Picked as the operator would: the left side is now the bound source, its tables listed.
   EXPECT_EQ(window_->CurrentNameList, window_->cbLevoImeBP);
+  ASSERT_EQ(window_->tTabele->RecordCount(), 1);
+  window_->tTabele->First();
+  EXPECT_EQ(window_->tTabele->FieldByName("TableName").AsString(), "Artikli");
   EXPECT_EQ(window_->cbDesnoImeBP->currentIndex(), -1);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0],
