@@ -51,7 +51,7 @@ TDateTime StampOf(int i) {
   return CombineDateTime(DayOf(i), EncodeTime((i * 5) % 24, (i * 13) % 60, (i * 29) % 60, 0));
 }
 
-struct FieldSpec {
+struct FieldShape {
   const char* name;
   TFieldType type;
   std::uint16_t size;
@@ -59,11 +59,11 @@ struct FieldSpec {
 
 // Creates (or replaces) the table and leaves it open for appending.
 void Create(TTable& table, const std::filesystem::path& directory, const std::string& name,
-            const std::vector<FieldSpec>& fields) {
+            const std::vector<FieldShape>& fields) {
   table.SetDatabaseName(directory.string());
   table.SetTableName(name);
   table.FieldDefs().Clear();
-  for (const FieldSpec& f : fields) table.FieldDefs().Add(f.name, f.type, f.size);
+  for (const FieldShape& f : fields) table.FieldDefs().Add(f.name, f.type, f.size);
   table.CreateTable();
   table.Open();
 }
