@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SideModel.h"
 #include "core/UiSeams.h"
@@ -35,6 +36,7 @@ struct TTransferEnds;
 struct TTransferProgress;
 class TSQLPrijavaF;
 class TStatusGridModel;
+struct TStartOptions;
 
 // Database objects of the desktop engine and the ODBC layer.
 class TDatabase;
@@ -132,6 +134,10 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // the user and password), and opens it. False, after an error message, when it failed.
   bool OpenDesktopDatabase(TDatabase& database, const std::string& aliasName, TDatabaseKind kind,
                            bool setAlias);
+
+  // Picks the databases the start-up options name, each as the operator would from its
+  // side's list. Returns what could not be picked, one line each; the rest is done.
+  std::vector<std::string> PresetSides(const TStartOptions& options);
 
   // Initial folder and settings of the open and the save file dialogs.
   FileDialogRequest OpenDialog1;

@@ -18,6 +18,6 @@ set(selvane_odbc_test_properties
     FIXTURES_REQUIRED odbc
     ENVIRONMENT "ODBCSYSINI=${SELVANE_ODBC_FIXTURE_DIR}/odbc"
     ENVIRONMENT_MODIFICATION "ODBCINI=set:${SELVANE_ODBC_FIXTURE_DIR}/odbc/user-odbc.ini")
-foreach(suite odbc_tests odbcdataset_tests transfer_tests dataset_tests app_tests)
+foreach(suite odbc_tests odbcdataset_tests transfer_tests dataset_tests app_tests cli_tests)
   set(SELVANE_TEST_PROPERTIES_${suite} ${selvane_odbc_test_properties})
 endforeach()

@@ -1,0 +1,197 @@
+// The command line of selvane-transfer, read without running anything.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "selvane-transfer/Arguments.h"
+#include "selvane-transfer/Passwords.h"
+#include "support/Scratch.h"
+
+using namespace selvane;
+using namespace selvane::cli;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+std::string UsageError(const Args& args) {
+  try {
+    ParseTransferArguments(args);
+  } catch (const EUsage& e) {
+    return e.what();
+  }
+  return "(accepted)";
+}
+
+}  // namespace
+
+TEST(TransferArguments, EndsTablesAndOptions) {
+  const TTransferArguments a = ParseTransferArguments(
+      {"--from", "paradox:PODATKI", "--to=SQLServer:Firma 1", "--table", "Stranke", "--table",
+       "Stare stranke", "--drop", "--append", "--error-log", "napake.txt", "--progress", "lines"});
+  EXPECT_EQ(a.source.kind, dkParadox);
+  EXPECT_EQ(a.source.name, "PODATKI");
+  EXPECT_EQ(a.dest.kind, dkSqlServer);
+  EXPECT_EQ(a.dest.name, "Firma 1");
+  EXPECT_EQ(a.dest.user, "sa");
+  EXPECT_EQ(a.tables, (std::vector<std::string>{"Stranke", "Stare stranke"}));
+  EXPECT_TRUE(a.dropExisting);
+  EXPECT_TRUE(a.appendToExisting);
+  EXPECT_FALSE(a.companies);
+  EXPECT_EQ(a.errorLog, "napake.txt");
+  EXPECT_EQ(a.progress, TTransferArguments::Progress::Lines);
+
+  const TTransferArguments defaults =
+      ParseTransferArguments({"--from", "interbase:FIRMA", "--to", "paradox:ARHIV"});
+  EXPECT_EQ(defaults.source.kind, dkInterBase);
+  EXPECT_TRUE(defaults.tables.empty());
+  EXPECT_FALSE(defaults.dropExisting);
+  EXPECT_FALSE(defaults.appendToExisting);
+  EXPECT_EQ(defaults.errorLog, "selvane-transfer-errors.log");
+  EXPECT_EQ(defaults.progress, TTransferArguments::Progress::Auto);
+  EXPECT_EQ(defaults.source.password.from, TPasswordSource::From::Setting);
+
+  EXPECT_TRUE(ParseTransferArguments({"--help"}).help);
+  EXPECT_TRUE(ParseTransferArguments({"--from", "x", "-h"}).help);
+}
+
+TEST(TransferArguments, AConnectionStringGivesDriverUserAndAttributes) {
+  const TEndArgument end =
+      ParseEnd("--to",
+               "sqlserver:DRIVER={PostgreSQL ANSI}; SERVER=127.0.0.1;PORT=5432;"
+               "Database=selvane;uid=selvane;");
+  EXPECT_TRUE(end.IsConnectionString());
+  EXPECT_EQ(end.driver, "{PostgreSQL ANSI}");
+  EXPECT_EQ(end.user, "selvane");
+  EXPECT_EQ(end.attributes,
+            (std::vector<std::string>{"SERVER=127.0.0.1", "PORT=5432", "Database=selvane"}));
+  // A desktop alias may hold "=": only SQL Server reads connection strings.
+  EXPECT_EQ(ParseEnd("--from", "paradox:A=B").name, "A=B");
+}
+
+TEST(TransferArguments, PasswordsComeFromAVariableOrAFileNeverTheCommandLine) {
+  const TTransferArguments a = ParseTransferArguments(
+      {"--from", "interbase:FIRMA", "--from-password-file", "/run/geslo", "--to", "sqlserver:DS",
+       "--to-password-env", "MOJE_GESLO", "--to-user", "prenos"});
+  EXPECT_EQ(a.source.password.from, TPasswordSource::From::File);
+  EXPECT_EQ(a.source.password.name, "/run/geslo");
+  EXPECT_EQ(a.dest.password.from, TPasswordSource::From::Environment);
+  EXPECT_EQ(a.dest.password.name, "MOJE_GESLO");
+  EXPECT_EQ(a.dest.user, "prenos");
+
+  const std::string refused =
+      UsageError({"--from", "paradox:A", "--to", "sqlserver:DRIVER=x;PWD=Skrivnost-123"});
+  EXPECT_NE(refused.find("--to-password-env"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("Skrivnost-123"), std::string::npos) << refused;
+}
+
+TEST(TransferArguments, BadCommandLinesNameWhatIsWrong) {
+  struct Case {
+    Args args;
+    std::string message;
+  } cases[] = {
+      {{}, "--from is missing"},
+      {{"--from", "paradox:A"}, "--to is missing"},
+      {{"--from", "paradox:A", "--to", "paradox:B", "--frmo", "x"}, "unknown option --frmo"},
+      {{"--from", "paradox:A", "--to", "paradox:B", "extra"}, "unexpected argument extra"},
+      {{"--from", "paradox:A", "--to"}, "--to needs a value"},
+      {{"--from", "paradox:A", "--from", "paradox:B", "--to", "paradox:C"},
+       "--from is given twice"},
+      {{"--from", "PODATKI", "--to", "paradox:B"}, "expected KIND:NAME"},
+      {{"--from", "access:A", "--to", "paradox:B"}, "unknown kind \"access\""},
+      {{"--from", "paradox:", "--to", "paradox:B"}, "no name after paradox:"},
+      {{"--from", "paradox:A", "--to", "sqlserver:SERVER=x"}, "must name its DRIVER"},
+      {{"--from", "paradox:A", "--to", "sqlserver:DRIVER=x;DSN=y"}, "not in a connection string"},
+      {{"--from", "paradox:A", "--to", "sqlserver:DRIVER=x;junk"}, "\"junk\" in the connection"},
+      {{"--from", "paradox:A", "--to", "paradox:B", "--drop=yes"}, "--drop takes no value"},
+      {{"--from", "paradox:A", "--to", "paradox:B", "--table", "T", "--table", "T"},
+       "--table T is given twice"},
+      {{"--from", "paradox:A", "--to", "paradox:B", "--progress", "fast"}, "--progress fast"},
+      {{"--from", "paradox:A", "--from-password-env", "V", "--to", "paradox:B"},
+       "a Paradox directory has no password"},
+      {{"--from", "interbase:A", "--from-user", "u", "--to", "paradox:B"},
+       "only a sqlserver end takes a user"},
+      {{"--from", "interbase:A", "--from-password-env", "V", "--from-password-file", "F", "--to",
+        "paradox:B"},
+       "two passwords given for --from"},
+      {{"--from", "paradox:A", "--to", "sqlserver:B", "--companies", "p.db"},
+       "--companies needs two company tables"},
+      {{"--from", "paradox:A", "--to", "sqlserver:B", "--companies", "p.db", "s.db"},
+       "--companies needs --server"},
+      {{"--from", "sqlserver:A", "--to", "paradox:B", "--companies", "p.db", "s.db", "--server",
+        "S"},
+       "--companies copies from a paradox or interbase source to a sqlserver destination"},
+      {{"--from", "paradox:A", "--to", "sqlserver:B", "--companies", "p.db", "s.db", "--server",
+        "S", "--table", "T"},
+       "--table and --companies do not go together"},
+      {{"--from", "paradox:A", "--to", "sqlserver:B", "--server", "S"},
+       "--server and --data-path belong to --companies"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = UsageError(c.args);
+    EXPECT_NE(message.find(c.message), std::string::npos)
+        << testing::PrintToString(c.args) << " gave: " << message;
+  }
+}
+
+TEST(TransferArguments, CompanyMode) {
+  const TTransferArguments a = ParseTransferArguments(
+      {"--from", "paradox:PODATKI", "--to", "sqlserver:DS", "--companies", "/d/Podjetje.db",
+       "/d/sqlPodjetje.db", "--server", "STREZNIK", "--data-path", "D:\\SQL\\"});
+  EXPECT_TRUE(a.companies);
+  EXPECT_EQ(a.sourceCompanyTable, "/d/Podjetje.db");
+  EXPECT_EQ(a.destCompanyTable, "/d/sqlPodjetje.db");
+  EXPECT_EQ(a.server, "STREZNIK");
+  EXPECT_EQ(a.dataPath, "D:\\SQL\\");
+}
+
+TEST(TransferArguments, PasswordsResolveFromTheirSourceAndFailuresDoNotQuoteThem) {
+  testsupport::ScratchDir dir("cli-passwords");
+  testsupport::WriteTextFile(dir.Path() / "geslo", "Geslo-čšž-1\r\nsecond line\n");
+  testsupport::WriteTextFile(dir.Path() / "empty", "");
+  testsupport::ScopedEnv variable("SELVANE_TEST_GESLO", "iz-spremenljivke");
+  testsupport::ScopedEnv ib("SELVANE_INTERBASE_PASSWORD", "ib-nastavitev");
+  testsupport::ScopedEnv sql("SELVANE_SQLSERVER_PASSWORD", "sql-nastavitev");
+
+  auto end = [](TDatabaseKind kind, TPasswordSource::From from, std::string name) {
+    TEndArgument e;
+    e.kind = kind;
+    e.name = "X";
+    e.password = {from, std::move(name)};
+    return e;
+  };
+  using From = TPasswordSource::From;
+  EXPECT_EQ(ResolvePassword(end(dkInterBase, From::Setting, ""), "--from"), "ib-nastavitev");
+  EXPECT_EQ(ResolvePassword(end(dkSqlServer, From::Setting, ""), "--from"), "sql-nastavitev");
+  EXPECT_EQ(ResolvePassword(end(dkParadox, From::Setting, ""), "--from"), "");
+  EXPECT_EQ(ResolvePassword(end(dkSqlServer, From::Environment, "SELVANE_TEST_GESLO"), "--to"),
+            "iz-spremenljivke");
+  EXPECT_EQ(ResolvePassword(end(dkInterBase, From::File, dir / "geslo"), "--to"), "Geslo-čšž-1");
+  {
+    testsupport::ScopedEnv unset("SELVANE_SQLSERVER_PASSWORD", "");
+    unsetenv("SELVANE_SQLSERVER_PASSWORD");
+    EXPECT_EQ(ResolvePassword(end(dkSqlServer, From::Setting, ""), "--to"), "");
+  }
+
+  struct Failing {
+    TEndArgument end;
+    std::string message;
+  } failing[] = {
+      {end(dkSqlServer, From::Environment, "SELVANE_TEST_NO_SUCH_VARIABLE"),
+       "--to-password-env: the variable SELVANE_TEST_NO_SUCH_VARIABLE is not set"},
+      {end(dkSqlServer, From::File, dir / "missing"),
+       "--to-password-file: cannot read a password from " + (dir / "missing")},
+      {end(dkSqlServer, From::File, dir / "empty"),
+       "--to-password-file: cannot read a password from " + (dir / "empty")},
+  };
+  for (const Failing& f : failing) {
+    try {
+      ResolvePassword(f.end, "--to");
+      ADD_FAILURE() << f.message << ": accepted";
+    } catch (const EUsage& e) {
+      EXPECT_EQ(std::string(e.what()), f.message);
+    }
+  }
+}

@@ -1,0 +1,454 @@
+// selvane-transfer run as a user runs it: real databases at both ends, the exit status, the
+// printed status table and the error-log file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "cli/CliTestSupport.h"
+#include "desktop/Query.h"
+#include "desktop/Table.h"
+#include "desktop/firebird/Connection.h"
+#include "desktop/firebird/Statement.h"
+#include "odbc/Dbc.h"
+#include "odbc/Stmt.h"
+#include "support/RealDrivers.h"
+#include "support/Scratch.h"
+
+using namespace selvane;
+using clitest::Outcome;
+
+namespace {
+
+const std::string kProgram = SELVANE_BUILD_DIR "/tools/selvane-transfer/selvane-transfer";
+
+// A line of the printed status table.
+bool HasStatusLine(const std::string& out, const std::string& table, const std::string& rest) {
+  return std::regex_search(out, std::regex("(^|\n)" + table + " +" + rest + "\n"));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// The first column of the first row of `sql` on a connection.
+std::string OdbcValue(THdbc& dbc, const std::string& sql) {
+  THstmt stmt;
+  stmt.SetHdbc(&dbc);
+  stmt.SetSQL(sql);
+  stmt.Execute();
+  EXPECT_TRUE(stmt.FetchNext()) << sql;
+  std::string value = stmt.ColString(1);
+  stmt.Close();
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
+std::string DesktopValue(const std::string& database, const std::string& sql) {
+  TQuery query;
+  query.SetDatabaseName(database);
+  query.SQL().Add(sql);
+  query.Open();
+  std::string value = query.Fields(0).AsString();
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
+// The source every route starts from: a Paradox directory (alias PX) with two tables, one
+// whose records all fit anywhere and one holding a record with a negative quantity, which a
+// destination table with a CHECK refuses.
+class TransferCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::KeepFirebirdLocksInBuildFolder();
+    const auto paradox = scratch.Path() / "paradox";
+    std::filesystem::create_directories(paradox);
+    MakeTable(paradox, good, {{1, "Čebula", 10}, {2, "Šipek", 0}, {3, "Žafran", 7}});
+    MakeTable(paradox, refused, {{1, "Ena", 1}, {2, "Minus", -1}, {3, "Tri", 3}});
+    aliasText = "[PX]\nDRIVER=STANDARD\nPATH=" + paradox.string() + "\nDEFAULT DRIVER=PARADOX\n";
+    aliases = std::make_unique<testsupport::ScopedAliases>(scratch.Path(), aliasText);
+  }
+
+  struct Row {
+    int sifra;
+    const char* naziv;
+    int kolicina;
+  };
+  static void MakeTable(const std::filesystem::path& dir, const std::string& name,
+                        const std::vector<Row>& rows) {
+    TTable table;
+    table.SetDatabaseName(dir.string());
+    table.SetTableName(name);
+    table.FieldDefs().Add("Sifra", ftInteger);
+    table.FieldDefs().Add("Naziv", ftString, 30);
+    table.FieldDefs().Add("Kolicina", ftInteger);
+    table.CreateTable();
+    table.Open();
+    for (const Row& r : rows) {
+      table.Append();
+      table.FieldByName("Sifra").SetAsInteger(r.sifra);
+      table.FieldByName("Naziv").SetAsString(r.naziv);
+      table.FieldByName("Kolicina").SetAsInteger(r.kolicina);
+      table.Post();
+    }
+    table.Close();
+  }
+
+  // An InterBase database with alias IB, holding the refusing table already.
+  void MakeInterBaseDestination() {
+    const std::string path = scratch / "dest.fdb";
+    auto attachment = firebird::Attachment::Create({path, "SYSDBA", ""}, {"UTF8", false});
+    firebird::Transaction tx(attachment, firebird::TxMode::ReadWrite);
+    firebird::Statement(attachment, tx,
+                        "CREATE TABLE \"" + refused +
+                            "\" (\"Sifra\" INTEGER, \"Naziv\" CHAR(30), \"Kolicina\" INTEGER "
+                            "CHECK (\"Kolicina\" >= 0))")
+        .Execute(tx);
+    tx.Commit();
+    attachment.Detach();
+    aliasText += "[IB]\nDRIVER=INTRBASE\nSERVER NAME=" + path + "\n";
+    aliases.reset();
+    aliases = std::make_unique<testsupport::ScopedAliases>(scratch.Path(), aliasText);
+  }
+
+  void ConnectPostgres(THdbc& dbc) {
+    test::FindRealDriver("PostgreSQL").UseDataSource(dbc), dbc.Connect();
+  }
+
+  // PostgreSQL through the data source registered under the "SQL Server" driver, holding the
+  // refusing table already; its names are plain, so they arrive folded to lower case.
+  void MakePostgresDestination() {
+    THdbc dbc;
+    ConnectPostgres(dbc);
+    THstmt stmt;
+    stmt.SetHdbc(&dbc);
+    for (const std::string& table : {good, refused}) {
+      stmt.SetSQL("DROP TABLE IF EXISTS " + Lower(table));
+      stmt.Execute();
+      stmt.Close();
+    }
+    stmt.SetSQL("CREATE TABLE " + Lower(refused) +
+                " (sifra INTEGER, naziv CHAR(30), kolicina INTEGER CHECK (kolicina >= 0))");
+    stmt.Execute();
+    stmt.Close();
+  }
+
+  static std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  Outcome Transfer(std::vector<std::string> args) {
+    args.insert(args.begin(), kProgram);
+    args.push_back("--error-log");
+    args.push_back(errorLog.string());
+    return clitest::Run(args, scratch.Path() / "run",
+                        {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()},
+                         {"SELVANE_TEST_PG_PASSWORD", test::FixtureValue("SELVANE_PG_PASSWORD")}});
+  }
+
+  std::vector<std::string> PostgresLogin() {
+    return {"--to-user", test::FixtureValue("SELVANE_PG_USER"), "--to-password-env",
+            "SELVANE_TEST_PG_PASSWORD"};
+  }
+
+  testsupport::ScratchDir scratch{"cli-transfer"};
+  const std::string tag = std::to_string(getpid());
+  const std::string good = "Izdelki_" + tag;
+  const std::string refused = "Zavrnjeni_" + tag;
+  std::string aliasText;
+  std::unique_ptr<testsupport::ScopedAliases> aliases;
+  std::filesystem::path errorLog = scratch.Path() / "napake.log";
+};
+
+}  // namespace
+
+// Route 0: Paradox to InterBase.
+TEST_F(TransferCli, DesktopToDesktopCopiesAndReportsARefusedRecord) {
+  MakeInterBaseDestination();
+  const Outcome copied = Transfer({"--from", "paradox:PX", "--to", "interbase:IB", "--table", good,
+                                   "--drop", "--progress", "lines"});
+  ASSERT_EQ(copied.status, 0) << clitest::Describe(copied);
+  EXPECT_TRUE(HasStatusLine(copied.out, good, "3 +3")) << copied.out;
+  EXPECT_TRUE(HasStatusLine(copied.out, refused, "3 +-")) << copied.out;
+  EXPECT_NE(copied.out.find("[1/1] " + good + ": 3 of 3 records copied"), std::string::npos)
+      << copied.out;
+  EXPECT_FALSE(std::filesystem::exists(errorLog));
+  EXPECT_EQ(DesktopValue("IB", "SELECT COUNT(*) FROM \"" + good + "\""), "3");
+  EXPECT_EQ(DesktopValue("IB", "SELECT \"Naziv\" FROM \"" + good + "\" WHERE \"Sifra\" = 3"),
+            "Žafran");
+
+  // The table exists, so its CREATE fails; with --append the records still go, and the
+  // destination's CHECK refuses one of them.
+  const Outcome appended =
+      Transfer({"--from", "paradox:PX", "--to", "interbase:IB", "--table", refused, "--append"});
+  EXPECT_EQ(appended.status, 1) << clitest::Describe(appended);
+  EXPECT_TRUE(HasStatusLine(appended.out, refused, "3 +2  short")) << appended.out;
+  // Each entry is one line of the file, though the engine's message has line breaks.
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 1u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + refused + " <-Napaka-> ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(" <-Zapis-> 2;Minus;-1"), std::string::npos) << lines[0];
+  EXPECT_NE(appended.out.find("Error log: 1 line appended to " + errorLog.string()),
+            std::string::npos)
+      << appended.out;
+  EXPECT_EQ(DesktopValue("IB", "SELECT COUNT(*) FROM \"" + refused + "\""), "2");
+}
+
+// Route 2: Paradox to SQL Server (PostgreSQL under the driver name "SQL Server").
+TEST_F(TransferCli, DesktopToOdbcCopiesAndReportsARefusedRecord) {
+  MakePostgresDestination();
+  std::vector<std::string> args = {"--from",  "paradox:PX", "--to", "sqlserver:selvane_mssql",
+                                   "--table", good};
+  for (const std::string& a : PostgresLogin()) args.push_back(a);
+  const Outcome copied = Transfer(args);
+  ASSERT_EQ(copied.status, 0) << clitest::Describe(copied);
+  EXPECT_TRUE(HasStatusLine(copied.out, good, "3 +3")) << copied.out;
+  EXPECT_FALSE(std::filesystem::exists(errorLog));
+
+  args[5] = refused;
+  args.push_back("--append");
+  const Outcome appended = Transfer(args);
+  EXPECT_EQ(appended.status, 1) << clitest::Describe(appended);
+  EXPECT_TRUE(HasStatusLine(appended.out, refused, "3 +2  short")) << appended.out;
+  // The refused CREATE of the existing table is logged on an ODBC destination, then the
+  // refused record.
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + refused + " <-Napaka-> '", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(" <-Tabela-> " + refused + " <-Napaka-> ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(" <-Zapis-> 2;Minus;-1"), std::string::npos) << lines[1];
+
+  THdbc dbc;
+  ConnectPostgres(dbc);
+  EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + Lower(good)), "3");
+  EXPECT_EQ(OdbcValue(dbc, "SELECT naziv FROM " + Lower(good) + " WHERE sifra = 1"), "Čebula");
+  EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + Lower(refused)), "2");
+}
+
+TEST_F(TransferCli, AnEndThatCannotBeOpenedFailsWithoutShowingItsPassword) {
+  const std::string secret = "Napacno-Geslo-" + tag;
+  const Outcome outcome = clitest::Run(
+      {kProgram, "--from", "paradox:PX", "--to", "sqlserver:selvane_mssql", "--to-user", "selvane",
+       "--to-password-env", "WRONG", "--error-log", errorLog.string()},
+      scratch.Path() / "run",
+      {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()}, {"WRONG", secret}});
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_NE(outcome.err.find("Prijava v banko podatkov ni bila uspešna!"), std::string::npos)
+      << outcome.err;
+  EXPECT_TRUE(HasStatusLine(outcome.out, good, "3 +0  short")) << outcome.out;
+  EXPECT_EQ(outcome.out.find(secret), std::string::npos);
+  EXPECT_EQ(outcome.err.find(secret), std::string::npos);
+}
+
+TEST_F(TransferCli, BadArgumentsExitWithStatusTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--from", "paradox:PX"}, "--to is missing"},
+      {{"--from", "paradox:PX", "--to", "nowhere"}, "--to nowhere: expected KIND:NAME"},
+      {{"--from", "paradox:PX", "--to", "interbase:IB", "--to-password-env",
+        "SELVANE_TEST_UNSET_VARIABLE"},
+       "--to-password-env: the variable SELVANE_TEST_UNSET_VARIABLE is not set"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {kProgram};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Outcome outcome = clitest::Run(argv, scratch.Path() / "run");
+    EXPECT_EQ(outcome.status, 2) << clitest::Describe(outcome);
+    EXPECT_NE(outcome.err.find("selvane-transfer: " + c.message), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+  }
+  const Outcome help = clitest::Run({kProgram, "--help"}, scratch.Path() / "run");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Example"), std::string::npos) << help.out;
+}
+
+TEST_F(TransferCli, ANamedTableTheSourceLacksStopsBeforeAnythingIsCopied) {
+  MakeInterBaseDestination();
+  const Outcome outcome = Transfer(
+      {"--from", "paradox:PX", "--to", "interbase:IB", "--table", good, "--table", "Ni_je"});
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_NE(outcome.err.find("the source has no table Ni_je"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.out.find("Copying"), std::string::npos) << outcome.out;
+}
+
+// Company mode against a server that takes no new database: every company gets its row in the
+// destination company table and one error-log line, and is skipped.
+TEST_F(TransferCli, CompaniesWhoseDatabasesCannotBeCreatedAreListedLoggedAndSkipped) {
+  const auto companies = scratch.Path() / "companies";
+  std::filesystem::create_directories(companies / "FIRMA1");
+  std::filesystem::create_directories(companies / "sub" / "FIRMA1");
+  TTable table;
+  table.SetTableName((companies / "Podjetje.db").string());
+  table.FieldDefs().Add("Podjetje", ftString, 30);
+  table.FieldDefs().Add("Database", ftString, 255);
+  table.CreateTable();
+  table.Open();
+  for (const auto& [name, path] :
+       {std::pair<std::string, std::filesystem::path>{"Prvo podjetje", companies / "FIRMA1"},
+        {"Drugo podjetje", companies / "sub" / "FIRMA1"}}) {
+    table.Append();
+    table.FieldByName("Podjetje").SetAsString(name);
+    table.FieldByName("Database").SetAsString("PATH=" + path.string());
+    table.Post();
+  }
+  table.Close();
+  table.FieldDefs().Clear();
+  table.SetTableName((companies / "sqlPodjetje.db").string());
+  table.FieldDefs().Add("Podjetje", ftString, 30);
+  table.FieldDefs().Add("ServerName", ftString, 30);
+  table.FieldDefs().Add("DatabaseName", ftString, 30);
+  table.CreateTable();
+  table.Open();
+  table.Append();
+  table.FieldByName("Podjetje").SetAsString("Staro");
+  table.Post();
+  table.Close();
+
+  // Nothing listens on the port the driver takes when the server names none.
+  const Outcome outcome =
+      Transfer({"--from", "paradox:PX", "--to", "sqlserver:selvane_mssql", "--companies",
+                (companies / "Podjetje.db").string(), (companies / "sqlPodjetje.db").string(),
+                "--server", "127.0.0.1:1"});
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_NE(outcome.out.find("  Prvo podjetje: database FIRMA1, not created, skipped\n"),
+            std::string::npos)
+      << outcome.out;
+  // The second FIRMA1 takes its parent's name in front.
+  EXPECT_NE(outcome.out.find("  Drugo podjetje: database subFIRMA1, not created, skipped\n"),
+            std::string::npos)
+      << outcome.out;
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0].rfind(" <-Kreiranje SQL DB->  <-Server-> 127.0.0.1:1 <-Database-> FIRMA1", 0),
+            0u)
+      << lines[0];
+
+  table.Open();
+  std::vector<std::string> rows;
+  for (table.First(); !table.Eof(); table.Next())
+    rows.push_back(table.FieldByName("Podjetje").AsString() + "|" +
+                   table.FieldByName("ServerName").AsString() + "|" +
+                   table.FieldByName("DatabaseName").AsString());
+  table.Close();
+  // The old row is gone; the tables here have no key, so rows stay in the order written.
+  EXPECT_EQ(rows, (std::vector<std::string>{"Prvo podjetje|127.0.0.1:1|FIRMA1",
+                                            "Drugo podjetje|127.0.0.1:1|subFIRMA1"}));
+}
+
+namespace {
+
+// Statements on a connection, one after the other.
+void Execute(THdbc& dbc, const std::vector<std::string>& statements) {
+  THstmt stmt;
+  stmt.SetHdbc(&dbc);
+  for (const std::string& sql : statements) {
+    stmt.SetSQL(sql);
+    stmt.Execute();
+    stmt.Close();
+  }
+}
+
+const char* const kSourceRows =
+    "(1, 'Čebula', 10), (2, 'Šipek', 0), (3, 'Žafran', 7), (4, 'Minus', -1)";
+
+}  // namespace
+
+// Route 1: an ODBC source (a PostgreSQL database of this test, by connection string) into
+// InterBase, whose table refuses the negative quantity.
+TEST_F(TransferCli, OdbcToDesktopCopiesAndReportsARefusedRecord) {
+  const std::string database = Lower("cli_" + tag);
+  THdbc admin;
+  ConnectPostgres(admin);
+  Execute(admin, {"DROP DATABASE IF EXISTS " + database, "CREATE DATABASE " + database});
+  const std::string table = Lower(refused);
+  {
+    THdbc dbc;
+    dbc.SetDriver("PostgreSQL ANSI");
+    for (const std::string& line :
+         {std::string("SERVER=127.0.0.1"), "PORT=" + test::FixtureValue("SELVANE_PG_PORT"),
+          "DATABASE=" + database})
+      dbc.Attributes().Add(line);
+    dbc.SetUserName(test::FixtureValue("SELVANE_PG_USER"));
+    dbc.SetPassword(test::FixtureValue("SELVANE_PG_PASSWORD"));
+    dbc.Connect();
+    Execute(dbc, {"CREATE TABLE " + table + " (sifra INTEGER, naziv VARCHAR(30), kolicina INTEGER)",
+                  "INSERT INTO " + table + " VALUES " + kSourceRows});
+  }
+  const std::string path = scratch / "dest.fdb";
+  {
+    auto attachment = firebird::Attachment::Create({path, "SYSDBA", ""}, {"UTF8", false});
+    firebird::Transaction tx(attachment, firebird::TxMode::ReadWrite);
+    firebird::Statement(attachment, tx,
+                        "CREATE TABLE \"" + table +
+                            "\" (\"sifra\" INTEGER, \"naziv\" VARCHAR(30), \"kolicina\" INTEGER "
+                            "CHECK (\"kolicina\" >= 0))")
+        .Execute(tx);
+    tx.Commit();
+    attachment.Detach();
+  }
+  aliasText += "[IB]\nDRIVER=INTRBASE\nSERVER NAME=" + path + "\n";
+  aliases.reset();
+  aliases = std::make_unique<testsupport::ScopedAliases>(scratch.Path(), aliasText);
+
+  const Outcome outcome = Transfer(
+      {"--from",
+       "sqlserver:DRIVER=PostgreSQL ANSI;SERVER=127.0.0.1;PORT=" +
+           test::FixtureValue("SELVANE_PG_PORT") + ";DATABASE=" + database +
+           ";UID=" + test::FixtureValue("SELVANE_PG_USER"),
+       "--from-password-env", "SELVANE_TEST_PG_PASSWORD", "--to", "interbase:IB", "--append"});
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_TRUE(HasStatusLine(outcome.out, table, "4 +3  short")) << outcome.out;
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 1u) << clitest::ReadFile(errorLog);
+  EXPECT_NE(lines[0].find(" <-Zapis-> 4;Minus;-1"), std::string::npos) << lines[0];
+  EXPECT_EQ(DesktopValue("IB", "SELECT COUNT(*) FROM \"" + table + "\""), "3");
+  EXPECT_EQ(DesktopValue("IB", "SELECT \"naziv\" FROM \"" + table + "\" WHERE \"sifra\" = 2"),
+            "Šipek");
+  Execute(admin, {"DROP DATABASE " + database});
+}
+
+// Route 3: SQLite (a file of this test, by connection string) into PostgreSQL under the
+// "SQL Server" driver, whose table refuses the negative quantity.
+TEST_F(TransferCli, OdbcToOdbcCopiesAndReportsARefusedRecord) {
+  const std::string file = scratch / "source.sqlite";
+  {
+    THdbc dbc;
+    test::FixtureSettings();
+    dbc.SetDriver("SQLite3");
+    dbc.Attributes().Add("Database=" + file);
+    dbc.Connect();
+    Execute(dbc,
+            {"CREATE TABLE " + good + " (Sifra INTEGER, Naziv VARCHAR(30), Kolicina INTEGER)",
+             "INSERT INTO " + good + " VALUES (1, 'Čebula', 10), (2, 'Šipek', 0)",
+             "CREATE TABLE " + refused + " (Sifra INTEGER, Naziv VARCHAR(30), Kolicina INTEGER)",
+             "INSERT INTO " + refused + " VALUES " + kSourceRows});
+  }
+  MakePostgresDestination();
+  std::vector<std::string> args = {"--from", "sqlserver:DRIVER=SQLite3;Database=" + file, "--to",
+                                   "sqlserver:selvane_mssql", "--append"};
+  for (const std::string& a : PostgresLogin()) args.push_back(a);
+  const Outcome outcome = Transfer(args);
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_TRUE(HasStatusLine(outcome.out, good, "2 +2")) << outcome.out;
+  EXPECT_TRUE(HasStatusLine(outcome.out, refused, "4 +3  short")) << outcome.out;
+  // The existing table's CREATE, then the refused record.
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
+  EXPECT_NE(lines[1].find(" <-Zapis-> 4;Minus;-1"), std::string::npos) << lines[1];
+
+  THdbc dbc;
+  ConnectPostgres(dbc);
+  EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + Lower(good)), "2");
+  EXPECT_EQ(OdbcValue(dbc, "SELECT naziv FROM " + Lower(good) + " WHERE sifra = 1"), "Čebula");
+  EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + Lower(refused)), "3");
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// The command line of selvane-transfer, read into plain values with no side effect: nothing
+// is opened, no file read and no variable looked up here, so every rule can be tested alone.
+// A bad command line raises EUsage with a message naming the argument at fault; the program
+// prints it and exits with status 2.
+//
+// An end of the transfer is KIND:NAME. KIND is paradox, interbase or sqlserver (letter case
+// ignored). For paradox and interbase NAME is an alias; for sqlserver it is an ODBC data
+// source, or, when it holds "=", a connection string of KEY=VALUE pairs separated by ";"
+// (DRIVER=..., SERVER=..., DATABASE=...). A connection string may name the user (UID) but
+// never the password: a password on a command line is visible to every user of the machine.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "transfer/DatabaseKind.h"
+
+namespace selvane::cli {
+
+class EUsage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where an end's password comes from.
+struct TPasswordSource {
+  enum class From {
+    Setting,      // the setting every Selvane program reads for the kind (see Passwords.h)
+    Environment,  // the environment variable `name`
+    File,         // the first line of the file `name`
+  };
+  From from = From::Setting;
+  std::string name;
+};
+
+struct TEndArgument {
+  TDatabaseKind kind = dkParadox;
+  // The alias or data source; empty for a connection string.
+  std::string name;
+  // A connection string's driver and its other KEY=VALUE lines, as given.
+  std::string driver;
+  std::vector<std::string> attributes;
+  // SQL Server only: the user; "sa", as the window starts, unless given.
+  std::string user = "sa";
+  TPasswordSource password;
+
+  bool IsConnectionString() const { return name.empty(); }
+};
+
+struct TTransferArguments {
+  bool help = false;
+  TEndArgument source;
+  TEndArgument dest;
+  // Empty: every table the source lists.
+  std::vector<std::string> tables;
+  bool dropExisting = false;
+  bool appendToExisting = false;
+  // Company mode: the two company tables (Paradox files), the SQL Server the companies'
+  // databases are created on and the folder of their files.
+  bool companies = false;
+  std::string sourceCompanyTable;
+  std::string destCompanyTable;
+  std::string server;
+  std::string dataPath;
+  // Where error-log lines go; they are appended, an existing file keeps what it holds.
+  std::string errorLog = "selvane-transfer-errors.log";
+  enum class Progress { Auto, Lines, None };
+  Progress progress = Progress::Auto;
+};
+
+// `args` without the program name.
+TTransferArguments ParseTransferArguments(const std::vector<std::string>& args);
+
+// What --help prints.
+std::string UsageText();
+
+// KIND:NAME as described above.
+TEndArgument ParseEnd(const std::string& option, const std::string& text);
+
+}  // namespace selvane::cli
