@@ -1,6 +1,8 @@
 // libFuzzer target for the Paradox table reader. An input is a table file and its blob file:
 // four bytes (little endian) giving the table file's length, the table file, then the blob
-// file (absent when nothing follows).
+// file (absent when nothing follows). Every value read is also turned into text, as the dump
+// tool prints it and as the desktop table's fields give it, since damaged values reach those
+// conversions and not only the decoding.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "desktop/Table.h"
+#include "desktop/paradox/ParadoxCsv.h"
 #include "desktop/paradox/ParadoxReader.h"
 
 namespace {
@@ -53,14 +57,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     selvane::paradox::ReadTableInfo(db);
     selvane::paradox::TableReader reader(db);
+    const auto& fields = reader.Info().fields;
     std::vector<selvane::Variant> values;
     std::size_t guard = 0;
     while (reader.Next(values)) {
-      for (const auto& v : values) (void)v.IsNull();
+      for (std::size_t i = 0; i < values.size() && i < fields.size(); ++i)
+        (void)selvane::paradox::CsvValue(fields[i].kind, values[i]);
       if (++guard > 10'000'000) abort();  // a reader that never ends is a finding too
     }
   } catch (const selvane::Exception&) {
     // A clear error is the expected answer to a damaged file.
+  }
+  try {
+    selvane::TTable table;
+    table.SetTableName(db.string());
+    table.SetReadOnly(true);
+    table.Open();
+    std::size_t guard = 0;
+    for (; !table.Eof(); table.Next()) {
+      for (int i = 0; i < table.FieldCount(); ++i) (void)table.Fields(i).AsString();
+      if (++guard > 10'000'000) abort();
+    }
+  } catch (const selvane::Exception&) {
   }
   return 0;
 }

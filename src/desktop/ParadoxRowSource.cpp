@@ -75,19 +75,28 @@ bool ParadoxRowSource::Reach(std::size_t index) {
 }
 
 bool ParadoxRowSource::Has(std::size_t index) {
+  if (Streaming() && table_->StreamedAppends() > 0 && index >= table_->AppendBase()) {
+    if (index >= table_->AppendBase() + table_->StreamedAppends()) return false;
+    if (table_->AppendedRow(index)) return true;
+    // Gone to the new files already: written, it is read from there.
+    table_->Flush();
+  }
   if (!Streaming()) return index < table_->Count();
   return Reach(index);
 }
 
 std::size_t ParadoxRowSource::FetchAll() {
   if (!Streaming()) return table_->Count();
-  FollowGeneration();
-  if (!count_) count_ = static_cast<std::size_t>(table_->RecordCount());
-  return *count_;
+  return static_cast<std::size_t>(table_->RecordCount());
 }
 
 const Row& ParadoxRowSource::At(std::size_t index) const {
   if (!Streaming()) return table_->At(index);
+  if (table_->StreamedAppends() > 0 && index >= table_->AppendBase()) {
+    if (const Row* row = table_->AppendedRow(index)) return *row;
+    throw EDatabaseError(table_->File().string() + ": row " + std::to_string(index + 1) +
+                         " was asked for before it was read");
+  }
   if (index < windowStart_ || index >= windowStart_ + window_.size())
     throw EDatabaseError(table_->File().string() + ": row " + std::to_string(index + 1) +
                          " was asked for before it was read");
@@ -104,7 +113,8 @@ std::optional<std::size_t> ParadoxRowSource::IndexOf(std::uint64_t id) {
   FollowGeneration();
   if ((id >> 32) != generation_ || (id & 0xFFFFFFFFu) == 0) return std::nullopt;
   const std::size_t index = static_cast<std::size_t>((id & 0xFFFFFFFFu) - 1);
-  if (!Reach(index)) return std::nullopt;
+  // Reaching a row may write appended records, which gives every row a new identity.
+  if (!Has(index) || table_->Generation() != (id >> 32)) return std::nullopt;
   return index;
 }
 

@@ -12,6 +12,8 @@ namespace {
 
 // Changes waiting before the file is written at least this many; more for larger tables.
 constexpr std::int64_t kMinBatch = 2000;
+// Appended rows kept for the data sets that show them (the one just posted, those before it).
+constexpr std::size_t kTail = 64;
 
 ColumnInfo Describe(const paradox::FieldDef& def) {
   ColumnInfo c;
@@ -97,8 +99,17 @@ void SharedParadoxTable::NoteEnd(std::uint64_t generation,
   fileCount_ = disagreement->blockCount;
 }
 
+const Row* SharedParadoxTable::AppendedRow(std::size_t index) const {
+  const std::size_t firstKept = appendBase_ + streamed_ - tail_.size();
+  if (index < firstKept || index >= appendBase_ + streamed_) return nullptr;
+  return &tail_[index - firstKept];
+}
+
 void SharedParadoxTable::NewGeneration() {
   ++generation_;
+  appendBase_ = 0;
+  streamed_ = 0;
+  tail_.clear();
   rows_.reset();
   problems_ = {};
   examined_ = 0;
@@ -128,6 +139,8 @@ void SharedParadoxTable::Load() {
 }
 
 paradox::TableEditor& SharedParadoxTable::Editor() {
+  // Rows are numbered from the file: appended records must be in it first.
+  if (streamed_ > 0) Flush();
   if (!editor_) {
     Load();  // record numbers of the editor follow the rows read
     editor_ = std::make_unique<paradox::TableEditor>(file_, codePage_);
@@ -172,6 +185,20 @@ std::optional<std::size_t> SharedParadoxTable::IndexOf(std::uint64_t id) {
 }
 
 std::size_t SharedParadoxTable::Append(const Row& values) {
+  if (!rows_) {
+    // A copy filling the table: the records go to the new files as they come, and memory
+    // does not grow with the table.
+    if (streamed_ == 0) appendBase_ = static_cast<std::size_t>(RecordCount());
+    if (!editor_) editor_ = std::make_unique<paradox::TableEditor>(file_, codePage_);
+    if (editor_->TryAppendStreamed(ToCodec(values))) {
+      tail_.push_back(values);
+      if (tail_.size() > kTail) tail_.pop_front();
+      return appendBase_ + streamed_++;
+    }
+    // A key below one already in the table: what went so far is written, and this record
+    // waits in memory with the changes.
+    Flush();
+  }
   auto& editor = Editor();
   editor.Append(ToCodec(values));
   Entry e{values, nextId_++, nextRecordNumber_++};
@@ -216,6 +243,7 @@ std::int64_t SharedParadoxTable::Clear() {
 
 std::int64_t SharedParadoxTable::RecordCount() {
   if (rows_) return static_cast<std::int64_t>(rows_->size());
+  if (streamed_ > 0) return static_cast<std::int64_t>(appendBase_ + streamed_);
   if (!fileCount_) {
     // The header's count is only a claim; the blocks are what a copy reads.
     auto reader = OpenReader();
@@ -225,6 +253,11 @@ std::int64_t SharedParadoxTable::RecordCount() {
     fileCount_ = count;
   }
   return *fileCount_;
+}
+
+bool SharedParadoxTable::NewRowsOutOfOrder() const {
+  // Streamed records come after every stored key, in ascending order: they are in place.
+  return info_.keyed && streamed_ == 0 && appendedSinceFlush_ > 0;
 }
 
 bool SharedParadoxTable::HasPending() const { return editor_ && editor_->HasChanges(); }

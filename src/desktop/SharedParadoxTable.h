@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -63,6 +64,14 @@ class SharedParadoxTable {
   void NoteRecord(std::uint64_t generation, std::int64_t recordNumber,
                   const paradox::RecordFaults& faults);
   void NoteEnd(std::uint64_t generation, std::optional<paradox::CountDisagreement> disagreement);
+  // Records appended while the rows were not held go straight to the table's new files
+  // (TableEditor::TryAppendStreamed); they stand after the AppendBase() rows of the file,
+  // and the last few are kept for the data sets that show them.
+  std::size_t AppendBase() const { return appendBase_; }
+  std::size_t StreamedAppends() const { return streamed_; }
+  // Row `index` among them when it is still kept; nullptr otherwise (Flush, then read it).
+  const Row* AppendedRow(std::size_t index) const;
+
   const DecodeProblems& Undecodable() const { return problems_; }
   const std::optional<RecordCountDisagreement>& CountDisagreement() const { return disagreement_; }
 
@@ -92,7 +101,7 @@ class SharedParadoxTable {
   // happen whole).
   void SetAutoFlush(bool on) { autoFlush_ = on; }
   // New records of a keyed table are shown at the end until they are written.
-  bool NewRowsOutOfOrder() const { return info_.keyed && appendedSinceFlush_ > 0; }
+  bool NewRowsOutOfOrder() const;
 
  private:
   struct Entry {
@@ -116,6 +125,9 @@ class SharedParadoxTable {
   std::int64_t examined_ = 0;  // records NoteRecord has seen
   std::optional<RecordCountDisagreement> disagreement_;
   std::optional<std::int64_t> fileCount_;
+  std::size_t appendBase_ = 0;
+  std::size_t streamed_ = 0;
+  std::deque<Row> tail_;
   paradox::TableInfo info_;
   std::vector<ColumnInfo> columns_;
   std::unique_ptr<paradox::TableEditor> editor_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DesktopTestSupport.h"
@@ -206,4 +207,88 @@ TEST_F(RealTables, AForwardReadStreamsAndRandomAccessStillWorks) {
   auto after = names;
   after[310] = "spremenjena";
   EXPECT_EQ(Column(table, "Naziv"), after);
+}
+
+// A copy appending to a table: the records go to the files as they come, a reader of the
+// same table meanwhile sees them, stepping back over them works, and Close writes them.
+TEST_F(RealTables, AppendedRecordsStreamToTheFileAndStayVisible) {
+  TQuery create;
+  create.SetDatabaseName(data);
+  create.SQL().SetText("CREATE TABLE CILJ (SIFRA INTEGER, NAZIV CHAR(20), OPIS MEMO)");
+  create.ExecSQL();
+  const auto file = std::filesystem::path(data) / "CILJ.DB";
+  auto memo = [](int i) { return "opis " + std::to_string(i) + std::string(100, '*'); };
+
+  TTable target;
+  target.SetDatabaseName(data);
+  target.SetTableName("CILJ");
+  target.Open();
+  for (int i = 0; i < 300; ++i) {
+    target.Append();
+    target.FieldByName("SIFRA").SetAsInteger(i);
+    target.FieldByName("NAZIV").SetAsString("zapis " + std::to_string(i));
+    target.FieldByName("OPIS").SetAsString(memo(i));
+    target.Post();
+    EXPECT_EQ(target.FieldByName("SIFRA").AsInteger(), i);
+  }
+  EXPECT_FALSE(Session().TableInUse(file)->Loaded()) << "appending held every row";
+  EXPECT_EQ(target.RecordCount(), 300);
+
+  TTable reader;
+  reader.SetDatabaseName(data);
+  reader.SetTableName("CILJ");
+  reader.Open();
+  const auto names = Column(reader, "NAZIV");
+  ASSERT_EQ(names.size(), 300u);
+  EXPECT_EQ(names[299], "zapis 299");
+  reader.Close();
+
+  target.Last();
+  for (int i = 0; i < 150; ++i) target.Prior();
+  EXPECT_EQ(target.FieldByName("SIFRA").AsInteger(), 149);
+  EXPECT_EQ(target.FieldByName("OPIS").AsString(), memo(149));
+  target.Append();
+  target.FieldByName("SIFRA").SetAsInteger(300);
+  target.Post();
+  target.Close();
+
+  target.Open();
+  int n = 0;
+  for (target.First(); !target.Eof(); target.Next(), ++n) {
+    EXPECT_EQ(target.FieldByName("SIFRA").AsInteger(), n);
+    if (n < 300) {
+      EXPECT_EQ(target.FieldByName("OPIS").AsString(), memo(n));
+    }
+  }
+  EXPECT_EQ(n, 301);
+}
+
+TEST_F(RealTables, AKeyedTableTakesRecordsInAnyOrder) {
+  TQuery create;
+  create.SetDatabaseName(data);
+  create.SQL().SetText("CREATE TABLE KLJUC (SIFRA INTEGER, NAZIV CHAR(20), PRIMARY KEY (SIFRA))");
+  create.ExecSQL();
+  TTable target;
+  target.SetDatabaseName(data);
+  target.SetTableName("KLJUC");
+  target.Open();
+  std::vector<int> order;
+  for (int i = 0; i < 60; ++i) order.push_back(i < 50 ? i * 2 : 119 - (i - 50) * 2);
+  for (int key : order) {  // ascending evens, then descending odds
+    target.Append();
+    target.FieldByName("SIFRA").SetAsInteger(key);
+    target.FieldByName("NAZIV").SetAsString(std::to_string(key));
+    target.Post();
+  }
+  target.Append();
+  target.FieldByName("SIFRA").SetAsInteger(10);
+  EXPECT_THROW(target.Post(), EDatabaseError);
+  target.Cancel();
+  target.Close();
+  target.Open();
+  std::vector<std::string> expected;
+  std::vector<int> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  for (int key : sorted) expected.push_back(std::to_string(key));
+  EXPECT_EQ(Column(target, "NAZIV"), expected);
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "core/Exception.h"
@@ -87,9 +88,21 @@ void CommitSwap(const std::filesystem::path& dbFile, const FileSwap& swap) {
 
 namespace {
 
+std::filesystem::path WriteKey(const std::filesystem::path& dbFile) {
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(dbFile, ec);
+  return (ec ? dbFile : absolute).lexically_normal();
+}
+
+std::multiset<std::filesystem::path>& WritesInProgress() {
+  static std::multiset<std::filesystem::path> writes;
+  return writes;
+}
+
 // Temporary files of a write that never reached a complete journal.
 bool RemoveTemporaryFiles(const std::filesystem::path& dbFile) {
   using namespace detail;
+  if (WritesInProgress().count(WriteKey(dbFile))) return false;
   std::error_code ec;
   bool removed = false;
   std::vector<std::filesystem::path> candidates = CompanionFiles(dbFile);
@@ -107,6 +120,19 @@ bool RemoveTemporaryFiles(const std::filesystem::path& dbFile) {
 }
 
 }  // namespace
+
+namespace detail {
+
+WriteInProgress::WriteInProgress(const std::filesystem::path& dbFile) : key_(WriteKey(dbFile)) {
+  WritesInProgress().insert(key_);
+}
+
+WriteInProgress::~WriteInProgress() {
+  auto& writes = WritesInProgress();
+  writes.erase(writes.find(key_));
+}
+
+}  // namespace detail
 
 bool RecoverTable(const std::filesystem::path& dbFile) {
   using namespace detail;

@@ -25,6 +25,20 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& finalPath);
 // Carries out the swap for the table dbFile; every path must be in the table's directory.
 void CommitSwap(const std::filesystem::path& dbFile, const FileSwap& swap);
 
+// While alive, the table's temporary files belong to a write in progress in this process
+// (records streamed into new files until Commit): opening the table meanwhile does not take
+// them for the leftovers of a crash.
+class WriteInProgress {
+ public:
+  explicit WriteInProgress(const std::filesystem::path& dbFile);
+  ~WriteInProgress();
+  WriteInProgress(const WriteInProgress&) = delete;
+  WriteInProgress& operator=(const WriteInProgress&) = delete;
+
+ private:
+  std::filesystem::path key_;
+};
+
 // Companion files of a table that other programs keep and this codec does not rewrite:
 // secondary indexes (.Xnn, .Ynn, .XGn, .YGn), the primary index, blobs, validity checks and
 // views, found whatever the letter case.

@@ -109,40 +109,78 @@ bool HasBlobFields(const TableInfo& info) {
                      [](const FieldDef& f) { return IsBlobKind(f.kind); });
 }
 
+// The new files of a table written beside its old ones and swapped in for them by Commit; a
+// rewrite given up (or destroyed uncommitted) removes what it wrote and leaves the table as
+// it was. Validity checks (.VAL) describe the fields; they stay when the structure stays. An
+// encrypted table stays encrypted with its key (0: a plain table).
+class Rewrite {
+ public:
+  Rewrite(const std::filesystem::path& dbFile, const TableInfo& info, std::uint32_t encryptionKey,
+          bool keepValidity)
+      : dbFile_(dbFile), inProgress_(dbFile) {
+    const bool blobs = HasBlobFields(info);
+    const std::filesystem::path mb = CompanionPath(dbFile, ".MB");
+    const std::filesystem::path px = CompanionPath(dbFile, ".PX");
+    swap_.renames.push_back({TemporaryPath(dbFile), dbFile});
+    if (blobs) swap_.renames.push_back({TemporaryPath(mb), mb});
+    if (info.keyed) swap_.renames.push_back({TemporaryPath(px), px});
+    // Companions this codec does not keep up to date would no longer match the table.
+    for (const auto& p : CompanionFiles(dbFile)) {
+      const std::string ext = UpperCase(p.extension().string());
+      const bool rewritten = (ext == ".MB" && blobs) || (ext == ".PX" && info.keyed);
+      if (!rewritten && !(ext == ".VAL" && keepValidity)) swap_.removals.push_back(p);
+      // The rewritten ones under another letter case than ours.
+      if (rewritten && p.filename() != (ext == ".MB" ? mb : px).filename())
+        swap_.removals.push_back(p);
+    }
+    try {
+      writer_.emplace(info, TemporaryPath(dbFile),
+                      blobs ? std::optional(TemporaryPath(mb)) : std::nullopt,
+                      info.keyed ? std::optional(TemporaryPath(px)) : std::nullopt, encryptionKey);
+    } catch (...) {
+      RemoveNewFiles();
+      throw;
+    }
+  }
+  ~Rewrite() {
+    if (!committed_) {
+      writer_.reset();
+      RemoveNewFiles();
+    }
+  }
+  Rewrite(const Rewrite&) = delete;
+  Rewrite& operator=(const Rewrite&) = delete;
+
+  TableFileWriter& Writer() { return *writer_; }
+
+  void Commit(std::int32_t nextAutoInc) {
+    writer_->Finish(nextAutoInc);
+    writer_.reset();
+    // From here the journal of the swap finishes or undoes it; the new files are its own.
+    committed_ = true;
+    CommitSwap(dbFile_, swap_);
+  }
+
+ private:
+  void RemoveNewFiles() {
+    std::error_code ec;
+    for (const auto& r : swap_.renames) std::filesystem::remove(r.first, ec);
+  }
+
+  std::filesystem::path dbFile_;
+  WriteInProgress inProgress_;
+  FileSwap swap_;
+  std::optional<TableFileWriter> writer_;
+  bool committed_ = false;
+};
+
 // Writes the files of `info` through `fill` and swaps them in for the table's files.
-// Validity checks (.VAL) describe the fields; they stay when the structure stays.
-// An encrypted table stays encrypted with its key (0: a plain table).
 template <typename Fill>
 void RewriteTable(const std::filesystem::path& dbFile, const TableInfo& info,
                   std::uint32_t encryptionKey, bool keepValidity, Fill fill) {
-  const bool blobs = HasBlobFields(info);
-  const std::filesystem::path mb = CompanionPath(dbFile, ".MB");
-  const std::filesystem::path px = CompanionPath(dbFile, ".PX");
-  FileSwap swap;
-  swap.renames.push_back({TemporaryPath(dbFile), dbFile});
-  if (blobs) swap.renames.push_back({TemporaryPath(mb), mb});
-  if (info.keyed) swap.renames.push_back({TemporaryPath(px), px});
-  // Companions this codec does not keep up to date would no longer match the table.
-  for (const auto& p : CompanionFiles(dbFile)) {
-    const std::string ext = UpperCase(p.extension().string());
-    const bool rewritten = (ext == ".MB" && blobs) || (ext == ".PX" && info.keyed);
-    if (!rewritten && !(ext == ".VAL" && keepValidity)) swap.removals.push_back(p);
-    // The rewritten ones under another letter case than ours.
-    if (rewritten && p.filename() != (ext == ".MB" ? mb : px).filename())
-      swap.removals.push_back(p);
-  }
-  try {
-    TableFileWriter writer(
-        info, TemporaryPath(dbFile), blobs ? std::optional(TemporaryPath(mb)) : std::nullopt,
-        info.keyed ? std::optional(TemporaryPath(px)) : std::nullopt, encryptionKey);
-    const std::int32_t nextAutoInc = fill(writer);
-    writer.Finish(nextAutoInc);
-  } catch (...) {
-    std::error_code ec;
-    for (const auto& r : swap.renames) std::filesystem::remove(r.first, ec);
-    throw;
-  }
-  CommitSwap(dbFile, swap);
+  Rewrite rewrite(dbFile, info, encryptionKey, keepValidity);
+  const std::int32_t nextAutoInc = fill(rewrite.Writer());
+  rewrite.Commit(nextAutoInc);
 }
 
 }  // namespace
@@ -174,6 +212,13 @@ class TableEditor::Impl {
   const TableInfo& Info() const { return info_; }
 
   void Append(const std::vector<Variant>& values) {
+    if (stream_) {
+      if (!TryAppendStreamed(values))
+        throw EDatabaseError(path_.filename().string() +
+                             ": records appended in key order must be written before one out of "
+                             "order");
+      return;
+    }
     const std::size_t slot = NewSlot();
     try {
       Encode(values, slot, true);
@@ -190,6 +235,7 @@ class TableEditor::Impl {
   }
 
   void Update(std::int64_t n, const std::vector<Variant>& values) {
+    CheckNotStreaming();
     CheckNumber(n);
     const std::size_t slot = NewSlot();
     try {
@@ -216,6 +262,7 @@ class TableEditor::Impl {
   }
 
   void Delete(std::int64_t n) {
+    CheckNotStreaming();
     CheckNumber(n);
     if (info_.keyed) {
       EnsureKeys();
@@ -238,10 +285,47 @@ class TableEditor::Impl {
   }
 
   bool HasChanges() const {
-    return clearAll_ || !deleted_.empty() || !replaced_.empty() || !appended_.empty();
+    return clearAll_ || !deleted_.empty() || !replaced_.empty() || !appended_.empty() ||
+           (stream_ && stream_->count > 0);
+  }
+
+  bool TryAppendStreamed(const std::vector<Variant>& values) {
+    if (!stream_ && HasChanges()) return false;
+    const std::int32_t autoIncBefore = nextAutoInc_;
+    const std::size_t slot = NewSlot();
+    try {
+      Encode(values, slot, true);
+      const std::string key = info_.keyed ? KeyOf(slot) : std::string();
+      if (info_.keyed && stream_ && stream_->count > 0 && key <= stream_->lastKey) {
+        DropSlot(slot);
+        nextAutoInc_ = autoIncBefore;
+        return false;
+      }
+      if (!stream_) StartStream();
+      Stream& st = *stream_;
+      // The stored records that come before this one go first.
+      while (st.oldRecord && (!info_.keyed || OldKey(st.oldRecord) < key)) CopyOldRecord();
+      if (info_.keyed && st.oldRecord) {
+        if (OldKey(st.oldRecord) == key) KeyViolation();
+        // It belongs among the stored records: the rows shown so far would move.
+        DropSlot(slot);
+        nextAutoInc_ = autoIncBefore;
+        return false;
+      }
+      st.rewrite->Writer().Add(SlotData(slot), SlotBlobPointers(slot));
+      st.lastKey = key;
+      ++st.count;
+    } catch (...) {
+      DropSlot(slot);
+      nextAutoInc_ = autoIncBefore;
+      throw;
+    }
+    DropSlot(slot);
+    return true;
   }
 
   void Rollback() {
+    stream_.reset();
     clearAll_ = false;
     deleted_.clear();
     replaced_.clear();
@@ -256,6 +340,15 @@ class TableEditor::Impl {
   }
 
   void Commit() {
+    if (stream_) {
+      if (stream_->count > 0) {
+        while (stream_->oldRecord) CopyOldRecord();
+        stream_->rewrite->Commit(nextAutoInc_);
+      }
+      stream_.reset();
+      Load();
+      return;
+    }
     if (!HasChanges()) return;
     RewriteTable(path_, info_, encryptionKey_, true,
                  [&](TableFileWriter& writer) { return Fill(writer); });
@@ -264,6 +357,58 @@ class TableEditor::Impl {
 
  private:
   static constexpr std::size_t kDeleted = static_cast<std::size_t>(-1);
+
+  // Records appended straight into the new files after the stored records, which are
+  // copied ahead of them, so that neither side is held in memory.
+  struct Stream {
+    std::unique_ptr<Rewrite> rewrite;
+    std::unique_ptr<RecordScanner> old;
+    const std::uint8_t* oldRecord = nullptr;  // the next stored record not copied yet
+    std::string lastKey;
+    std::int64_t count = 0;
+  };
+
+  void StartStream() {
+    Stream st;
+    st.rewrite = std::make_unique<Rewrite>(path_, info_, encryptionKey_, true);
+    st.old = std::make_unique<RecordScanner>(path_, textCodePage_);
+    st.oldRecord = st.old->NextRaw();
+    stream_ = std::move(st);
+  }
+
+  std::string OldKey(const std::uint8_t* rec) const {
+    return std::string(reinterpret_cast<const char*>(rec), KeySize(info_));
+  }
+
+  void CopyOldRecord() {
+    Stream& st = *stream_;
+    CopyStored(st.rewrite->Writer(), *st.old, st.oldRecord, st.old->Position() - 1);
+    st.oldRecord = st.old->NextRaw();
+  }
+
+  void CheckNotStreaming() const {
+    if (stream_)
+      throw EDatabaseError(path_.filename().string() +
+                           ": appended records must be written before records are changed");
+  }
+
+  // Writes a stored record to the new files, its blob values moved to the new blob file.
+  void CopyStored(TableFileWriter& writer, RecordScanner& scanner, const std::uint8_t* rec,
+                  std::int64_t n) {
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < info_.fields.size(); ++i) {
+      const FieldDef& f = info_.fields[i];
+      oldPtrs_[i] = nullptr;
+      if (IsBlobKind(f.kind) &&
+          ReadBlobRef(rec + off + f.size).length > static_cast<std::uint32_t>(f.size)) {
+        oldBlobs_[i] =
+            scanner.ReadBlob(f, rec + off, "record " + std::to_string(n + 1) + ", field " + f.name);
+        oldPtrs_[i] = &oldBlobs_[i];
+      }
+      off += static_cast<std::size_t>(f.StoredSize());
+    }
+    writer.Add(rec, oldPtrs_);
+  }
 
   void Load() {
     RecoverTable(path_);
@@ -286,6 +431,8 @@ class TableEditor::Impl {
     }
     info_.headerSize = std::max(info_.headerSize, HeaderSizeFor(info_));
     oldCount_ = info_.recordCount;
+    oldBlobs_.assign(info_.fields.size(), Bytes{});
+    oldPtrs_.assign(info_.fields.size(), nullptr);
     encoder_ = std::make_unique<TextCodec>(IconvName(textCodePage_.value_or(info_.codePage)),
                                            TextCodec::Direction::FromUtf8);
     Rollback();
@@ -442,8 +589,6 @@ class TableEditor::Impl {
     const std::size_t ks = KeySize(info_);
     if (!clearAll_ && oldCount_ > 0) {
       RecordScanner scanner(path_, textCodePage_);
-      std::vector<Bytes> oldBlobs(info_.fields.size());
-      std::vector<const Bytes*> oldPtrs(info_.fields.size());
       while (const std::uint8_t* rec = scanner.NextRaw()) {
         const std::int64_t n = scanner.Position() - 1;
         if (deleted_.count(n)) continue;
@@ -460,20 +605,7 @@ class TableEditor::Impl {
             ++next;
           }
         }
-        // Blob values move to the new blob file.
-        std::size_t off = 0;
-        for (std::size_t i = 0; i < info_.fields.size(); ++i) {
-          const FieldDef& f = info_.fields[i];
-          oldPtrs[i] = nullptr;
-          if (IsBlobKind(f.kind) &&
-              ReadBlobRef(rec + off + f.size).length > static_cast<std::uint32_t>(f.size)) {
-            oldBlobs[i] = scanner.ReadBlob(f, rec + off,
-                                           "record " + std::to_string(n + 1) + ", field " + f.name);
-            oldPtrs[i] = &oldBlobs[i];
-          }
-          off += static_cast<std::size_t>(f.StoredSize());
-        }
-        writer.Add(rec, oldPtrs);
+        CopyStored(writer, scanner, rec, n);
       }
     }
     for (; next < pending.size(); ++next)
@@ -499,6 +631,9 @@ class TableEditor::Impl {
   bool keysLoaded_ = false;
   std::unordered_set<std::string> liveKeys_;
   std::vector<std::string> oldKeys_;
+  std::optional<Stream> stream_;
+  std::vector<Bytes> oldBlobs_;
+  std::vector<const Bytes*> oldPtrs_;
 };
 
 TableEditor::TableEditor(const std::filesystem::path& dbFile, std::optional<int> textCodePage)
@@ -511,6 +646,9 @@ void TableEditor::Update(std::int64_t n, const std::vector<Variant>& values) {
 }
 void TableEditor::Delete(std::int64_t n) { impl_->Delete(n); }
 void TableEditor::Clear() { impl_->Clear(); }
+bool TableEditor::TryAppendStreamed(const std::vector<Variant>& values) {
+  return impl_->TryAppendStreamed(values);
+}
 bool TableEditor::HasChanges() const { return impl_->HasChanges(); }
 void TableEditor::Commit() { impl_->Commit(); }
 void TableEditor::Rollback() { impl_->Rollback(); }

@@ -56,6 +56,14 @@ class TableEditor {
 
   // Adds a record; an autoincrement field given as null is numbered by the table.
   void Append(const std::vector<Variant>& values);
+  // Adds a record the way a copy fills a table, with memory that does not grow with the
+  // table: the new files are written as records come and swapped in by Commit, the stored
+  // records copied ahead of them, so the record stands after them. Possible while nothing
+  // else is pending and, in a keyed table, while each key is above every key stored and the
+  // one before; otherwise returns false with nothing changed (Commit first, then Append).
+  // Once records went this way, Update and Delete fail until Commit or Rollback, and Append
+  // takes this way too. Throws as Append does.
+  bool TryAppendStreamed(const std::vector<Variant>& values);
   void Update(std::int64_t recordNumber, const std::vector<Variant>& values);
   void Delete(std::int64_t recordNumber);
   // Deletes every record.
