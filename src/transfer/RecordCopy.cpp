@@ -144,8 +144,10 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
         // unusable): it is written down like a refused one.
         refused(e.what(), SourceRecordText(source));
       }
-      if (counters.Processed % kPumpEvery == 0) {
-        if (context.OnPump && context.OnPump(counters)) return;
+      if (counters.Processed % kPumpEvery == 0 && context.OnPump && context.OnPump(counters)) {
+        // Stopped: the records already taken up still go, and count when they arrive.
+        dest.Flush();
+        return;
       }
       source.Next();
     }
