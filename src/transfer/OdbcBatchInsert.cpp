@@ -1,10 +1,7 @@
 #include "transfer/OdbcBatchInsert.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
 
 #include "core/DateTime.h"
 #include "core/Exception.h"
@@ -20,13 +17,6 @@ constexpr int kMaxParameters = 2000;
 constexpr int kMaxRows = 1000;
 // Longer values go as long data, which drivers may ask for in pieces.
 constexpr std::size_t kLongValue = 8000;
-
-// What became of one record sent: arrived, or refused with the message and the record's text.
-struct TOutcome {
-  bool arrived = true;
-  std::string message;
-  std::string text;
-};
 
 // One parameter's value, kept alive until its statement has run.
 struct TParamValue {
@@ -176,13 +166,12 @@ class TOdbcBatchInsert::Impl {
   }
 
   // Sends rows [first, first + rows) in one statement.
-  void Send(THstmt& statement, const std::vector<TRecordValues>& records, std::size_t first,
-            int rows) {
+  void Send(THstmt& statement, std::size_t first, int rows) {
     const std::size_t width = columns_.size();
     slots_.resize(static_cast<std::size_t>(rows) * width);
     int param = 1;
     for (int r = 0; r < rows; ++r) {
-      const auto& values = records[first + static_cast<std::size_t>(r)].Values;
+      const auto& values = queue_[first + static_cast<std::size_t>(r)].Values;
       for (std::size_t c = 0; c < width; ++c, ++param)
         Bind(statement, param, c < values.size() ? values[c] : Variant::Null(),
              slots_[static_cast<std::size_t>(param - 1)]);
@@ -190,121 +179,39 @@ class TOdbcBatchInsert::Impl {
     statement.Execute();
   }
 
-  // Sends `records`: full batches at once, a refused batch and the rest one record at a
-  // time. What became of each record is added to `outcomes`, in order.
-  void SendAll(const std::vector<TRecordValues>& records, std::vector<TOutcome>& outcomes) {
+  void SendOne(std::size_t index) {
+    try {
+      Send(Prepared(single_, 1), index, 1);
+    } catch (const std::exception& e) {
+      std::vector<std::string> texts;
+      for (const auto& value : queue_[index].Values) texts.push_back(ValueText(value));
+      if (owner_.OnRefused) owner_.OnRefused(e.what(), RecordText(texts));
+      return;
+    }
+    if (owner_.OnArrived) owner_.OnArrived();
+  }
+
+  void Flush() {
     std::size_t at = 0;
     const auto rows = static_cast<std::size_t>(batchRows_);
-    while (batchRows_ > 1 && records.size() - at >= rows) {
+    while (batchRows_ > 1 && queue_.size() - at >= rows) {
       bool sent = true;
       try {
-        Send(Prepared(batch_, batchRows_), records, at, batchRows_);
+        Send(Prepared(batch_, batchRows_), at, batchRows_);
       } catch (const std::exception&) {
         sent = false;
       }
       if (sent) {
-        outcomes.insert(outcomes.end(), rows, TOutcome{});
+        for (std::size_t i = 0; i < rows; ++i)
+          if (owner_.OnArrived) owner_.OnArrived();
       } else {
         // Which record was refused is only known one by one.
-        for (std::size_t i = 0; i < rows; ++i) SendOne(records, at + i, outcomes);
+        for (std::size_t i = 0; i < rows; ++i) SendOne(at + i);
       }
       at += rows;
     }
-    for (; at < records.size(); ++at) SendOne(records, at, outcomes);
-  }
-
-  void SendOne(const std::vector<TRecordValues>& records, std::size_t index,
-               std::vector<TOutcome>& outcomes) {
-    try {
-      Send(Prepared(single_, 1), records, index, 1);
-    } catch (const std::exception& e) {
-      std::vector<std::string> texts;
-      for (const auto& value : records[index].Values) texts.push_back(ValueText(value));
-      outcomes.push_back({false, e.what(), RecordText(texts)});
-      return;
-    }
-    outcomes.emplace_back();
-  }
-
-  // A full batch goes to the sender thread, so that the next one is read and converted
-  // while the destination stores this one. The batch before it is waited for first: one
-  // batch at a time is ever on the connection.
-  void Dispatch() {
-    Wait();
-    {
-      std::lock_guard lock(mutex_);
-      inFlight_.swap(queue_);
-      busy_ = true;
-    }
-    if (!sender_.joinable()) sender_ = std::thread([this] { SenderLoop(); });
-    wake_.notify_all();
+    for (; at < queue_.size(); ++at) SendOne(at);
     queue_.clear();
-  }
-
-  // Waits for the batch on its way and tells what became of its records, on the caller's
-  // thread: the counters and the error log are not the sender's to touch.
-  void Wait() {
-    std::vector<TOutcome> outcomes;
-    std::exception_ptr failure;
-    {
-      std::unique_lock lock(mutex_);
-      done_.wait(lock, [this] { return !busy_; });
-      outcomes.swap(outcomes_);
-      std::swap(failure, failure_);
-    }
-    Tell(outcomes);
-    if (failure) std::rethrow_exception(failure);
-  }
-
-  void Tell(const std::vector<TOutcome>& outcomes) {
-    for (const auto& outcome : outcomes) {
-      if (outcome.arrived) {
-        if (owner_.OnArrived) owner_.OnArrived();
-      } else if (owner_.OnRefused) {
-        owner_.OnRefused(outcome.message, outcome.text);
-      }
-    }
-  }
-
-  void SenderLoop() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-      wake_.wait(lock, [this] { return busy_ || stopping_; });
-      if (!busy_) return;
-      lock.unlock();
-      std::vector<TOutcome> outcomes;
-      std::exception_ptr failure;
-      try {
-        SendAll(inFlight_, outcomes);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      lock.lock();
-      inFlight_.clear();
-      outcomes_ = std::move(outcomes);
-      failure_ = failure;
-      busy_ = false;
-      done_.notify_all();
-    }
-  }
-
-  void StopSender() {
-    if (!sender_.joinable()) return;
-    {
-      std::unique_lock lock(mutex_);
-      done_.wait(lock, [this] { return !busy_; });
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    sender_.join();
-  }
-
-  void Flush() {
-    Wait();
-    std::vector<TOutcome> outcomes;
-    SendAll(queue_, outcomes);
-    queue_.clear();
-    Tell(outcomes);
   }
 
   TOdbcBatchInsert& owner_;
@@ -317,35 +224,19 @@ class TOdbcBatchInsert::Impl {
   std::vector<TParamValue> slots_;
   std::unique_ptr<THstmt> batch_;
   std::unique_ptr<THstmt> single_;
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::vector<TRecordValues> inFlight_;
-  std::vector<TOutcome> outcomes_;
-  std::exception_ptr failure_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  std::thread sender_;
 };
 
 TOdbcBatchInsert::TOdbcBatchInsert(THdbc& dbc, const std::string& tableName, TDatabaseKind kind,
                                    int batchRows)
     : impl_(std::make_unique<Impl>(*this, dbc, tableName, kind, batchRows)) {}
 
-TOdbcBatchInsert::~TOdbcBatchInsert() {
-  // A batch still on its way uses the connection: it ends before the connection may go.
-  impl_->StopSender();
-}
+TOdbcBatchInsert::~TOdbcBatchInsert() = default;
 
 const std::vector<std::string>& TOdbcBatchInsert::Columns() const { return impl_->columns_; }
 
 void TOdbcBatchInsert::Write(const TRecordValues& record) {
   impl_->queue_.push_back(record);
-  if (impl_->batchRows_ > 1 && static_cast<int>(impl_->queue_.size()) >= impl_->batchRows_)
-    impl_->Dispatch();
-  else if (impl_->batchRows_ <= 1)
-    impl_->Flush();
+  if (static_cast<int>(impl_->queue_.size()) >= impl_->batchRows_) impl_->Flush();
 }
 
 void TOdbcBatchInsert::Flush() { impl_->Flush(); }

@@ -4,13 +4,7 @@
 // once per table and executed for every full batch inside the run's transaction. A batch the
 // destination refuses is sent again one record at a time, so that each refused record is
 // told on its own and the others still arrive. Nothing is kept once it has been sent, so a
-// table of any size needs memory for two batches only.
-//
-// A full batch is sent by a thread of the sink's own while the caller fills the next, so that
-// reading the source and storing at the destination overlap. Only one batch is on the
-// connection at a time, and the caller must not use the connection between Write and Flush.
-// OnArrived and OnRefused are called on the caller's thread, in the records' order, at the
-// next full batch or at Flush; Flush and the destructor wait for the batch on its way.
+// table of any size needs memory for one batch only.
 //
 // Values go as parameters, never as text in the statement. Strings and decimals go as
 // character data, integers as 64-bit integers, floats as doubles, dates and times as

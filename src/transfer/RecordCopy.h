@@ -19,7 +19,7 @@
 //   null and the record still goes.
 //
 // A record the destination refuses is logged (FillErrorLine) and not counted; only records
-// that arrived count, so a sink that sends in batches shows its count a batch or two late. Every
+// that arrived count, so a sink that sends in batches shows its count one batch late. Every
 // 50 processed records the copy tells the caller (progress, pumping) and asks whether to
 // stop; at its end, and when it stops, everything written has been sent.
 
