@@ -214,6 +214,43 @@ TEST_P(OdbcDestination, RefusedRecordsOfABatchAreLoggedOneByOneAndTheOthersArriv
   Drop(table);
 }
 
+TEST_P(OdbcDestination, AStoppedCopySendsTheRecordsItTookUpBeforeItEnds) {
+  const std::string table = test::UniqueName("USTAVI");
+  TTable make;
+  make.SetDatabaseName(ParadoxPath("src").string());
+  make.SetTableName(table);
+  make.FieldDefs().Add("ID", ftInteger, 0);
+  make.CreateTable();
+  make.Open();
+  for (int i = 1; i <= 400; ++i) make.AppendRecord({Variant::FromInteger(i)});
+  make.Close();
+  Tick(table);
+  // The operator stops the copy at the second pump: 100 records were taken up, fewer than a
+  // batch holds, so none of them had been sent yet.
+  bool clicked = false;
+  int pumps = 0;
+  UiSeams seams;
+  seams.processMessages = [&] {
+    if (++pumps == 2) clicked = true;
+  };
+  ScopedUiSeams scoped(seams);
+  TTransferRun run = Run();
+  run.AbortRequested = [&] { return clicked; };
+  run.TransferDatabase(TTransferMode::tmSingle);
+
+  EXPECT_EQ(Transfered(table), 100);
+  destConnection.Connect();
+  THstmt count;
+  count.SetHdbc(&destConnection);
+  count.SetSQL("SELECT COUNT(*), MAX(ID) FROM " + table);
+  count.Execute();
+  ASSERT_TRUE(count.FetchNext());
+  EXPECT_EQ(count.ColInteger(1), 100);
+  EXPECT_EQ(count.ColInteger(2), 100);
+  count.Close();
+  Drop(table);
+}
+
 TEST_P(OdbcDestination, ARefusedCreateWritesOneLineAndADropNone) {
   const std::string table = test::UniqueName("OBSTAJA");
   TTable make;
