@@ -5,7 +5,8 @@
 #
 #   scripts/demo.sh [--build DIR] [--dir DIR]   options as scripts/samples.sh
 #
-# Needs a built tree (bash scripts/build.sh). Nothing outside the samples folder is touched;
+# Without a display it runs the same copy through selvane-transfer instead and prints what
+# arrived. Needs a built tree (bash scripts/build.sh). Nothing outside the samples folder is touched;
 # the window finds the samples through the environment only (SELVANE_ALIASES, ODBCSYSINI,
 # ODBCINI), for this run.
 set -euo pipefail
@@ -30,6 +31,14 @@ dir=$(cd "$dir" && pwd)
 # shellcheck source=/dev/null
 . "$dir/selvane.env"
 
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  # A machine without a display (a server, a container, CI) still sees the job done.
+  echo
+  echo "No display (DISPLAY or WAYLAND_DISPLAY) to show the window on;"
+  echo "copying the Paradox samples into the data source SelvaneSamples from the command line:"
+  exec "$build/tools/selvane-transfer/selvane-transfer" --from paradox:SAMPLES \
+    --to sqlserver:SelvaneSamples --drop --error-log "$dir/selvane-transfer-errors.log"
+fi
 cat <<TEXT
 
 Starting the window: left (IZ) Paradox alias SAMPLES, right (V) SQL Server data source
@@ -38,8 +47,4 @@ lists anything that could not be copied. The same copy without a window:
   . $dir/selvane.env
   $build/tools/selvane-transfer/selvane-transfer --from paradox:SAMPLES --to sqlserver:SelvaneSamples
 TEXT
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-  echo "demo: no display (DISPLAY or WAYLAND_DISPLAY) to show the window on" >&2
-  exit 1
-fi
 exec "$window" --left-alias SAMPLES --right-data-source SelvaneSamples
