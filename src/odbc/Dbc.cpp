@@ -65,11 +65,7 @@ bool THdbc::UsesDriverConnect() const {
   return info_prompt_ != SQL_DRIVER_NOPROMPT || !driver_.empty() || attributes_.Count() > 0;
 }
 
-namespace {
-
-// A value that could end its attribute (";") or open a braced one goes in braces with every
-// "}" doubled, so that nothing in it, a password with ";" say, becomes an attribute of its own.
-std::string AttributeValue(const std::string& value) {
+std::string BracedAttributeValue(const std::string& value) {
   if (value.find_first_of(";{}") == std::string::npos) return value;
   std::string braced = "{";
   for (char c : value) {
@@ -79,16 +75,14 @@ std::string AttributeValue(const std::string& value) {
   return braced + '}';
 }
 
-}  // namespace
-
 std::string THdbc::ConnectString() const {
   std::string s;
-  if (!data_source_.empty()) s += "DSN=" + AttributeValue(data_source_) + ";";
-  if (!user_name_.empty()) s += "UID=" + AttributeValue(user_name_) + ";";
-  if (!password_.empty()) s += "PWD=" + AttributeValue(password_) + ";";
+  if (!data_source_.empty()) s += "DSN=" + BracedAttributeValue(data_source_) + ";";
+  if (!user_name_.empty()) s += "UID=" + BracedAttributeValue(user_name_) + ";";
+  if (!password_.empty()) s += "PWD=" + BracedAttributeValue(password_) + ";";
   // A driver name is commonly written in braces already ("{SQL Server}").
   const bool braced = driver_.size() >= 2 && driver_.front() == '{' && driver_.back() == '}';
-  if (!driver_.empty()) s += "DRIVER=" + (braced ? driver_ : AttributeValue(driver_)) + ";";
+  if (!driver_.empty()) s += "DRIVER=" + (braced ? driver_ : BracedAttributeValue(driver_)) + ";";
   for (const std::string& line : attributes_) s += line + ";";
   return s;
 }

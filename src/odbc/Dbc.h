@@ -32,6 +32,11 @@ struct TDriverRec {
 // The limits rows every connection starts with, "Default" first.
 std::vector<TDriverRec> DefaultDriverRecs();
 
+// A value of a driver-connect text as it goes after "NAME=": one that could end its attribute
+// (";") or open a braced one goes in braces with every "}" doubled, so that nothing in it (a
+// password with ";", say) becomes an attribute of its own.
+std::string BracedAttributeValue(const std::string& value);
+
 // An ODBC connection. Its handle is allocated on first use; statements are its children and
 // are freed before it disconnects or frees its handle.
 class THdbc : public THbase {

@@ -49,13 +49,7 @@ void UseCompanyServer(THdbc& connection, const std::string& server, const std::s
 }  // namespace
 
 std::string ConnectAttribute(const std::string& name, const std::string& value) {
-  if (value.find_first_of(";{}") == std::string::npos) return name + "=" + value;
-  std::string braced = "{";
-  for (const char c : value) {
-    braced += c;
-    if (c == '}') braced += '}';
-  }
-  return name + "=" + braced + "}";
+  return name + "=" + BracedAttributeValue(value);
 }
 
 bool CompanyTransferServes(TDatabaseKind sourceKind, TDatabaseKind destKind) {
