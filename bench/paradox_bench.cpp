@@ -91,7 +91,7 @@ void WriteMillion(const std::filesystem::path& table, int keyFields) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+  const std::filesystem::path source = SELVANE_SOURCE_DIR;
   const std::filesystem::path zip =
       argc > 1 ? std::filesystem::path(argv[1])
                : source / "../shared/testdata/paradox/paradoxdriver/areas/ZIPCODES.DB";
