@@ -28,6 +28,8 @@
 namespace selvane::paradox {
 namespace {
 
+using testing::Dump;
+using testing::DumpRun;
 using testing::ReadAll;
 using testing::ReadFileBytes;
 using testing::TempDir;
@@ -60,32 +62,6 @@ std::string Failure(const std::function<void()>& f) {
     return e.Message();
   }
   return {};
-}
-
-// paradox-dump's exit status and output.
-struct DumpRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-DumpRun Dump(const std::string& args) {
-  TempDir dir;
-  const std::string cmd = std::string("'") + PARADOX_DUMP + "' " + args + " >'" +
-                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-  const int raw = std::system(cmd.c_str());
-  DumpRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = Slurp(dir / "out");
-  r.err = Slurp(dir / "err");
-  return r;
 }
 
 // Every value of every record through the desktop engine's table, as the grid shows them.

@@ -15,33 +15,10 @@
 namespace selvane::paradox {
 namespace {
 
+using testing::Dump;
+using testing::DumpRun;
 using testing::TempDir;
 using testing::TestTablesDir;
-
-struct DumpRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-DumpRun Dump(const std::string& args) {
-  TempDir dir;
-  const std::string cmd = std::string("'") + PARADOX_DUMP + "' " + args + " >'" +
-                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-  const int raw = std::system(cmd.c_str());
-  DumpRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = Slurp(dir / "out");
-  r.err = Slurp(dir / "err");
-  return r;
-}
 
 // Records of an RFC 4180 text (line breaks inside quotes do not end a record).
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {

@@ -1,11 +1,14 @@
 #include "ParadoxTestSupport.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "desktop/paradox/Binary.h"
@@ -73,6 +76,29 @@ void WriteFileBytes(const std::filesystem::path& file, const std::vector<std::ui
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+DumpRun Dump(const std::string& args) {
+  TempDir dir;
+  const std::string cmd = std::string("'") + PARADOX_DUMP + "' " + args + " >'" +
+                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+  const int raw = std::system(cmd.c_str());
+  DumpRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = Slurp(dir / "out");
+  r.err = Slurp(dir / "err");
+  return r;
 }
 
 }  // namespace selvane::paradox::testing

@@ -58,4 +58,12 @@ void EncryptTable(const std::filesystem::path& dbFile, std::uint32_t key);
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
+// paradox-dump run with `args` (written for the shell): its exit status and output.
+struct DumpRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+DumpRun Dump(const std::string& args);
+
 }  // namespace selvane::paradox::testing
