@@ -9,8 +9,10 @@ build=build
 extra=()
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  # Sanitizer builds favour compile time; -O1 keeps the instrumented tests quick enough.
-  extra=(-DSELVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
+  # Sanitizer builds favour compile time; -O1 keeps the instrumented tests quick enough, and
+  # benchmarks, which no test runs, are left out.
+  extra=(-DSELVANE_SANITIZE=ON -DSELVANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
