@@ -14,5 +14,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   extra=(-DSELVANE_SANITIZE=ON -DSELVANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
 fi
+# A compiler cache, when the machine has one, makes a rebuild in another clone cheap.
+if command -v ccache >/dev/null 2>&1; then
+  extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"

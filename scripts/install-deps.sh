@@ -3,12 +3,12 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git ccache clang clang-format libclang-rt-14-dev
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   unixodbc unixodbc-dev odbcinst
-  libsqliteodbc odbc-postgresql odbc-mariadb tdsodbc
-  postgresql-15 postgresql-client-15
+  libsqliteodbc odbc-postgresql odbc-mariadb tdsodbc libpq-dev
+  postgresql-15 postgresql-client-15 mariadb-server mariadb-client
   firebird3.0-server-core firebird3.0-utils firebird3.0-examples firebird-dev libfbclient2
   pxlib1 pxlib-dev
   xvfb xauth fonts-dejavu-core
