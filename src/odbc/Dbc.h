@@ -29,6 +29,13 @@ struct TDriverRec {
   std::int16_t TimestampDigits = 0;
 };
 
+// One row of SQLGetTypeInfo: the name a CREATE TABLE uses and what goes in its parentheses.
+struct TDriverType {
+  std::string TypeName;
+  std::int64_t ColumnSize = 0;  // the longest value, in characters or bytes; 0 when unknown
+  std::string CreateParams;     // e.g. "length", "precision,scale"; empty for none
+};
+
 // The limits rows every connection starts with, "Default" first.
 std::vector<TDriverRec> DefaultDriverRecs();
 
@@ -109,6 +116,18 @@ class THdbc : public THbase {
   // True when DriverIdentity equals one of the names without regard to case.
   bool IsDriver(std::initializer_list<std::string> names);
   bool IsDriver(const std::vector<std::string>& names);
+  // What the driver says about the database behind the connection (each connects first; a
+  // failing call answers empty, as InfoString does).
+  // SQL_DBMS_NAME: "PostgreSQL", "MariaDB", "SQLite", "Microsoft SQL Server", ...
+  std::string DbmsName();
+  // SQL_IDENTIFIER_QUOTE_CHAR: the character that quotes identifiers; " " when the database
+  // has none.
+  std::string IdentifierQuoteChar();
+  // SQL_KEYWORDS: the database's own reserved words (beyond ODBC's), upper case.
+  std::vector<std::string> Keywords();
+  // SQLGetTypeInfo for one SQL data type: the database's types for it, best match first.
+  std::vector<TDriverType> TypesOf(SQLSMALLINT sqlType);
+
   // Connects; true when the driver cannot describe parameters (SQLDescribeParam missing).
   bool NoDescribeParam();
 

@@ -65,7 +65,8 @@ void BindOne(THstmt& statement, int param, SQLSMALLINT cType, SQLSMALLINT sqlTyp
     throw EDatabaseError("Parameter " + std::to_string(param) + " cannot be bound");
 }
 
-void Bind(THstmt& statement, int param, const Variant& value, TParamValue& slot) {
+void Bind(THstmt& statement, int param, const Variant& value, TParamValue& slot,
+          bool longBinaryAsVarBinary) {
   switch (value.VarType()) {
     case Variant::Type::Null:
       BindOne(statement, param, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, slot);
@@ -105,7 +106,8 @@ void Bind(THstmt& statement, int param, const Variant& value, TParamValue& slot)
     case Variant::Type::Bytes: {
       slot.bytes = value.ToBytes();
       const std::size_t size = slot.bytes.size();
-      BindOne(statement, param, SQL_C_BINARY, size > kLongValue ? SQL_LONGVARBINARY : SQL_VARBINARY,
+      const bool longData = size > kLongValue && !longBinaryAsVarBinary;
+      BindOne(statement, param, SQL_C_BINARY, longData ? SQL_LONGVARBINARY : SQL_VARBINARY,
               std::max<std::size_t>(size, 1), 0, slot.bytes.data(), static_cast<SQLLEN>(size),
               slot);
       return;
@@ -117,9 +119,12 @@ void Bind(THstmt& statement, int param, const Variant& value, TParamValue& slot)
 
 class TOdbcBatchInsert::Impl {
  public:
-  Impl(TOdbcBatchInsert& owner, THdbc& dbc, const std::string& tableName, TDatabaseKind kind,
+  Impl(TOdbcBatchInsert& owner, THdbc& dbc, const std::string& tableName, const TDialect& dialect,
        int batchRows)
-      : owner_(owner), dbc_(dbc), table_(QuoteIdentifier(tableName, kind)), kind_(kind) {
+      : owner_(owner),
+        dbc_(dbc),
+        table_(QuoteIdentifier(tableName, dialect.Identifiers)),
+        dialect_(dialect) {
     ReadColumns();
     const int width = std::max<int>(1, static_cast<int>(columns_.size()));
     batchRows_ = std::max(1, std::min({batchRows, kMaxRows, kMaxParameters / width}));
@@ -143,7 +148,7 @@ class TOdbcBatchInsert::Impl {
         names += ", ";
         one += ", ";
       }
-      names += QuoteIdentifier(columns_[c], kind_);
+      names += QuoteIdentifier(columns_[c], dialect_.Identifiers);
       one += "?";
     }
     one += ")";
@@ -174,7 +179,7 @@ class TOdbcBatchInsert::Impl {
       const auto& values = queue_[first + static_cast<std::size_t>(r)].Values;
       for (std::size_t c = 0; c < width; ++c, ++param)
         Bind(statement, param, c < values.size() ? values[c] : Variant::Null(),
-             slots_[static_cast<std::size_t>(param - 1)]);
+             slots_[static_cast<std::size_t>(param - 1)], dialect_.LongBinaryAsVarBinary);
     }
     statement.Execute();
   }
@@ -217,7 +222,7 @@ class TOdbcBatchInsert::Impl {
   TOdbcBatchInsert& owner_;
   THdbc& dbc_;
   std::string table_;
-  TDatabaseKind kind_;
+  TDialect dialect_;
   std::vector<std::string> columns_;
   int batchRows_ = 1;
   std::vector<TRecordValues> queue_;
@@ -226,9 +231,9 @@ class TOdbcBatchInsert::Impl {
   std::unique_ptr<THstmt> single_;
 };
 
-TOdbcBatchInsert::TOdbcBatchInsert(THdbc& dbc, const std::string& tableName, TDatabaseKind kind,
-                                   int batchRows)
-    : impl_(std::make_unique<Impl>(*this, dbc, tableName, kind, batchRows)) {}
+TOdbcBatchInsert::TOdbcBatchInsert(THdbc& dbc, const std::string& tableName,
+                                   const TDialect& dialect, int batchRows)
+    : impl_(std::make_unique<Impl>(*this, dbc, tableName, dialect, batchRows)) {}
 
 TOdbcBatchInsert::~TOdbcBatchInsert() = default;
 

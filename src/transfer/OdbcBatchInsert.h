@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/DatabaseKind.h"
+#include "transfer/Dialect.h"
 #include "transfer/RecordCopy.h"
 
 namespace selvane {
@@ -24,10 +24,12 @@ class THdbc;
 
 class TOdbcBatchInsert : public TRecordSink {
  public:
-  // Reads the destination table's columns; fails when the table cannot be read.
+  // Reads the destination table's columns; fails when the table cannot be read. Names are
+  // quoted, and long binary values bound, as `dialect` says.
   // `batchRows` is the most a batch holds; it is lowered for wide tables, as drivers limit
   // the parameters of one statement. A batch is sent when it is full and at Flush.
-  TOdbcBatchInsert(THdbc& dbc, const std::string& tableName, TDatabaseKind kind, int batchRows);
+  TOdbcBatchInsert(THdbc& dbc, const std::string& tableName, const TDialect& dialect,
+                   int batchRows);
   ~TOdbcBatchInsert() override;
 
   const std::vector<std::string>& Columns() const override;

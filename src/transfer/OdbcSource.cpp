@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "odbcdataset/OEDataSet.h"
+#include "transfer/ConnectionDialect.h"
 #include "transfer/Identifier.h"
 
 namespace selvane {
@@ -16,8 +17,8 @@ TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::st
   // A scrollable cursor makes drivers keep every row they have read.
   dataSet.SetUniDirectional(true);
   // The name comes from the source's catalog: quoted here, it reaches "SELECT * FROM " as one
-  // identifier whatever it holds (the data set writes a name with a double quote unchanged).
-  dataSet.SetTableName(QuoteIdentifier(tableName, dkSqlServer));
+  // identifier whatever it holds (the data set writes a quoted name unchanged).
+  dataSet.SetTableName(QuoteIdentifier(tableName, IdentifierRulesOfConnection(connection)));
   dataSet.Open();
   return dataSet;
 }

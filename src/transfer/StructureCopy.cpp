@@ -7,22 +7,22 @@
 #include "desktop/Database.h"
 #include "desktop/Query.h"
 #include "odbc/Stmt.h"
-#include "transfer/ColumnTypes.h"
+#include "transfer/DestinationColumnTypes.h"
 #include "transfer/Identifier.h"
 
 namespace selvane {
 
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
-                            TDatabaseKind destKind) {
+                            const TDialect& dest) {
   std::vector<std::string> ordinary;
   std::vector<std::string> large;
   for (int i = 0; i < source.FieldCount(); ++i) {
     const TField& field = source.Fields(i);
-    std::string column = QuoteIdentifier(field.FieldName(), destKind) + " " +
-                         ColumnTypeText(field.DataType(), field.Size(), destKind);
+    std::string column = QuoteIdentifier(field.FieldName(), dest.Identifiers) + " " +
+                         ColumnTypeText(field.DataType(), field.Size(), dest);
     (IsLargeObjectColumn(field.DataType()) ? large : ordinary).push_back(std::move(column));
   }
-  std::string text = "CREATE TABLE " + QuoteIdentifier(tableName, destKind) + "(";
+  std::string text = "CREATE TABLE " + QuoteIdentifier(tableName, dest.Identifiers) + "(";
   bool first = true;
   for (const auto* list : {&ordinary, &large}) {
     for (const auto& column : *list) {
@@ -31,7 +31,12 @@ std::string CreateTableText(const TDataSet& source, const std::string& tableName
       first = false;
     }
   }
-  return text + ")";
+  return text + ")" + dest.TableOptions;
+}
+
+std::string CreateTableText(const TDataSet& source, const std::string& tableName,
+                            TDatabaseKind destKind) {
+  return CreateTableText(source, tableName, DialectOfKind(destKind));
 }
 
 bool ExecuteDesktopDdl(TQuery& query, TDatabase& dest, const std::string& sql) {
@@ -59,8 +64,12 @@ std::optional<std::string> ExecuteOdbcDdl(THstmt& statement, THdbc& dest, const 
   }
 }
 
+std::string DropTableText(const std::string& tableName, const TDialect& dest) {
+  return "DROP TABLE " + QuoteIdentifier(tableName, dest.Identifiers);
+}
+
 std::string DropTableText(const std::string& tableName, TDatabaseKind destKind) {
-  return "DROP TABLE " + QuoteIdentifier(tableName, destKind);
+  return DropTableText(tableName, DialectOfKind(destKind));
 }
 
 std::string DdlErrorLine(const std::string& tableName, const std::string& message) {

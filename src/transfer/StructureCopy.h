@@ -4,7 +4,7 @@
 // TABLE text (ordinary columns in field order, then the large objects in field order),
 // dropping an existing table on request, and running the text.
 //
-// Every table and column name goes through QuoteIdentifier for the destination kind. A
+// Every table and column name goes through QuoteIdentifier for the destination's dialect. A
 // failed DROP is never reported (the table usually did not exist); a failed CREATE on a
 // desktop destination is reported only by the result, on an ODBC destination also by one
 // error-log line: " <-Tabela-> " + table + " <-Napaka-> '" + the ODBC message + "'".
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "transfer/DatabaseKind.h"
+#include "transfer/Dialect.h"
 
 namespace selvane {
 
@@ -26,6 +27,9 @@ class TQuery;
 // The statement for an open data set's fields. Fails with EDatabaseError on a name that
 // cannot be quoted.
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
+                            const TDialect& dest);
+// The same in the fixed dialect of a kind (Microsoft SQL Server's for dkSqlServer).
+std::string CreateTableText(const TDataSet& source, const std::string& tableName,
                             TDatabaseKind destKind);
 
 // Runs one statement on a desktop destination through `query`; false when it fails.
@@ -35,6 +39,7 @@ bool ExecuteDesktopDdl(TQuery& query, TDatabase& dest, const std::string& sql);
 std::optional<std::string> ExecuteOdbcDdl(THstmt& statement, THdbc& dest, const std::string& sql);
 
 // "DROP TABLE " with the quoted name.
+std::string DropTableText(const std::string& tableName, const TDialect& dest);
 std::string DropTableText(const std::string& tableName, TDatabaseKind destKind);
 
 // The error-log line of a CREATE TABLE an ODBC destination refused.

@@ -8,6 +8,7 @@
 #include "odbc/Catalog.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "transfer/ConnectionDialect.h"
 #include "transfer/Identifier.h"
 #include "transfer/StatusTable.h"
 
@@ -88,9 +89,10 @@ bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
   statement.SetHdbc(&connection);
   statement.Close();
   const TStringList names = CatalogTableNames(connection, catalog);
+  const TIdentifierRules rules = IdentifierRulesOfConnection(connection);
   ListCounted(names, statusTable, hooks, [&](const std::string& name) {
     statement.Close();
-    statement.SetSQL(kCountStatement + QuoteIdentifier(name, dkSqlServer));
+    statement.SetSQL(kCountStatement + QuoteIdentifier(name, rules));
     statement.Execute();
     statement.FetchNext();
     return statement.ColInteger(1);

@@ -10,6 +10,7 @@
 #include "desktop/Table.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "transfer/ConnectionDialect.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/OdbcBatchInsert.h"
 #include "transfer/OdbcSource.h"
@@ -63,7 +64,10 @@ void StartDesktopTransaction(TDatabase& database) {
 }  // namespace
 
 TTransferRun::TTransferRun(TTransferObjects& objects, TTransferEnds ends, TTransferOptions options)
-    : objects_(objects), ends_(std::move(ends)), options_(options) {}
+    : objects_(objects),
+      ends_(std::move(ends)),
+      options_(options),
+      destDialect_(DialectOfKind(ends_.DestKind)) {}
 
 // ---- the steps for one table ----
 
@@ -71,7 +75,7 @@ std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tab
   if (OdbcSource(ends_.Route)) {
     try {
       TDataSet& source = OpenOdbcSource(objects_.SourceOdbc, *ends_.SourceConnection, tableName);
-      std::string text = CreateTableText(source, tableName, ends_.DestKind);
+      std::string text = CreateTableText(source, tableName, destDialect_);
       source.Close();
       return text;
     } catch (const std::exception&) {
@@ -82,7 +86,7 @@ std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tab
   TTable& source = objects_.SourceTable;
   try {
     OpenDesktopTable(source, *ends_.SourceDatabase, tableName, true);
-    std::string text = CreateTableText(source, tableName, ends_.DestKind);
+    std::string text = CreateTableText(source, tableName, destDialect_);
     source.Close();
     return text;
   } catch (const std::exception&) {
@@ -94,7 +98,7 @@ std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tab
 bool TTransferRun::DropTable(const std::string& tableName) {
   std::string sql;
   try {
-    sql = DropTableText(tableName, ends_.DestKind);
+    sql = DropTableText(tableName, destDialect_);
   } catch (const std::exception&) {
     return false;
   }
@@ -135,7 +139,7 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
       source = &objects_.SourceTable;
     }
     if (odbcDest) {
-      sink = std::make_unique<TOdbcBatchInsert>(*ends_.DestConnection, tableName, ends_.DestKind,
+      sink = std::make_unique<TOdbcBatchInsert>(*ends_.DestConnection, tableName, destDialect_,
                                                 options_.OdbcBatchRows);
       ends_.DestConnection->StartTransaction();
     } else {
@@ -217,6 +221,15 @@ bool TTransferRun::OpenEnds(TTransferMode mode) {
                            ends_.SourceName, ends_.SourceKind);
   const bool dest = open(OdbcDest(ends_.Route), ends_.DestDatabase, ends_.DestConnection,
                          ends_.DestName, ends_.DestKind);
+  destDialect_ = DialectOfKind(ends_.DestKind);
+  if (dest && OdbcDest(ends_.Route)) {
+    try {
+      destDialect_ = DialectOfConnection(*ends_.DestConnection);
+    } catch (const std::exception&) {
+      // A driver that cannot say keeps the SQL Server dialect the kind has always had.
+    }
+  }
+  if (dest && OnDestinationDialect) OnDestinationDialect(destDialect_);
   return source && dest;
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "transfer/DatabaseKind.h"
+#include "transfer/Dialect.h"
 #include "transfer/RecordCopy.h"
 #include "transfer/TransferObjects.h"
 #include "transfer/TransferOptions.h"
@@ -78,6 +79,8 @@ class TTransferRun {
   // Company mode, after both ends are open: empty the status table and list every table of
   // the source, ticked.
   std::function<void(TTransferRun&)> RefillStatusTable;
+  // Told once the destination is open which dialect it speaks (asked of an ODBC driver).
+  std::function<void(const TDialect&)> OnDestinationDialect;
 
   // ---- company header of the error log ----
   bool CompanyRun() const { return companyRun_; }
@@ -88,6 +91,9 @@ class TTransferRun {
   bool CompanyHeaderLogged() const { return companyHeaderLogged_; }
   void SetCompanyHeaderLogged(bool value) { companyHeaderLogged_ = value; }
 
+  // The destination's dialect: its kind's until an ODBC destination is connected, then what
+  // its driver says.
+  const TDialect& DestDialect() const { return destDialect_; }
   const TTransferEnds& Ends() const { return ends_; }
   TTransferEnds& Ends() { return ends_; }
   const TTransferOptions& Options() const { return options_; }
@@ -125,6 +131,7 @@ class TTransferRun {
   bool companyRun_ = false;
   std::string companyName_;
   bool companyHeaderLogged_ = false;
+  TDialect destDialect_;
   // The current table's copy got as far as its transaction.
   bool copyStarted_ = false;
 

@@ -87,19 +87,21 @@ struct RealDriver {
   std::string dataSource;  // system data source in odbc.ini
   std::string identity;    // DBMS name ";" driver file, as the driver reports them
   bool serverBased = false;
+  // The fixture.env keys of a server's login: PREFIX_HOST, _PORT, _DATABASE, _USER, _PASSWORD.
+  std::string settings = "SELVANE_PG";
   // Capabilities where the drivers differ.
   bool keysetCursor = false;
   bool describesParameters = false;  // SQLDescribeParam answers the real parameter type
   bool refusesDisconnectInTransaction = false;
 
-  std::string UserName() const { return serverBased ? FixtureValue("SELVANE_PG_USER") : ""; }
-  std::string Password() const { return serverBased ? FixtureValue("SELVANE_PG_PASSWORD") : ""; }
+  std::string UserName() const { return serverBased ? FixtureValue(settings + "_USER") : ""; }
+  std::string Password() const { return serverBased ? FixtureValue(settings + "_PASSWORD") : ""; }
   // Driver-connect lines naming the same database as the data source.
   std::vector<std::string> DriverAttributes() const {
     if (serverBased)
-      return {"SERVER=" + FixtureValue("SELVANE_PG_HOST"),
-              "PORT=" + FixtureValue("SELVANE_PG_PORT"),
-              "DATABASE=" + FixtureValue("SELVANE_PG_DATABASE")};
+      return {"SERVER=" + FixtureValue(settings + "_HOST"),
+              "PORT=" + FixtureValue(settings + "_PORT"),
+              "DATABASE=" + FixtureValue(settings + "_DATABASE")};
     return {"Database=" + FixtureValue("SELVANE_SQLITE_DATABASE"), "Timeout=20000"};
   }
 
@@ -145,8 +147,35 @@ inline const std::vector<RealDriver>& RealDrivers() {
   return drivers;
 }
 
+// The stock MariaDB 10.11 server of the fixture, through Debian's MariaDB driver. It is not
+// among RealDrivers(): those suites test the ODBC layer's behaviour per driver; the transfer's
+// destination tests take it from DestinationDrivers().
+inline const RealDriver& MariaDbDriver() {
+  static const RealDriver driver = [] {
+    RealDriver maria;
+    maria.name = "MariaDB";
+    maria.driver = "MariaDB Unicode";
+    maria.dataSource = "selvane_mariadb";
+    maria.identity = "MariaDB;libmaodbc.so";
+    maria.serverBased = true;
+    maria.settings = "SELVANE_MARIADB";
+    return maria;
+  }();
+  return driver;
+}
+
+// Every database the transfer writes to through ODBC in the tests.
+inline const std::vector<RealDriver>& DestinationDrivers() {
+  static const std::vector<RealDriver> drivers = [] {
+    std::vector<RealDriver> all = RealDrivers();
+    all.push_back(MariaDbDriver());
+    return all;
+  }();
+  return drivers;
+}
+
 inline const RealDriver& FindRealDriver(const std::string& name) {
-  for (const RealDriver& driver : RealDrivers())
+  for (const RealDriver& driver : DestinationDrivers())
     if (driver.name == name) return driver;
   throw std::runtime_error("no real driver named " + name);
 }

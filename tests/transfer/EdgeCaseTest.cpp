@@ -4,7 +4,7 @@
 
 #include "TransferFixture.h"
 #include "core/DateTime.h"
-#include "transfer/ColumnTypes.h"
+#include "transfer/DestinationColumnTypes.h"
 #include "transfer/StructureCopy.h"
 
 namespace selvane::transfertest {

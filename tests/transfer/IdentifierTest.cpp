@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Exception.h"
+#include "transfer/Dialect.h"
 
 namespace selvane {
 namespace {
@@ -42,6 +43,38 @@ TEST(Identifier, PlainNamesStayAndOthersAreQuotedWithInnerQuotesDoubled) {
 TEST(Identifier, EmptyOrNulNamesAreRefused) {
   EXPECT_THROW(QuoteIdentifier("", dkSqlServer), EDatabaseError);
   EXPECT_THROW(QuoteIdentifier(std::string_view("a\0b", 3), dkParadox), EDatabaseError);
+}
+
+TEST(Identifier, EachDialectQuotesWithItsOwnCharacterAndReservesItsOwnWords) {
+  struct Case {
+    const char* name;
+    TDialectKind dialect;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Order Details", TDialectKind::MariaDb, "`Order Details`"},
+      {"a`b", TDialectKind::MariaDb, "`a``b`"},
+      {"a\"b", TDialectKind::MariaDb, "`a\"b`"},
+      {"Naziv", TDialectKind::MariaDb, "Naziv"},
+      {"LONG", TDialectKind::InterBase, "\"LONG\""},
+      {"RDB$DB_KEY", TDialectKind::InterBase, "\"RDB$DB_KEY\""},
+      {"LONG", TDialectKind::PostgreSql, "LONG"},
+      {"BINARY", TDialectKind::PostgreSql, "\"BINARY\""},
+      {"binary", TDialectKind::Sqlite, "\"binary\""},
+      {"VALUE", TDialectKind::MsSql, "\"VALUE\""},
+      {"MEMO", TDialectKind::Paradox, "\"MEMO\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QuoteIdentifier(c.name, FixedDialect(c.dialect).Identifiers), c.expected)
+        << c.name << " in " << DialectKindName(c.dialect);
+}
+
+TEST(Identifier, ADestinationThatCannotQuoteTakesPlainNamesOnly) {
+  TIdentifierRules rules = FixedDialect(TDialectKind::Generic).Identifiers;
+  rules.Quote.clear();
+  EXPECT_EQ(QuoteIdentifier("NAZIV", rules), "NAZIV");
+  EXPECT_THROW(QuoteIdentifier("Order Details", rules), EDatabaseError);
+  EXPECT_THROW(QuoteIdentifier("DATE", rules), EDatabaseError);
 }
 
 }  // namespace
