@@ -6,6 +6,7 @@
 #include "core/Exception.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "transfer/ConnectionDialect.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/Identifier.h"
 
@@ -45,6 +46,28 @@ std::string CreateDatabaseStatement(const std::string& database, const std::stri
   return text;
 }
 
+std::string CreateDatabaseStatement(const TDialect& dialect, const std::string& database,
+                                    const std::string& path, std::int32_t size) {
+  if (!IsPlainIdentifier(database, dialect.Identifiers))
+    throw EDatabaseError(Format("Invalid database name '%s'", {database}));
+  if (dialect.Kind == TDialectKind::MsSql) return CreateDatabaseStatement(database, path, size);
+  // A path asked for and not used would be a silent change of what the operator chose.
+  if (!path.empty() || size != 0)
+    throw EDatabaseError(
+        Format("%s places the files of a database itself: no data path or size", {dialect.Name}));
+  switch (dialect.Kind) {
+    case TDialectKind::PostgreSql:
+      return "CREATE DATABASE " + database + " ENCODING 'UTF8' TEMPLATE template0";
+    case TDialectKind::MariaDb:
+      return "CREATE DATABASE " + database + " CHARACTER SET utf8mb4";
+    case TDialectKind::Sqlite:
+      throw EDatabaseError(
+          "SQLite keeps each database in a file of its own: a data source names the file");
+    default:
+      return "CREATE DATABASE " + database;
+  }
+}
+
 std::optional<std::int32_t> ParseDatabaseSize(const std::string& text) {
   if (text.empty()) return 0;
   const char* first = text.data();
@@ -67,8 +90,8 @@ bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
   Busy(with, true);
   bool connected = false;
   try {
-    // Built first, so that a name refused never reaches the server.
-    const std::string statement = CreateDatabaseStatement(database, path, size);
+    // Checked first, so that a name refused never reaches the server.
+    CreateDatabaseStatement(database, path, size);
     with.Hdbc.Disconnect();
     with.Hdbc.Attributes().Clear();
     with.Hdbc.Attributes().Add("SERVER=" + server);
@@ -76,7 +99,8 @@ bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
     with.Hdbc.SetPassword(with.Password);
     with.Hdbc.Connect();
     connected = true;
-    with.Hstmt.SetSQL(statement);
+    with.Hstmt.SetSQL(
+        CreateDatabaseStatement(DialectOfConnection(with.Hdbc), database, path, size));
     with.Hstmt.Execute();
   } catch (const std::exception& e) {
     Busy(with, false);

@@ -1,8 +1,10 @@
 #pragma once
 
 // Creating a database on a SQL Server, for the database creation dialog and once per company
-// of a company transfer. A failure is never shown on its own: it becomes one line of the error
-// log naming the server and the database, and the caller reports the false result.
+// of a company transfer, in the dialect of the server the connection reaches (Microsoft SQL
+// Server, PostgreSQL, MariaDB/MySQL; the standard statement for any other). A failure is never
+// shown on its own: it becomes one line of the error log naming the server and the database, and
+// the caller reports the false result.
 //
 // The database name and data path come from an edit or from company settings, so they are
 // checked before anything reaches the server: a database name must be a plain identifier (it
@@ -13,6 +15,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "transfer/Dialect.h"
 
 namespace selvane {
 
@@ -38,6 +42,17 @@ struct TSqlDatabaseCreation {
 // not a plain identifier.
 std::string CreateDatabaseStatement(const std::string& database, const std::string& path,
                                     std::int32_t size);
+// The statement in a dialect's own words. The file path and size are Microsoft SQL Server's;
+// the others place their files themselves, and a path or size given raises EDatabaseError
+// rather than being dropped unseen:
+//   PostgreSQL  "CREATE DATABASE D ENCODING 'UTF8' TEMPLATE template0"
+//   MariaDB     "CREATE DATABASE D CHARACTER SET utf8mb4"
+//   others      "CREATE DATABASE D"
+// so that every letter of the copied text has a place. SQLite keeps each database in a file
+// of its own, which its data source names: EDatabaseError. Raises EDatabaseError when
+// `database` is not a plain identifier.
+std::string CreateDatabaseStatement(const TDialect& dialect, const std::string& database,
+                                    const std::string& path, std::int32_t size);
 
 // The size typed into the creation dialog: empty is 0; otherwise a whole number in decimal with
 // an optional sign, and nothing else. nullopt when the text is no such number.

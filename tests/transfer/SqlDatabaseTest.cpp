@@ -1,5 +1,7 @@
 #include "transfer/SqlDatabase.h"
 
+#include "transfer/Dialect.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -56,6 +58,30 @@ TEST(CreateDatabaseStatement, ADatabaseNameThatIsNotAPlainIdentifierIsRefused) {
   for (const char* name : {"", "two words", "x; DROP DATABASE y", "a'b", "1abc", "Zelmora-2"})
     EXPECT_THROW(CreateDatabaseStatement(name, "C:\\", 0), EDatabaseError) << name;
   EXPECT_EQ(CreateDatabaseStatement("MSZelmora_2", "", 0), "CREATE DATABASE MSZelmora_2");
+}
+
+TEST(CreateDatabaseStatement, EachDialectCreatesInItsOwnWords) {
+  const struct {
+    TDialectKind dialect;
+    const char* expected;
+  } cases[] = {
+      {TDialectKind::MsSql, "CREATE DATABASE D"},
+      {TDialectKind::PostgreSql, "CREATE DATABASE D ENCODING 'UTF8' TEMPLATE template0"},
+      {TDialectKind::MariaDb, "CREATE DATABASE D CHARACTER SET utf8mb4"},
+      {TDialectKind::Generic, "CREATE DATABASE D"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CreateDatabaseStatement(FixedDialect(c.dialect), "D", "", 0), c.expected);
+  EXPECT_THROW(CreateDatabaseStatement(FixedDialect(TDialectKind::Sqlite), "D", "", 0),
+               EDatabaseError);
+  // A path only SQL Server can use is refused elsewhere, never dropped unseen.
+  EXPECT_THROW(CreateDatabaseStatement(FixedDialect(TDialectKind::MariaDb), "D", "C:\\", 0),
+               EDatabaseError);
+  EXPECT_THROW(CreateDatabaseStatement(FixedDialect(TDialectKind::PostgreSql), "D", "", 50),
+               EDatabaseError);
+  // MariaDB quotes with backticks and reserves its own words: still no name that needs quoting.
+  EXPECT_THROW(CreateDatabaseStatement(FixedDialect(TDialectKind::MariaDb), "a`b", "", 0),
+               EDatabaseError);
 }
 
 TEST(ParseDatabaseSize, EmptyIsZeroAndOnlyWholeNumbersPass) {
@@ -127,6 +153,44 @@ TEST_F(SqlDatabaseCreationTest, CreatesTheDatabaseAndDisconnects) {
   Drop(name);
 }
 
+// A company database on the stock MariaDB server, through its own driver: created in its own
+// words, and it takes a table of Slovenian text.
+TEST(SqlDatabaseCreation, MariaDbCreatesADatabaseThatKeepsEveryLetter) {
+  const auto& maria = test::MariaDbDriver();
+  THdbc hdbc;
+  THstmt hstmt;
+  hdbc.SetDriver(maria.driver);
+  hstmt.SetHdbc(&hdbc);
+  TErrorLog log;
+  TSqlDatabaseCreation with{hdbc, hstmt, log, maria.UserName(), maria.Password(), {}};
+  const std::string name = test::UniqueName("selvane_podjetje");
+  const std::string server = test::FixtureValue("SELVANE_MARIADB_HOST") +
+                             ";PORT=" + test::FixtureValue("SELVANE_MARIADB_PORT");
+  ASSERT_TRUE(CreateSqlDatabase(with, server, name, "", 0)) << testing::PrintToString(log.Lines());
+
+  THdbc check;
+  maria.UseDriver(check);
+  check.Attributes().Clear();
+  for (const std::string& line :
+       {"SERVER=" + test::FixtureValue("SELVANE_MARIADB_HOST"),
+        "PORT=" + test::FixtureValue("SELVANE_MARIADB_PORT"), "DATABASE=" + name})
+    check.Attributes().Add(line);
+  check.Connect();
+  THstmt statement;
+  statement.SetHdbc(&check);
+  statement.SetSQL(
+      "SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
+      "WHERE SCHEMA_NAME = '" +
+      name + "'");
+  statement.Execute();
+  ASSERT_TRUE(statement.FetchNext());
+  EXPECT_EQ(statement.ColString(1), "utf8mb4");
+  statement.Close();
+  statement.SetSQL("DROP DATABASE " + name);
+  statement.Execute();
+  check.Disconnect();
+}
+
 struct FailureCase {
   const char* what;
   std::string database;
@@ -138,8 +202,8 @@ struct FailureCase {
 TEST_F(SqlDatabaseCreationTest, EachFailureIsOneLogLineNamingServerAndDatabase) {
   const std::string name = test::UniqueName("selvane_failed");
   const FailureCase cases[] = {
-      // PostgreSQL knows no file clauses: the statement is refused by the server.
-      {"file clauses", name, "C:\\Data", true, ""},
+      // PostgreSQL places its files itself: a path given is refused, not dropped unseen.
+      {"file clauses", name, "C:\\Data", true, "places the files of a database itself"},
       {"login", name, "", false, ""},
       {"name", "x; DROP DATABASE selvane", "", true, "Invalid database name"},
   };
