@@ -7,13 +7,7 @@
 
 namespace selvane {
 
-std::string PostgresMessage(PGconn* conn) {
-  std::string message = PQerrorMessage(conn);
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-  return message;
-}
-
-TPgConn ConnectPostgres(const TServerLogin& login) {
+TPostgresConnection::TPostgresConnection(const TServerLogin& login) {
   // Empty values are left to libpq's defaults, as the driver leaves them.
   const std::array<const char*, 8> keys{
       "host", "port", "dbname", "user", "password", "client_encoding", "application_name", nullptr};
@@ -25,18 +19,33 @@ TPgConn ConnectPostgres(const TServerLogin& login) {
                                           "UTF8",
                                           "selvane",
                                           nullptr};
-  TPgConn conn(PQconnectdbParams(keys.data(), values.data(), 0));
-  if (!conn) throw EDatabaseError("PostgreSQL: out of memory");
-  if (PQstatus(conn.get()) != CONNECTION_OK)
-    throw EDatabaseError("PostgreSQL: " + PostgresMessage(conn.get()));
-  return conn;
+  conn_.reset(PQconnectdbParams(keys.data(), values.data(), 0));
+  if (!conn_) throw EDatabaseError("PostgreSQL: out of memory");
+  if (PQstatus(conn_.get()) != CONNECTION_OK) throw EDatabaseError("PostgreSQL: " + Message());
 }
 
-void ExecPostgres(PGconn* conn, const std::string& sql) {
-  TPgResult result(PQexec(conn, sql.c_str()));
+std::string TPostgresConnection::Message() const {
+  std::string message = PQerrorMessage(conn_.get());
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
+void TPostgresConnection::Exec(const std::string& sql) {
+  TPgResult result(PQexec(conn_.get(), sql.c_str()));
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-    throw EDatabaseError(PostgresMessage(conn));
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw EDatabaseError(Message());
+}
+
+void TPostgresConnection::Begin() {
+  if (inTransaction_) return;
+  Exec("BEGIN");
+  inTransaction_ = true;
+}
+
+void TPostgresConnection::Commit() {
+  if (!inTransaction_) return;
+  inTransaction_ = false;
+  Exec("COMMIT");
 }
 
 }  // namespace selvane

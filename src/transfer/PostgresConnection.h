@@ -1,7 +1,9 @@
 #pragma once
 
-// Owning handles of libpq: a connection and a result, each freed by its own call however the
-// code that holds it ends.
+// A connection of PostgreSQL's own client library (libpq) beside an ODBC connection to the
+// same server, for what the driver cannot do fast (COPY), and the transaction that work goes
+// in. It owns its handle; results are owned by TPgResult, freed however the code that holds
+// them ends.
 
 #include <libpq-fe.h>
 
@@ -10,24 +12,38 @@
 
 namespace selvane {
 
+struct TServerLogin;
+
 struct TPgConnFree {
   void operator()(PGconn* conn) const { PQfinish(conn); }
 };
 struct TPgResultFree {
   void operator()(PGresult* result) const { PQclear(result); }
 };
-using TPgConn = std::unique_ptr<PGconn, TPgConnFree>;
 using TPgResult = std::unique_ptr<PGresult, TPgResultFree>;
 
-struct TServerLogin;
+class TPostgresConnection {
+ public:
+  // Connects to the server `login` names, in UTF-8; raises EDatabaseError with libpq's
+  // reason (which never holds the password).
+  explicit TPostgresConnection(const TServerLogin& login);
 
-// Connects to the server `login` names, in UTF-8; raises EDatabaseError with libpq's reason.
-TPgConn ConnectPostgres(const TServerLogin& login);
+  PGconn* Get() const { return conn_.get(); }
+  // libpq's last message without its trailing line break.
+  std::string Message() const;
+  // Runs one statement that returns no rows; raises EDatabaseError with the server's message.
+  void Exec(const std::string& sql);
 
-// Runs one statement that returns no rows; raises EDatabaseError with the server's message.
-void ExecPostgres(PGconn* conn, const std::string& sql);
+  // The transaction: begun by the first piece of work that asks, ended by Commit. What it
+  // holds when the connection goes without a commit, the server rolls back.
+  void Begin();
+  // Raises EDatabaseError when the server does not commit; nothing to do without a
+  // transaction.
+  void Commit();
 
-// The server's message without its trailing line break.
-std::string PostgresMessage(PGconn* conn);
+ private:
+  std::unique_ptr<PGconn, TPgConnFree> conn_;
+  bool inTransaction_ = false;
+};
 
 }  // namespace selvane

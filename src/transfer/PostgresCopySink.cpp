@@ -4,7 +4,6 @@
 
 #include "core/Exception.h"
 #include "odbc/Dbc.h"
-#include "odbc/ServerLogin.h"
 #include "transfer/Identifier.h"
 #include "transfer/OdbcBatchInsert.h"
 #include "transfer/PostgresConnection.h"
@@ -36,16 +35,13 @@ std::string QuotedColumn(const std::string& name) {
 
 class TPostgresCopySink::Impl {
  public:
-  Impl(TPostgresCopySink& owner, THdbc& dbc, const std::string& tableName, TDatabaseKind kind)
-      : owner_(owner),
-        dbc_(dbc),
-        tableName_(tableName),
-        kind_(kind),
-        conn_(ConnectPostgres(ServerLogin(dbc))) {
+  Impl(TPostgresCopySink& owner, TPostgresConnection& pg, THdbc& dbc, const std::string& tableName,
+       TDatabaseKind kind)
+      : owner_(owner), pg_(pg), dbc_(dbc), tableName_(tableName), kind_(kind) {
     const std::string table = QuoteIdentifier(tableName, kind);
-    TPgResult shape(PQexec(conn_.get(), ("SELECT * FROM " + table + " LIMIT 0").c_str()));
+    TPgResult shape(PQexec(pg_.Get(), ("SELECT * FROM " + table + " LIMIT 0").c_str()));
     if (!shape || PQresultStatus(shape.get()) != PGRES_TUPLES_OK)
-      throw EDatabaseError(PostgresMessage(conn_.get()));
+      throw EDatabaseError(pg_.Message());
     std::string names;
     for (int i = 0; i < PQnfields(shape.get()); ++i) {
       columns_.emplace_back(PQfname(shape.get(), i));
@@ -68,29 +64,25 @@ class TPostgresCopySink::Impl {
       SendByInserts(batch);
       return;
     }
-    if (!inTransaction_) {
-      ExecPostgres(conn_.get(), "BEGIN");
-      inTransaction_ = true;
-    }
-    ExecPostgres(conn_.get(), "SAVEPOINT selvane_batch");
+    pg_.Begin();
+    pg_.Exec("SAVEPOINT selvane_batch");
     if (Copy(batch)) {
-      ExecPostgres(conn_.get(), "RELEASE SAVEPOINT selvane_batch");
+      pg_.Exec("RELEASE SAVEPOINT selvane_batch");
       for (std::size_t i = 0; i < batch.size(); ++i) owner_.Arrived();
       return;
     }
     // Still usable after a refusal; a failure here means the connection itself is gone.
-    ExecPostgres(conn_.get(), "ROLLBACK TO SAVEPOINT selvane_batch");
-    Commit();
+    pg_.Exec("ROLLBACK TO SAVEPOINT selvane_batch");
+    pg_.Commit();
     SendByInserts(batch);
   }
 
   // True when the server took the whole batch, false when it refused it; raises when the
   // connection fails.
   bool Copy(const std::vector<TRecordValues>& batch) {
-    TPgResult start(PQexec(conn_.get(), copy_.c_str()));
+    TPgResult start(PQexec(pg_.Get(), copy_.c_str()));
     if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) {
-      if (PQstatus(conn_.get()) != CONNECTION_OK)
-        throw EDatabaseError(PostgresMessage(conn_.get()));
+      if (PQstatus(pg_.Get()) != CONNECTION_OK) throw EDatabaseError(pg_.Message());
       return false;
     }
     std::string chunk;
@@ -111,17 +103,17 @@ class TPostgresCopySink::Impl {
       }
     }
     if (!chunk.empty()) Put(chunk);
-    if (PQputCopyEnd(conn_.get(), nullptr) != 1) throw EDatabaseError(PostgresMessage(conn_.get()));
+    if (PQputCopyEnd(pg_.Get(), nullptr) != 1) throw EDatabaseError(pg_.Message());
     bool taken = true;
-    while (TPgResult result{PQgetResult(conn_.get())})
+    while (TPgResult result{PQgetResult(pg_.Get())})
       if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) taken = false;
-    if (PQstatus(conn_.get()) != CONNECTION_OK) throw EDatabaseError(PostgresMessage(conn_.get()));
+    if (PQstatus(pg_.Get()) != CONNECTION_OK) throw EDatabaseError(pg_.Message());
     return taken;
   }
 
   void Put(const std::string& chunk) {
-    if (PQputCopyData(conn_.get(), chunk.data(), static_cast<int>(chunk.size())) != 1)
-      throw EDatabaseError(PostgresMessage(conn_.get()));
+    if (PQputCopyData(pg_.Get(), chunk.data(), static_cast<int>(chunk.size())) != 1)
+      throw EDatabaseError(pg_.Message());
   }
 
   void SendByInserts(std::vector<TRecordValues>& batch) {
@@ -137,33 +129,25 @@ class TPostgresCopySink::Impl {
     dbc_.Commit();
   }
 
-  void Commit() {
-    if (!inTransaction_) return;
-    inTransaction_ = false;
-    ExecPostgres(conn_.get(), "COMMIT");
-  }
-
   TPostgresCopySink& owner_;
+  TPostgresConnection& pg_;
   THdbc& dbc_;
   std::string tableName_;
   TDatabaseKind kind_;
-  TPgConn conn_;
   std::vector<std::string> columns_;
   std::vector<TPgColumnKind> kinds_;
   std::string copy_;
-  bool inTransaction_ = false;
   std::unique_ptr<TOdbcBatchInsert> inserts_;
 };
 
-TPostgresCopySink::TPostgresCopySink(THdbc& dbc, const std::string& tableName, TDatabaseKind kind)
+TPostgresCopySink::TPostgresCopySink(TPostgresConnection& pg, THdbc& dbc,
+                                     const std::string& tableName, TDatabaseKind kind)
     : TBufferedRecordSink(kBatchRows, kBatchBytes),
-      impl_(std::make_unique<Impl>(*this, dbc, tableName, kind)) {}
+      impl_(std::make_unique<Impl>(*this, pg, dbc, tableName, kind)) {}
 
 TPostgresCopySink::~TPostgresCopySink() = default;
 
 const std::vector<std::string>& TPostgresCopySink::Columns() const { return impl_->columns_; }
-
-void TPostgresCopySink::Commit() { impl_->Commit(); }
 
 void TPostgresCopySink::SendBatch(std::vector<TRecordValues>& batch) { impl_->Send(batch); }
 

@@ -12,9 +12,11 @@
 #include "core/Exception.h"
 #include "core/Variant.h"
 #include "odbc/Dbc.h"
+#include "odbc/ServerLogin.h"
 #include "odbc/Stmt.h"
 #include "support/RealDrivers.h"
 #include "transfer/OdbcBatchInsert.h"
+#include "transfer/PostgresConnection.h"
 #include "transfer/PostgresCopySink.h"
 #include "transfer/PostgresCopyText.h"
 
@@ -104,7 +106,8 @@ TEST_F(PostgresCopySinkTest, EveryValueArrivesAsTheBatchOfInsertsStoresIt) {
        Variant::FromBoolean(true), Variant::FromBytes(Pattern(3 << 20))},
   };
 
-  TPostgresCopySink sink(dbc, table, dkSqlServer);
+  TPostgresConnection pg(ServerLogin(dbc));
+  TPostgresCopySink sink(pg, dbc, table, dkSqlServer);
   TOdbcBatchInsert inserts(dbc, table + "_ins", dkSqlServer, 100);
   Listen(sink);
   for (const auto& row : rows) {
@@ -112,7 +115,7 @@ TEST_F(PostgresCopySinkTest, EveryValueArrivesAsTheBatchOfInsertsStoresIt) {
     inserts.Write(TRecordValues{row});
   }
   sink.Flush();
-  sink.Commit();
+  pg.Commit();
   inserts.Flush();
   EXPECT_EQ(arrived, 3);
   EXPECT_TRUE(refused.empty());
@@ -152,7 +155,8 @@ TEST_F(PostgresCopySinkTest, RefusedRecordsInsideABatchAreLoggedAndTheOthersArri
   constexpr int kRecords = 25000;
   dbc.StartTransaction();
   {
-    TPostgresCopySink sink(dbc, table, dkSqlServer);
+    TPostgresConnection pg(ServerLogin(dbc));
+    TPostgresCopySink sink(pg, dbc, table, dkSqlServer);
     Listen(sink);
     for (int i = 1; i <= kRecords; ++i) {
       const int id = i == 12345 ? 3 : i == 23000 ? 12000 : i;
@@ -160,7 +164,7 @@ TEST_F(PostgresCopySinkTest, RefusedRecordsInsideABatchAreLoggedAndTheOthersArri
           TRecordValues{{Variant::FromInteger(id), Variant::FromString("r" + std::to_string(i))}});
     }
     sink.Flush();
-    sink.Commit();
+    pg.Commit();
   }
   dbc.Commit();
   dbc.EndTransaction();
@@ -176,7 +180,8 @@ TEST_F(PostgresCopySinkTest, OtherSessionsSeeTheRecordsOnlyOnceTheSinkCommits) {
   Exec("CREATE TABLE " + table + " (id INTEGER)");
   const std::string count = "SELECT count(*) FROM " + table;
   {
-    TPostgresCopySink sink(dbc, table, dkSqlServer);
+    TPostgresConnection pg(ServerLogin(dbc));
+    TPostgresCopySink sink(pg, dbc, table, dkSqlServer);
     Listen(sink);
     sink.Write(TRecordValues{{Variant::FromInteger(1)}});
     sink.Flush();
@@ -185,20 +190,28 @@ TEST_F(PostgresCopySinkTest, OtherSessionsSeeTheRecordsOnlyOnceTheSinkCommits) {
     // Gone without a commit: nothing stays.
   }
   EXPECT_EQ(Column(count)[0], "0");
-  TPostgresCopySink sink(dbc, table, dkSqlServer);
+  TPostgresConnection pg(ServerLogin(dbc));
+  TPostgresCopySink sink(pg, dbc, table, dkSqlServer);
   sink.Write(TRecordValues{{Variant::FromInteger(2)}});
   sink.Flush();
-  sink.Commit();
+  pg.Commit();
   EXPECT_EQ(Column(count)[0], "1");
 }
 
-TEST_F(PostgresCopySinkTest, AnUnreachableServerOrAMissingTableIsRefusedWhenTheSinkIsMade) {
-  EXPECT_THROW(TPostgresCopySink(dbc, table + "_none", dkSqlServer), EDatabaseError);
-  THdbc elsewhere;
-  elsewhere.SetDriver("PostgreSQL ANSI");
-  elsewhere.Attributes().Add("SERVER=127.0.0.1");
-  elsewhere.Attributes().Add("PORT=1");
-  EXPECT_THROW(TPostgresCopySink(elsewhere, table, dkSqlServer), EDatabaseError);
+TEST_F(PostgresCopySinkTest, AnUnreachableServerOrAMissingTableIsRefusedWithoutThePassword) {
+  TPostgresConnection pg(ServerLogin(dbc));
+  EXPECT_THROW(TPostgresCopySink(pg, dbc, table + "_none", dkSqlServer), EDatabaseError);
+  TServerLogin nowhere = ServerLogin(dbc);
+  nowhere.Port = "1";
+  EXPECT_THROW(TPostgresConnection{nowhere}, EDatabaseError);
+  nowhere = ServerLogin(dbc);
+  nowhere.Password = "not the password";
+  try {
+    TPostgresConnection refused(nowhere);
+    ADD_FAILURE() << "connected with a wrong password";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()).find("not the password"), std::string::npos) << e.what();
+  }
 }
 
 // Each kind of value into each kind of column: its COPY text, or none where only the INSERT
