@@ -1,11 +1,16 @@
 #include "transfer/PostgresConnection.h"
 
+#include <libpq-fe.h>
+
 #include <array>
 
 #include "core/Exception.h"
 #include "odbc/ServerLogin.h"
 
 namespace selvane {
+
+void TPgConnFree::operator()(pg_conn* conn) const { PQfinish(conn); }
+void TPgResultFree::operator()(pg_result* result) const { PQclear(result); }
 
 TPostgresConnection::TPostgresConnection(const TServerLogin& login) {
   // Empty values are left to libpq's defaults, as the driver leaves them.

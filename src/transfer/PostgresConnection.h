@@ -5,22 +5,24 @@
 // in. It owns its handle; results are owned by TPgResult, freed however the code that holds
 // them ends.
 
-#include <libpq-fe.h>
-
 #include <memory>
 #include <string>
+
+// libpq's handles (PGconn, PGresult); its header stays inside this library.
+struct pg_conn;
+struct pg_result;
 
 namespace selvane {
 
 struct TServerLogin;
 
 struct TPgConnFree {
-  void operator()(PGconn* conn) const { PQfinish(conn); }
+  void operator()(pg_conn* conn) const;
 };
 struct TPgResultFree {
-  void operator()(PGresult* result) const { PQclear(result); }
+  void operator()(pg_result* result) const;
 };
-using TPgResult = std::unique_ptr<PGresult, TPgResultFree>;
+using TPgResult = std::unique_ptr<pg_result, TPgResultFree>;
 
 class TPostgresConnection {
  public:
@@ -28,7 +30,7 @@ class TPostgresConnection {
   // reason (which never holds the password).
   explicit TPostgresConnection(const TServerLogin& login);
 
-  PGconn* Get() const { return conn_.get(); }
+  pg_conn* Get() const { return conn_.get(); }
   // libpq's last message without its trailing line break.
   std::string Message() const;
   // Runs one statement that returns no rows; raises EDatabaseError with the server's message.
@@ -42,7 +44,7 @@ class TPostgresConnection {
   void Commit();
 
  private:
-  std::unique_ptr<PGconn, TPgConnFree> conn_;
+  std::unique_ptr<pg_conn, TPgConnFree> conn_;
   bool inTransaction_ = false;
 };
 

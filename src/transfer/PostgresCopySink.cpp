@@ -1,5 +1,7 @@
 #include "transfer/PostgresCopySink.h"
 
+#include <libpq-fe.h>
+
 #include <exception>
 
 #include "core/Exception.h"

@@ -45,7 +45,9 @@ TEST_P(OdbcSourceTest, ASqliteSourceStepsThroughItsRowsAndReadsThemAll) {
   ASSERT_TRUE(dbc.Connected());
   const bool sqlite = !GetParam().serverBased;
   EXPECT_EQ(ConnectStringValue(dbc.ConnectString(), "StepAPI"), sqlite ? "1" : "");
-  if (!sqlite) EXPECT_EQ(dbc.ConnectString(), before);
+  if (!sqlite) {
+    EXPECT_EQ(dbc.ConnectString(), before);
+  }
   // Asked once is enough: a second call leaves the connection as it is.
   ReadSqliteRowByRow(dbc);
   EXPECT_EQ(dbc.ConnectString().find("StepAPI=1;StepAPI"), std::string::npos);

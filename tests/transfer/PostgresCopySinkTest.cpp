@@ -123,7 +123,7 @@ TEST_F(PostgresCopySinkTest, EveryValueArrivesAsTheBatchOfInsertsStoresIt) {
   // Value by value, in the server's own text.
   const std::vector<std::string> copied = Column(
       "SELECT concat_ws('|', id, name, note, amount, big, f, d, ts, t, b, c, CASE WHEN "
-      "length(blob) < 100 THEN encode(blob, 'hex') ELSE length(blob)::text END) FROM " +
+      "length(blob) < 100 THEN encode(blob, 'hex') ELSE CAST(length(blob) AS TEXT) END) FROM " +
       table + " ORDER BY id");
   ASSERT_EQ(copied.size(), 3u);
   EXPECT_EQ(copied[0],
@@ -134,9 +134,8 @@ TEST_F(PostgresCopySinkTest, EveryValueArrivesAsTheBatchOfInsertsStoresIt) {
   EXPECT_EQ(copied[2], "3||\\N|-0.50|42|-1e-300|2001-03-04|0001-01-01 00:00:00|00:00:00.001|f|T|" +
                            std::to_string(3 << 20));
 
-  // And every column as the INSERT path stores it, the large object too; the float is the
-  // one value the INSERTs store with fewer digits, so it is compared on its own above.
-  const std::string all = "id, name, note, amount, big, d, ts, t, b, c, blob";
+  // And every column exactly as the INSERT path stores it, the large object too.
+  const std::string all = "id, name, note, amount, big, f, d, ts, t, b, c, blob";
   EXPECT_EQ(Column("SELECT count(*) FROM (SELECT " + all + " FROM " + table +
                    " EXCEPT ALL SELECT " + all + " FROM " + table + "_ins) AS missing")[0],
             "0");
