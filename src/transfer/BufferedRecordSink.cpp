@@ -3,14 +3,9 @@
 namespace selvane {
 
 std::size_t HeldSize(const Variant& value) {
-  switch (value.VarType()) {
-    case Variant::Type::String:
-      return sizeof(Variant) + value.ToString().size();
-    case Variant::Type::Bytes:
-      return sizeof(Variant) + value.ToBytes().size();
-    default:
-      return sizeof(Variant);
-  }
+  if (const std::string* text = value.StringData()) return sizeof(Variant) + text->size();
+  if (const Bytes* bytes = value.BytesData()) return sizeof(Variant) + bytes->size();
+  return sizeof(Variant);
 }
 
 TBufferedRecordSink::TBufferedRecordSink(std::size_t batchRows, std::size_t batchBytes)
