@@ -47,11 +47,6 @@ class Variant {
   std::string ToString() const;
   Bytes ToBytes() const;
 
-  // The held text or bytes themselves, for whoever only reads them (no copy); nullptr when
-  // the value is of another type.
-  const std::string* StringData() const { return std::get_if<std::string>(&value_); }
-  const Bytes* BytesData() const { return std::get_if<Bytes>(&value_); }
-
   bool operator==(const Variant&) const = default;
 
  private:

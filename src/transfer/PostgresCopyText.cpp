@@ -102,11 +102,11 @@ void Boolean(std::string& out, const Variant& value) {
   out.push_back(value.ToBoolean() ? 'T' : 'F');
 }
 
-void Text(std::string& out, const Variant& value) { AppendEscaped(out, *value.StringData()); }
+void Text(std::string& out, const Variant& value) { AppendEscaped(out, value.ToString()); }
 
 void Hex(std::string& out, const Variant& value) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  const Bytes& bytes = *value.BytesData();
+  const Bytes bytes = value.ToBytes();
   // bytea's "\x" with its backslash escaped for COPY.
   out.append("\\\\x");
   const std::size_t at = out.size();
