@@ -34,10 +34,10 @@ W* Named(W* widget, const char* name) {
   return widget;
 }
 
-QPushButton* PanelButton(QWidget* parent, const char* name, const char* caption, const char* hint,
-                         int width) {
+QPushButton* PanelButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
   auto* button = Named(new QPushButton(QString::fromUtf8(caption), parent), name);
-  button->setMinimumSize(width, kButtonHeight);
+  // Only the height is pinned: a width set here would let the layout squeeze the caption.
+  button->setMinimumHeight(kButtonHeight);
   button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   if (hint) button->setToolTip(QString::fromUtf8(hint));
   return button;
@@ -49,7 +49,8 @@ QToolButton* SpeedButton(QWidget* parent, const QString& name, QStyle::StandardP
   button->setObjectName(name);
   button->setIcon(parent->style()->standardIcon(glyph));
   button->setToolTip(QString::fromUtf8(hint));
-  button->setMinimumSize(kEditHeight, kEditHeight);
+  // Its icon at the size the style draws it, never squeezed by a small window.
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return button;
 }
 
@@ -190,13 +191,13 @@ void TOsnovniF::BuildControls() {
 void TOsnovniF::BuildBottomPanel() {
   Panel1 = Named(new QWidget(this), "Panel1");
   Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  bPrenos = PanelButton(Panel1, "bPrenos", "&Prenos", "Selvane", 60);
-  bPrenosSmer = PanelButton(Panel1, "bPrenosSmer", "--->", "Selvane iz Leve na Desno", 60);
+  bPrenos = PanelButton(Panel1, "bPrenos", "&Prenos", "Selvane");
+  bPrenosSmer = PanelButton(Panel1, "bPrenosSmer", "--->", "Selvane iz Leve na Desno");
   bKreiraSQLDB = PanelButton(Panel1, "bKreiraSQLDB", "Kreira &SQL DB",
-                             "Kreiranje banke podatkov na SQL Server", 80);
-  bCreateDS = PanelButton(Panel1, "bCreateDS", "&Kreira DS", "Kreiranje DataSource(a)", 60);
-  bRemoveDS = PanelButton(Panel1, "bRemoveDS", "&Briše DS", "Brisanje DataSource(a)", 60);
-  bPrekini = PanelButton(Panel1, "bPrekini", "Prekini", "Prekinitev prenosa", 60);
+                             "Kreiranje banke podatkov na SQL Server");
+  bCreateDS = PanelButton(Panel1, "bCreateDS", "&Kreira DS", "Kreiranje DataSource(a)");
+  bRemoveDS = PanelButton(Panel1, "bRemoveDS", "&Briše DS", "Brisanje DataSource(a)");
+  bPrekini = PanelButton(Panel1, "bPrekini", "Prekini", "Prekinitev prenosa");
   auto* row = new QHBoxLayout(Panel1);
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(4);
@@ -276,8 +277,8 @@ void TOsnovniF::BuildCompanyPage() {
 
 void TOsnovniF::BuildTablesPage() {
   DBNavigator1 = Named(new TDBNavigator(tsTabele), "DBNavigator1");
-  bSelectAll = PanelButton(tsTabele, "bSelectAll", "&Izb.Vse", nullptr, 60);
-  bDeSelectAll = PanelButton(tsTabele, "bDeSelectAll", "&Odk.Vse", "Odkloni Vse", 60);
+  bSelectAll = PanelButton(tsTabele, "bSelectAll", "&Izb.Vse", nullptr);
+  bDeSelectAll = PanelButton(tsTabele, "bDeSelectAll", "&Odk.Vse", "Odkloni Vse");
   wwDBGrid1 = Named(new QTableView(tsTabele), "wwDBGrid1");
 
   auto* top = new QHBoxLayout;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -178,9 +179,10 @@ TEST_F(OsnovniTest, ControlsCarryTheirCaptionsAndHints) {
   // No page shows a control's name as its text.
   EXPECT_TRUE(w.mStatus->toPlainText().isEmpty()) << w.mStatus->toPlainText().toStdString();
   EXPECT_TRUE(w.mError->toPlainText().isEmpty());
-  for (const QAbstractButton* button : w.findChildren<QAbstractButton*>())
-    if (!button->objectName().isEmpty())
-      EXPECT_NE(button->text(), button->objectName()) << button->objectName().toStdString();
+  for (const QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
+    if (button->objectName().isEmpty()) continue;
+    EXPECT_NE(button->text(), button->objectName()) << button->objectName().toStdString();
+  }
 }
 
 // Laid out, not placed: the window starts big enough for every caption, and what it gains
@@ -311,6 +313,7 @@ TEST_F(OsnovniTest, KindChangeStoresTheKindAndEmptiesTheNameList) {
 TEST_F(OsnovniTest, EachCompanyBoxGovernsItsOwnSide) {
   TOsnovniF& w = *window_;
   for (QComboBox* list : {w.cbLevoImeBP, w.cbDesnoImeBP}) {
+    list->clear();
     list->addItems({"ena", "dva"});
     list->setCurrentIndex(1);
   }

@@ -147,10 +147,8 @@ void Transfer(TOsnovniF& window, Answerer& answerer, const QString& stage,
   window.bPrenos->click();
 }
 
-void SampleRun(selvane::TProgram& program, Shots& shots) {
+void SampleRun(selvane::TProgram& program, Shots& shots, Answerer& answerer) {
   TOsnovniF& window = program.OsnovniF();
-  Answerer answerer(shots);
-  answerer.SetStage(QStringLiteral("start"));
   for (const std::string& problem :
        window.PresetSides(selvane::TStartOptions{"SAMPLES", "SelvaneSamples"}))
     shots.Fail(problem);
@@ -158,7 +156,7 @@ void SampleRun(selvane::TProgram& program, Shots& shots) {
   shots.Page(window, window.tsTabele, QStringLiteral("before"));
 
   window.cbDropExistTable->setChecked(true);
-  Transfer(window, answerer, QStringLiteral("during"),
+  Transfer(window, answerer, QStringLiteral("first"),
            [&] { shots.Page(window, window.tsTabele, QStringLiteral("during")); });
   answerer.SetStage(QStringLiteral("after"));
   for (QWidget* page : {window.tsTabele, window.tsStatus, window.tsNapake})
@@ -205,11 +203,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s\n", argv[1]);
     return 1;
   }
+  Shots shots(out);
+  // Before the window: its start-up may already have something to say.
+  Answerer answerer(shots);
+  answerer.SetStage(QStringLiteral("start"));
   selvane::TProgram program;
   program.OsnovniF().show();
-  Shots shots(out);
   if (samples)
-    SampleRun(program, shots);
+    SampleRun(program, shots, answerer);
   else
     StartingWindow(program, shots);
   return shots.Ok() ? 0 : 1;
