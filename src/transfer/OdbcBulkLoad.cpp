@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "core/Text.h"
 #include "odbc/Dbc.h"
 #include "odbc/ServerLogin.h"
 #include "transfer/OdbcBatchInsert.h"
@@ -17,8 +16,8 @@ TOdbcBulkLoad::TOdbcBulkLoad(THdbc& connection, int batchRows)
 TOdbcBulkLoad::~TOdbcBulkLoad() = default;
 
 std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenSink(const std::string& tableName,
-                                                     TDatabaseKind kind) {
-  if (!pg_ && !pgRefused_ && SameText(connection_.InfoString(SQL_DBMS_NAME), "PostgreSQL")) {
+                                                     const TDialect& dialect) {
+  if (!pg_ && !pgRefused_ && dialect.Kind == TDialectKind::PostgreSql) {
     try {
       pg_ = std::make_unique<TPostgresConnection>(ServerLogin(connection_));
     } catch (const std::exception&) {
@@ -27,11 +26,11 @@ std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenSink(const std::string& tableNam
   }
   if (pg_) {
     try {
-      return std::make_unique<TPostgresCopySink>(*pg_, connection_, tableName, kind);
+      return std::make_unique<TPostgresCopySink>(*pg_, connection_, tableName, dialect);
     } catch (const std::exception&) {
     }
   }
-  return std::make_unique<TOdbcBatchInsert>(connection_, tableName, kind, batchRows_);
+  return std::make_unique<TOdbcBatchInsert>(connection_, tableName, dialect, batchRows_);
 }
 
 void TOdbcBulkLoad::Commit() {

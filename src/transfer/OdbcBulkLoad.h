@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/DatabaseKind.h"
+#include "transfer/Dialect.h"
 #include "transfer/RecordCopy.h"
 
 namespace selvane {
@@ -34,7 +34,7 @@ class TOdbcBulkLoad {
   TOdbcBulkLoad& operator=(const TOdbcBulkLoad&) = delete;
 
   // The sink for one table of the connected destination.
-  std::unique_ptr<TRecordSink> OpenSink(const std::string& tableName, TDatabaseKind kind);
+  std::unique_ptr<TRecordSink> OpenSink(const std::string& tableName, const TDialect& dialect);
   // Makes permanent what arrived by another connection than the ODBC one; called right
   // before the ODBC connection commits.
   void Commit();

@@ -38,9 +38,9 @@ std::string QuotedColumn(const std::string& name) {
 class TPostgresCopySink::Impl {
  public:
   Impl(TPostgresCopySink& owner, TPostgresConnection& pg, THdbc& dbc, const std::string& tableName,
-       TDatabaseKind kind)
-      : owner_(owner), pg_(pg), dbc_(dbc), tableName_(tableName), kind_(kind) {
-    const std::string table = QuoteIdentifier(tableName, kind);
+       const TDialect& dialect)
+      : owner_(owner), pg_(pg), dbc_(dbc), tableName_(tableName), dialect_(dialect) {
+    const std::string table = QuoteIdentifier(tableName, dialect.Identifiers);
     TPgResult shape(PQexec(pg_.Get(), ("SELECT * FROM " + table + " LIMIT 0").c_str()));
     if (!shape || PQresultStatus(shape.get()) != PGRES_TUPLES_OK)
       throw EDatabaseError(pg_.Message());
@@ -120,7 +120,7 @@ class TPostgresCopySink::Impl {
 
   void SendByInserts(std::vector<TRecordValues>& batch) {
     if (!inserts_) {
-      inserts_ = std::make_unique<TOdbcBatchInsert>(dbc_, tableName_, kind_, kInsertRows);
+      inserts_ = std::make_unique<TOdbcBatchInsert>(dbc_, tableName_, dialect_, kInsertRows);
       inserts_->OnArrived = [this] { owner_.Arrived(); };
       inserts_->OnRefused = [this](const std::string& message, const std::string& text) {
         owner_.Refused(message, text);
@@ -135,7 +135,7 @@ class TPostgresCopySink::Impl {
   TPostgresConnection& pg_;
   THdbc& dbc_;
   std::string tableName_;
-  TDatabaseKind kind_;
+  TDialect dialect_;
   std::vector<std::string> columns_;
   std::vector<TPgColumnKind> kinds_;
   std::string copy_;
@@ -143,9 +143,9 @@ class TPostgresCopySink::Impl {
 };
 
 TPostgresCopySink::TPostgresCopySink(TPostgresConnection& pg, THdbc& dbc,
-                                     const std::string& tableName, TDatabaseKind kind)
+                                     const std::string& tableName, const TDialect& dialect)
     : TBufferedRecordSink(kBatchRows, kBatchBytes),
-      impl_(std::make_unique<Impl>(*this, pg, dbc, tableName, kind)) {}
+      impl_(std::make_unique<Impl>(*this, pg, dbc, tableName, dialect)) {}
 
 TPostgresCopySink::~TPostgresCopySink() = default;
 

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "transfer/BufferedRecordSink.h"
-#include "transfer/DatabaseKind.h"
+#include "transfer/Dialect.h"
 
 namespace selvane {
 
@@ -44,7 +44,7 @@ class TPostgresCopySink : public TBufferedRecordSink {
   // outlive the sink; what arrived by COPY is `pg`'s to commit, what the INSERTs brought
   // `dbc`'s.
   TPostgresCopySink(TPostgresConnection& pg, THdbc& dbc, const std::string& tableName,
-                    TDatabaseKind kind);
+                    const TDialect& dialect);
   ~TPostgresCopySink() override;
 
   const std::vector<std::string>& Columns() const override;

@@ -223,7 +223,8 @@ TEST_F(CompanyTransferTest, EveryCompanyGetsItsDatabaseAndOneThatCannotIsSkipped
   const std::string evil = "x; DROP DATABASE " + a;
   const auto settings = CompanyTables({
       {"A Prva", CompanyDirectory(a, Articles(3), 2)},
-      // The last article does not fit SQL Server's DECIMAL(18,4) and is refused.
+      // The last article would not fit SQL Server's DECIMAL(18,4); PostgreSQL keeps an amount
+      // as the double it is, so it arrives whole.
       {"B Druga",
        CompanyDirectory(b, {{Int(1), Str("b1"), Money(2.5)}, {Int(2), Str("b2"), Money(1e15)}}, 0)},
       {"C Tretja", CompanyDirectory(c, Articles(120), 1)},
@@ -245,7 +246,8 @@ TEST_F(CompanyTransferTest, EveryCompanyGetsItsDatabaseAndOneThatCannotIsSkipped
                            }));
   EXPECT_EQ(Select(a, "SELECT COUNT(*) FROM ARTIKLI"), std::vector<std::string>{"3"});
   EXPECT_EQ(Select(a, "SELECT COUNT(*) FROM KUPCI"), std::vector<std::string>{"2"});
-  EXPECT_EQ(Select(b, "SELECT NAZIV FROM ARTIKLI"), std::vector<std::string>{"b1"});
+  EXPECT_EQ(Select(b, "SELECT NAZIV FROM ARTIKLI ORDER BY ID"),
+            (std::vector<std::string>{"b1", "b2"}));
   EXPECT_EQ(Select(b, "SELECT COUNT(*) FROM KUPCI"), std::vector<std::string>{"0"});
   EXPECT_EQ(Select(c, "SELECT COUNT(*) FROM ARTIKLI"), std::vector<std::string>{"120"});
   EXPECT_EQ(Select(c, "SELECT CAST(SUM(CENA) * 100 AS INTEGER) FROM ARTIKLI"),
@@ -263,12 +265,8 @@ TEST_F(CompanyTransferTest, EveryCompanyGetsItsDatabaseAndOneThatCannotIsSkipped
                                                {Str("KUPCI"), Str("T"), Int(0), Int(1)}}));
 
   const auto& log = errorLog.Lines();
-  ASSERT_EQ(log.size(), 4u) << testing::PrintToString(log);
-  EXPECT_EQ(log[0], "Podjetje: B Druga");
-  EXPECT_TRUE(log[1].starts_with(" <-Tabela-> ARTIKLI <-Napaka-> ")) << log[1];
-  EXPECT_TRUE(log[1].ends_with(" <-Zapis-> 2;b2;1e+15")) << log[1];
-  EXPECT_EQ(log[2], "------");
-  EXPECT_EQ(log[3], " <-Kreiranje SQL DB->  <-Server-> " + server + " <-Database-> " + evil +
+  ASSERT_EQ(log.size(), 1u) << testing::PrintToString(log);
+  EXPECT_EQ(log[0], " <-Kreiranje SQL DB->  <-Server-> " + server + " <-Database-> " + evil +
                         " <-Napaka-> Invalid database name '" + evil + "'");
   EXPECT_TRUE(ui.unanswered.empty());
   EXPECT_TRUE(ui.answers.empty());

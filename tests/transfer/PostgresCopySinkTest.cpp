@@ -107,8 +107,8 @@ TEST_F(PostgresCopySinkTest, EveryValueArrivesAsTheBatchOfInsertsStoresIt) {
   };
 
   TPostgresConnection pg(ServerLogin(dbc));
-  TPostgresCopySink sink(pg, dbc, table, dkSqlServer);
-  TOdbcBatchInsert inserts(dbc, table + "_ins", dkSqlServer, 100);
+  TPostgresCopySink sink(pg, dbc, table, FixedDialect(TDialectKind::PostgreSql));
+  TOdbcBatchInsert inserts(dbc, table + "_ins", FixedDialect(TDialectKind::PostgreSql), 100);
   Listen(sink);
   for (const auto& row : rows) {
     sink.Write(TRecordValues{row});
@@ -155,7 +155,7 @@ TEST_F(PostgresCopySinkTest, RefusedRecordsInsideABatchAreLoggedAndTheOthersArri
   dbc.StartTransaction();
   {
     TPostgresConnection pg(ServerLogin(dbc));
-    TPostgresCopySink sink(pg, dbc, table, dkSqlServer);
+    TPostgresCopySink sink(pg, dbc, table, FixedDialect(TDialectKind::PostgreSql));
     Listen(sink);
     for (int i = 1; i <= kRecords; ++i) {
       const int id = i == 12345 ? 3 : i == 23000 ? 12000 : i;
@@ -180,7 +180,7 @@ TEST_F(PostgresCopySinkTest, OtherSessionsSeeTheRecordsOnlyOnceTheSinkCommits) {
   const std::string count = "SELECT count(*) FROM " + table;
   {
     TPostgresConnection pg(ServerLogin(dbc));
-    TPostgresCopySink sink(pg, dbc, table, dkSqlServer);
+    TPostgresCopySink sink(pg, dbc, table, FixedDialect(TDialectKind::PostgreSql));
     Listen(sink);
     sink.Write(TRecordValues{{Variant::FromInteger(1)}});
     sink.Flush();
@@ -190,7 +190,7 @@ TEST_F(PostgresCopySinkTest, OtherSessionsSeeTheRecordsOnlyOnceTheSinkCommits) {
   }
   EXPECT_EQ(Column(count)[0], "0");
   TPostgresConnection pg(ServerLogin(dbc));
-  TPostgresCopySink sink(pg, dbc, table, dkSqlServer);
+  TPostgresCopySink sink(pg, dbc, table, FixedDialect(TDialectKind::PostgreSql));
   sink.Write(TRecordValues{{Variant::FromInteger(2)}});
   sink.Flush();
   pg.Commit();
@@ -199,7 +199,8 @@ TEST_F(PostgresCopySinkTest, OtherSessionsSeeTheRecordsOnlyOnceTheSinkCommits) {
 
 TEST_F(PostgresCopySinkTest, AnUnreachableServerOrAMissingTableIsRefusedWithoutThePassword) {
   TPostgresConnection pg(ServerLogin(dbc));
-  EXPECT_THROW(TPostgresCopySink(pg, dbc, table + "_none", dkSqlServer), EDatabaseError);
+  EXPECT_THROW(TPostgresCopySink(pg, dbc, table + "_none", FixedDialect(TDialectKind::PostgreSql)),
+               EDatabaseError);
   TServerLogin nowhere = ServerLogin(dbc);
   nowhere.Port = "1";
   EXPECT_THROW(TPostgresConnection{nowhere}, EDatabaseError);

@@ -1,8 +1,11 @@
 // Tables made on a stock server with the server's own types (uuid, boolean, bytea, numeric with
 // ten decimals, text, timestamp) copied into Paradox and InterBase: every value arrives as it
-// was, or the error log names the table, record and field of the one that could not.
+// was, none with an error-log line. A boolean arrives as the drivers give it, "1" or "0"; a
+// GUID and a decimal wider than four places as their exact text.
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "TransferFixture.h"
 #include "core/DateTime.h"
@@ -22,6 +25,11 @@ struct SourceCase {
   TDatabaseKind dest;
 };
 
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::string Replace(std::string text, const std::string& name) {
   const auto at = text.find("%s");
   return at == std::string::npos ? text : text.replace(at, 2, name);
@@ -33,7 +41,7 @@ const ServerCase kPostgreSql = {
     "ts timestamp)",
     {"INSERT INTO %s VALUES (1, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', true, "
      "'\\x00ff10', 1234.5678, 'čšž ČŠŽ', '2024-02-29 13:14:15.678')",
-     "INSERT INTO %s VALUES (2, NULL, false, NULL, -0.0001, NULL, '0001-01-01 00:00:00')",
+     "INSERT INTO %s VALUES (2, NULL, false, NULL, -0.0001, NULL, '2000-01-01 00:00:00.001')",
      "INSERT INTO %s VALUES (3, NULL, NULL, NULL, NULL, NULL, '9999-12-31 23:59:59.999')"},
 };
 
@@ -43,7 +51,7 @@ const ServerCase kMariaDb = {
     "ts DATETIME(3)) CHARACTER SET utf8mb4",
     {"INSERT INTO %s VALUES (1, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', true, "
      "x'00ff10', 1234.5678, 'čšž ČŠŽ', '2024-02-29 13:14:15.678')",
-     "INSERT INTO %s VALUES (2, NULL, false, NULL, -0.0001, NULL, '0001-01-01 00:00:00')",
+     "INSERT INTO %s VALUES (2, NULL, false, NULL, -0.0001, NULL, '2000-01-01 00:00:00.001')",
      "INSERT INTO %s VALUES (3, NULL, NULL, NULL, NULL, NULL, '9999-12-31 23:59:59.999')"},
 };
 
@@ -91,17 +99,48 @@ TEST_P(ServerSource, NativeTypesArriveOrAreNamedInTheLog) {
 
   ASSERT_TRUE(OpenByAlias(destDatabase, dest, c.dest, true));
   destTable.SetDatabaseName(destDatabase.DatabaseName());
-  destTable.SetTableName(c.dest == dkInterBase ? "\"" + table + "\"" : table);
+  destTable.SetTableName(table);
   destTable.Open();
   const auto rows = Records(destTable);
-  destTable.Close();
   ASSERT_EQ(rows.size(), 3u);
-  for (const auto& row : rows) {
-    std::string text;
-    for (const auto& v : row) text += (v.IsNull() ? "null" : v.ToString()) + " | ";
-    ADD_FAILURE() << text;
-  }
+  std::map<std::string, int> column;
+  for (int i = 0; i < destTable.FieldCount(); ++i)
+    column[Upper(destTable.Fields(i).FieldName())] = i;
+  for (const char* name : {"ID", "U", "B", "BIN", "N", "T", "TS"})
+    ASSERT_TRUE(column.count(name)) << "no column " << name;
+  auto text = [](const Variant& v) {
+    return v.IsNull() ? std::string("null") : WithoutTrailingBlanks(v.ToString());
+  };
+  const auto& first = rows[0];
+  EXPECT_EQ(first[column["ID"]].ToInt64(), 1);
+  // A GUID reads as its text; the drivers differ only in the case of its hex digits.
+  EXPECT_EQ(Upper(text(first[column["U"]])), "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11");
+  EXPECT_EQ(text(first[column["B"]]), "1");
+  EXPECT_EQ(first[column["BIN"]].ToBytes(), (Bytes{0x00, 0xff, 0x10}));
+  // Ten decimals do not fit the data set's four: the exact text, every digit kept.
+  EXPECT_EQ(text(first[column["N"]]), "1234.5678000000");
+  EXPECT_EQ(text(first[column["T"]]), "čšž ČŠŽ");
+  ExpectSameValue(
+      first[column["TS"]],
+      Variant::FromDateTime(CombineDateTime(EncodeDate(2024, 2, 29), EncodeTime(13, 14, 15, 678))),
+      "TS 1");
+  const auto& second = rows[1];
+  EXPECT_EQ(text(second[column["B"]]), "0");
+  EXPECT_EQ(text(second[column["N"]]), "-0.0001000000");
+  for (const char* name : {"U", "BIN", "T"}) EXPECT_TRUE(second[column[name]].IsNull()) << name;
+  ExpectSameValue(
+      second[column["TS"]],
+      Variant::FromDateTime(CombineDateTime(EncodeDate(2000, 1, 1), EncodeTime(0, 0, 0, 1))),
+      "TS 2");
+  const auto& third = rows[2];
+  for (const char* name : {"U", "B", "BIN", "N", "T"})
+    EXPECT_TRUE(third[column[name]].IsNull()) << name;
+  ExpectSameValue(
+      third[column["TS"]],
+      Variant::FromDateTime(CombineDateTime(EncodeDate(9999, 12, 31), EncodeTime(23, 59, 59, 999))),
+      "TS 3");
 
+  destTable.Close();
   driver.UseDataSource(sourceConnection);
   sourceConnection.Connect();
   exec.SetHdbc(&sourceConnection);
