@@ -30,6 +30,7 @@
 #include "core/DateTime.h"
 #include "desktop/Database.h"
 #include "desktop/Query.h"
+#include "desktop/Session.h"
 #include "desktop/Table.h"
 #include "odbc/Catalog.h"
 #include "odbc/OCL.h"
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
     std::ofstream(aliases) << "[BENCHPX]\nDRIVER=STANDARD\nPATH=" << (work / "paradox").string()
                            << "\nDEFAULT DRIVER=PARADOX\n";
     setenv("SELVANE_ALIASES", aliases.c_str(), 1);
+    Session().SetAliasLocations({aliases.string(), "", ""});
 
     const std::string pg =
         "PGPASSWORD='" + fixture.Value("SELVANE_PG_PASSWORD") + "' psql -q -v ON_ERROR_STOP=1 -h " +

@@ -332,9 +332,9 @@ TEST_F(CompanyTransferTest, RefusedBeforeAnythingWhenTheKindsOrTheCompanyTablesD
 
   // Company tables that are missing, or of the other layout.
   const TCompanyTransferSettings broken[] = {
-      {dir / "none.db", settings.DestCompanyFile, settings.ServerName, ""},
-      {settings.SourceCompanyFile, settings.SourceCompanyFile, settings.ServerName, ""},
-      {settings.DestCompanyFile, settings.DestCompanyFile, settings.ServerName, ""},
+      {dir / "none.db", settings.DestCompanyFile, settings.ServerName, "", ""},
+      {settings.SourceCompanyFile, settings.SourceCompanyFile, settings.ServerName, "", ""},
+      {settings.DestCompanyFile, settings.DestCompanyFile, settings.ServerName, "", ""},
   };
   for (const auto& s : broken) {
     ui.messages.clear();

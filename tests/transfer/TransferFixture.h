@@ -25,6 +25,7 @@
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
 #include "odbcdataset/OEDataSet.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/StatusTable.h"

@@ -11,7 +11,9 @@
 #include "app/KreiraSQLDB.h"
 #include "app/Osnovni.h"
 #include "app/Program.h"
+#include "app/ProgramSettings.h"
 #include "app/SQLPrijava.h"
+#include "desktop/Session.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ bool Save(QWidget& widget, const QString& path) {
 
 int main(int argc, char** argv) {
   selvane::TApplication application(argc, argv);
+  selvane::Session().SetAliasLocations(selvane::AliasLocations());
   if (argc != 2) {
     std::fprintf(stderr, "usage: window-shot OUTDIR\n");
     return 2;
