@@ -1,18 +1,15 @@
 #include "Transfer.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include "CommandLineSeams.h"
+#include "ErrorLogFile.h"
+#include "Interrupt.h"
 #include "Passwords.h"
+#include "PrivateFolder.h"
 #include "Report.h"
 #include "core/UiSeams.h"
 #include "desktop/Database.h"
@@ -34,118 +31,6 @@
 
 namespace selvane::cli {
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void OnInterrupt(int) { interrupted = 1; }
-
-// Ctrl-C asks the run to stop, for as long as the object lives.
-class InterruptAsAbort {
- public:
-  InterruptAsAbort() {
-    interrupted = 0;
-    previous_ = std::signal(SIGINT, OnInterrupt);
-  }
-  ~InterruptAsAbort() { std::signal(SIGINT, previous_); }
-  InterruptAsAbort(const InterruptAsAbort&) = delete;
-  InterruptAsAbort& operator=(const InterruptAsAbort&) = delete;
-
- private:
-  void (*previous_)(int) = SIG_DFL;
-};
-
-std::string PlainLines(std::string text) {
-  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-// Nothing is shown and nobody is asked: messages are printed, questions answered No.
-UiSeams CommandLineSeams(std::ostream& err) {
-  UiSeams seams;
-  seams.processMessages = [] {};
-  seams.messageDlg = [&err](const std::string& text, TMsgDlgType, TMsgDlgButtons buttons) {
-    err << "selvane-transfer: " << PlainLines(text) << "\n";
-    return buttons == TMsgDlgButtons::mbYesNo ? TModalResult::mrNo : TModalResult::mrOK;
-  };
-  seams.openFileDialog = [](const FileDialogRequest&) { return std::optional<std::string>(); };
-  seams.saveFileDialog = seams.openFileDialog;
-  seams.showException = [&err](const std::string& message) {
-    err << "selvane-transfer: " << PlainLines(message) << "\n";
-  };
-  return seams;
-}
-
-// The folder of this run's status table, removed with it.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/selvane-transfer-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("cannot make a folder for the status table under " +
-                               std::filesystem::path(pattern).parent_path().string());
-    path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  std::string WithSeparator() const { return path_.string() + "/"; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// One entry, one line of the file: the drivers' messages carry line breaks of their own, which
-// would otherwise split an entry for anyone reading the file line by line (grep, wc -l).
-std::string OneLine(const std::string& entry) {
-  std::string line;
-  line.reserve(entry.size());
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    if (entry[i] == '\r' || entry[i] == '\n') {
-      if (entry[i] == '\r' && i + 1 < entry.size() && entry[i + 1] == '\n') ++i;
-      line += ' ';
-    } else {
-      line += entry[i];
-    }
-  }
-  return line;
-}
-
-// Error-log lines into the named file, opened on the first line and appended to, so that a
-// run without failures leaves no file and one with failures never loses an older one's lines.
-class ErrorLogFile {
- public:
-  ErrorLogFile(std::string path, std::ostream& err) : path_(std::move(path)), err_(err) {}
-  void Append(const std::string& entry) {
-    const std::string line = OneLine(entry);
-    ++lines_;
-    if (!file_.is_open() && !failed_) {
-      file_.open(path_, std::ios::app | std::ios::binary);
-      if (!file_) {
-        failed_ = true;
-        err_ << "selvane-transfer: cannot write the error log " << path_
-             << "; its lines follow here\n";
-      }
-    }
-    if (failed_)
-      err_ << line << "\n";
-    else
-      file_ << line << "\n" << std::flush;
-  }
-  int Lines() const { return lines_; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-  std::ostream& err_;
-  std::ofstream file_;
-  bool failed_ = false;
-  int lines_ = 0;
-};
 
 // A SQL Server end gets its user and password, and a connection string its driver and
 // attributes, before anything connects.
@@ -207,8 +92,8 @@ std::vector<TStatusRow> StatusRows(TTable& status) {
 
 // The closing lines; the exit status.
 int Summary(std::ostream& out, const ErrorLogFile& logFile, bool complete) {
-  complete = complete && logFile.Lines() == 0 && interrupted == 0;
-  if (interrupted != 0) out << "Stopped by Ctrl-C.\n";
+  complete = complete && logFile.Lines() == 0 && !Interrupted();
+  if (Interrupted()) out << "Stopped by Ctrl-C.\n";
   if (logFile.Lines() > 0)
     out << "Error log: " << logFile.Lines() << (logFile.Lines() == 1 ? " line" : " lines")
         << " appended to " << logFile.Path() << "\n";
@@ -280,7 +165,7 @@ TTransferHooks CommandLineHooks(TCommandLineRun& run) {
     run.endFailed = run.endFailed || !connected;
     return connected;
   };
-  hooks.AbortRequested = [] { return interrupted != 0; };
+  hooks.AbortRequested = [] { return Interrupted(); };
   return hooks;
 }
 
