@@ -3,14 +3,10 @@
 namespace selvane {
 
 std::size_t HeldSize(const Variant& value) {
-  switch (value.VarType()) {
-    case Variant::Type::String:
-      return sizeof(Variant) + value.ToString().size();
-    case Variant::Type::Bytes:
-      return sizeof(Variant) + value.ToBytes().size();
-    default:
-      return sizeof(Variant);
-  }
+  // Only binary objects grow past what a batch of rows holds anyway; text is counted by the
+  // rows (reading its size here would copy it).
+  if (value.VarType() == Variant::Type::Bytes) return sizeof(Variant) + value.ToBytes().size();
+  return sizeof(Variant);
 }
 
 TBufferedRecordSink::TBufferedRecordSink(std::size_t batchRows, std::size_t batchBytes)
