@@ -198,13 +198,19 @@ class DialectRoutes : public TransferFixture, public ::testing::WithParamInterfa
     options.BlobLimit = 8 * 1024 * 1024;
     TTransferRun run(objects, ends, options);
     Hook(run);
-    run.ConnectDataSource = [](THdbc& connection, const std::string& name, bool) {
+    run.Hooks.ConnectDataSource = [](THdbc& connection, const std::string& name, bool) {
       for (const auto& driver : test::DestinationDrivers())
         if (driver.dataSource == name) driver.UseDataSource(connection);
       connection.Connect();
       return true;
     };
+    std::string dialect;
+    run.Hooks.OnDestinationDialect = [&](const TDialect& chosen) { dialect = chosen.Name; };
     run.TransferDatabase(TTransferMode::tmSingle);
+    // An ODBC destination writes in the dialect its driver names.
+    if (IsOdbc(to)) {
+      EXPECT_EQ(dialect, EndName(to));
+    }
   }
 
   // Every record of a table, by its ID, each value under its upper-case column name.

@@ -87,7 +87,7 @@ TEST_P(ServerSource, NativeTypesArriveOrAreNamedInTheLog) {
     TTransferEnds ends = DesktopEnds(driver.dataSource, dkSqlServer, dest, c.dest);
     TTransferRun run(objects, ends, {});
     Hook(run);
-    run.ConnectDataSource = [&driver](THdbc& connection, const std::string&, bool) {
+    run.Hooks.ConnectDataSource = [&driver](THdbc& connection, const std::string&, bool) {
       driver.UseDataSource(connection);
       connection.Connect();
       return true;
