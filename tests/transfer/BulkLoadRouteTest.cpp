@@ -62,7 +62,8 @@ TEST_F(BulkLoadRoute, RecordsBoundForPostgreSqlGoByCopyAndARefusedOneIsLogged) {
   ddl.Execute();
   Tick(table);
 
-  // Another session watches for the run's libpq connection while records are copied.
+  // Another session watches for the run's libpq connection copying this table (other tests
+  // copy at the same time).
   THdbc watcher;
   pg.UseDataSource(watcher);
   watcher.Connect();
@@ -77,11 +78,12 @@ TEST_F(BulkLoadRoute, RecordsBoundForPostgreSqlGoByCopyAndARefusedOneIsLogged) {
     return true;
   };
   run.Hooks.OnProgress = [&](const TTransferProgress&) {
-    copyConnections = std::max(
-        copyConnections,
-        std::stoi(Scalar(watcher,
-                         "SELECT count(*) FROM pg_stat_activity WHERE "
-                         "application_name = 'selvane' AND datname = current_database()")));
+    copyConnections =
+        std::max(copyConnections,
+                 std::stoi(Scalar(watcher,
+                                  "SELECT count(*) FROM pg_stat_activity WHERE application_name = "
+                                  "'selvane' AND query LIKE 'COPY " +
+                                      table + " %'")));
   };
   run.TransferDatabase(TTransferMode::tmSingle);
 
