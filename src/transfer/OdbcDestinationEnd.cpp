@@ -6,6 +6,7 @@
 #include "transfer/ConnectionDialect.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/OdbcBatchInsert.h"
+#include "transfer/OdbcBulkLoad.h"
 #include "transfer/StructureCopy.h"
 
 namespace selvane {
@@ -17,6 +18,8 @@ TOdbcDestinationEnd::TOdbcDestinationEnd(TDatabaseKind kind, std::string name, T
       ddlStatement_(ddlStatement),
       errorLog_(errorLog),
       batchRows_(batchRows) {}
+
+TOdbcDestinationEnd::~TOdbcDestinationEnd() = default;
 
 bool TOdbcDestinationEnd::Open(const TTransferHooks& hooks, bool byName) {
   SetDialect(DialectOfKind(Kind()));
@@ -30,10 +33,12 @@ bool TOdbcDestinationEnd::Open(const TTransferHooks& hooks, bool byName) {
     // A driver that cannot say keeps the SQL Server dialect the kind has always had.
   }
   if (hooks.OnDestinationDialect) hooks.OnDestinationDialect(Dialect());
+  bulk_ = std::make_unique<TOdbcBulkLoad>(*connection_, batchRows_);
   return true;
 }
 
 void TOdbcDestinationEnd::Close() {
+  bulk_.reset();
   if (connection_ == nullptr) return;
   try {
     connection_->Disconnect();
@@ -52,17 +57,23 @@ bool TOdbcDestinationEnd::CreateTable(const std::string& tableName, const std::s
 }
 
 std::unique_ptr<TRecordSink> TOdbcDestinationEnd::OpenSink(const std::string& tableName) {
+  if (bulk_) return bulk_->OpenSink(tableName, Dialect());
   return std::make_unique<TOdbcBatchInsert>(*connection_, tableName, Dialect(), batchRows_);
 }
 
 void TOdbcDestinationEnd::Begin() { connection_->StartTransaction(); }
 
 void TOdbcDestinationEnd::Commit() {
+  // What arrived by the bulk path's own connection first, then the ODBC connection's share.
+  if (bulk_) bulk_->Commit();
   connection_->Commit();
   connection_->EndTransaction();
 }
 
-// The batch insert holds its statement; once it is gone nothing of the table is left open.
-void TOdbcDestinationEnd::CloseTable() {}
+// The batch insert holds its statement; once it is gone nothing of the table is left open but
+// a transaction of the bulk path a failure kept from its commit, which is given up.
+void TOdbcDestinationEnd::CloseTable() {
+  if (bulk_) bulk_->EndTable();
+}
 
 }  // namespace selvane

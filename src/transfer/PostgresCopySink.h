@@ -4,7 +4,7 @@
 // connection of their own (libpq), which loads many times faster than INSERT statements.
 //
 //   TPostgresConnection pg(ServerLogin(dbc));             // dbc: the run's ODBC connection
-//   TPostgresCopySink sink(pg, dbc, "ARTIKLI", dkSqlServer);
+//   TPostgresCopySink sink(pg, dbc, "ARTIKLI", FixedDialect(TDialectKind::PostgreSql));
 //   CopyRecords(source, sink, counters, context);         // Write ... Flush
 //   pg.Commit();                                          // with the run's own commit
 //   dbc.Commit();
