@@ -15,6 +15,7 @@
 #include "odbc/Dbc.h"
 #include "odbc/Handle.h"
 #include "odbc/OdbcHandle.h"
+#include "odbc/ParamValue.h"
 
 namespace selvane {
 
@@ -54,9 +55,6 @@ using TConfirmEvent = std::function<bool(THstmt& sender, const std::string& mess
 using TStatementEvent = std::function<void(THstmt& sender, int operation, std::string& sql)>;
 // Counts the rows of the result itself; a negative answer means "unknown".
 using TRowCountEvent = std::function<SQLLEN(THstmt& sender)>;
-
-// The ODBC timestamp record through which cells are read and written as dates and times.
-using TTimeStamp = SQL_TIMESTAMP_STRUCT;
 
 // One bound parameter. The value buffer is the caller's and must stay valid until the
 // statement has been executed; nullptr sends NULL.
@@ -212,6 +210,10 @@ class THstmt : public THbase {
   void BindBlobParam(int param, const TBlobMemory& memory, bool isBinary) {
     BindBlobParam(param, memory.Data(), memory.Size(), isBinary);
   }
+  // Binds `value` exactly as it describes itself (SQL type, size, digits, length), in the
+  // direction SetParamType set. The value must stay in place until the statement has run;
+  // after the value changes it is bound again.
+  void BindValue(int param, TParamValue& value);
   void BindParamMain(int param, SQLSMALLINT cType, SQLULEN rows, SQLSMALLINT nullable,
                      SQLSMALLINT decimalDigits, SQLULEN columnSize, SQLSMALLINT sqlType,
                      void* buffer);
@@ -360,6 +362,10 @@ class THstmt : public THbase {
   void ApplyCursorType();
   void ApplyRowSetSize();
   void FreeParams();
+  // The record of parameter `param`, made when there is none yet.
+  TParamRec& ParamRecord(int param);
+  // Gives the driver a bound parameter's name when parameters are bound by name.
+  void NameParam(int param);
   // The rows the bound parameters hold (at least one); raises when they differ.
   SQLULEN ParamSetSize() const;
   void UnbindCols();
@@ -375,6 +381,11 @@ class THstmt : public THbase {
   TColRec* Column(int col);
   bool RowInRange(const TColRec& rec, int row) const;
   SQLLEN ReadBlob(TColRec& rec, int col, int row);
+  // A bound value the driver cut to its buffer (longer than the size it described) is read
+  // again whole, and the column gets a buffer that holds it; one that cannot be is an error
+  // naming the column.
+  void ReadCutValues();
+  void ReadCutValue(TColRec& rec, int col);
   SQLLEN ReadBlobData(TColRec& rec, int col);
   const std::uint8_t* Element(const TColRec& rec, int row) const;
   std::string ElementText(const TColRec& rec, int row) const;

@@ -308,6 +308,11 @@ class TCustomOEDataSet : public TDataSet {
   void FreeRecords();
   TOERecord* CurrentRecord() const;
   void ToField(int column, int row, TOERecord& record);
+  // A value longer than its field holds is never cut: reading it fails naming the field.
+  [[noreturn]] void RefuseLongValue(int column, std::size_t length, std::size_t room) const;
+  // Reads a large object the fetch left for later into the record; from then on the record
+  // knows whether it is null.
+  void ReadDeferredBlob(TOERecord& record, int column);
   void ReadRow(int row, TOERecord& record);
   void FromField(int column, const TOERecord& record, bool insert);
   void SendRecord(const TOERecord& record, bool insert);
@@ -333,6 +338,9 @@ class TCustomOEDataSet : public TDataSet {
   void InsertIntoCache(const TOERecord& source);
   void StoreLocateKeys(const TOERecord& source);
   void SendRow(const TOERecord& record, bool insert, int operation);
+  // After the database refused an edit: the statement's row buffers and the record shown for
+  // the row get back the values from before the edit.
+  void RestoreRefusedRow(const TOERecord& edited);
   // Runs `walk` with field values read from `source` (1 locate buffer, 2 a held-back record).
   void WithCurrentSource(int source, const std::function<void()>& walk);
 

@@ -136,6 +136,11 @@ void TCustomOEDataSet::FromField(int col, const TOERecord& record, bool insert) 
   const TOESlot& slot = layout_.Slot(col);
   const std::uint8_t* data = layout_.Data(record, col);
   const bool notNull = layout_.NotNull(record, col);
+  if (layout_.Deferred(record, col)) {
+    // Never read, so never changed: the row keeps the value it holds.
+    q.SetColIgnore(col, true);
+    return;
+  }
   if (slot.blob) {
     const Bytes& bytes = layout_.Stream(record, col).Memory();
     if (q.ColIsBlob(col))
@@ -459,10 +464,16 @@ void TCustomOEDataSet::InternalPost() {
   const bool editing = State() == TDataSetState::dsEdit;
   if (editing) InternalSetToRecord(active);
   if (!cachedUpdates_) {
-    if (editing)
-      UpdateRecords(active, true);
-    else
+    if (editing) {
+      try {
+        UpdateRecords(active, true);
+      } catch (...) {
+        RestoreRefusedRow(active);
+        throw;
+      }
+    } else {
       InsertRecords(active, true);
+    }
   }
   if (editing) {
     if (cached_) {
@@ -486,6 +497,17 @@ void TCustomOEDataSet::InternalPost() {
   }
   if (cached_) InsertIntoCache(active);
   if (locateInsert_) StoreLocateKeys(active);
+}
+
+void TCustomOEDataSet::RestoreRefusedRow(const TOERecord& edited) {
+  if (cached_ || !oldBuffer_) return;
+  // The row buffers were written with the refused values before the database was asked.
+  for (int col = 1; col <= layout_.ColumnCount(); ++col) FromField(col, *oldBuffer_, false);
+  if (edited.bookmark.empty() || SavedByBookmark(edited.bookmark) != nullptr) return;
+  saved_.push_back(NewRecord());
+  layout_.Copy(*oldBuffer_, *saved_.back(), false);
+  saved_.back()->bookmark = edited.bookmark;
+  saved_.back()->flag = edited.flag;
 }
 
 void TCustomOEDataSet::InternalAddRecord(TRecordBuffer& buffer, bool) {

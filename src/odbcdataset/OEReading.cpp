@@ -304,10 +304,14 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
     TMemoryStream& stream = layout_.Stream(record, col);
     stream.Clear();
     if (q.ColIsBlob(col)) {
-      if (!q.BlobDeferral()) {
-        const TBlobMemory* memory = q.RowSetSize() < 2 ? q.ColMemory(col) : q.CellMemory(col, row);
-        if (memory != nullptr && !memory->Empty()) stream.Write(memory->Data(), memory->Size());
+      // Until it is read, a deferred value's cell says nothing about it: its null state is
+      // not known yet. A cached set reads it now, as the statement moves on without it.
+      if (q.BlobDeferral() && !cached_) {
+        layout_.SetDeferred(record, col);
+        return;
       }
+      const TBlobMemory* memory = q.RowSetSize() < 2 ? q.ColMemory(col) : q.CellMemory(col, row);
+      if (memory != nullptr && !memory->Empty()) stream.Write(memory->Data(), memory->Size());
     } else if (!isNull) {
       // A text column too long for a field travels as a large object.
       const std::string text = q.CellString(col, row);
@@ -328,7 +332,8 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
       } else {
         text = q.CellString(col, row);
       }
-      std::memcpy(data, text.data(), std::min(text.size(), slot.size - 1));
+      if (text.size() > slot.size - 1) RefuseLongValue(col, text.size(), slot.size - 1);
+      std::memcpy(data, text.data(), text.size());
       break;
     }
     case ftSmallint:
@@ -378,7 +383,8 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
       const SQLLEN length = isNull ? 0 : q.CellLength(col, row);
       const void* value = q.CellValue(col, row);
       const std::size_t room = slot.type == ftBytes ? slot.size : slot.size - 2;
-      const std::size_t n = std::min(static_cast<std::size_t>(std::max<SQLLEN>(length, 0)), room);
+      const auto n = static_cast<std::size_t>(std::max<SQLLEN>(length, 0));
+      if (n > room) RefuseLongValue(col, n, room);
       std::uint8_t* target = data;
       if (slot.type == ftVarBytes) {
         Put(data, static_cast<std::uint16_t>(n));
@@ -391,6 +397,12 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
       break;
   }
   layout_.SetNotNull(record, col, !isNull);
+}
+
+void TCustomOEDataSet::RefuseLongValue(int col, std::size_t length, std::size_t room) const {
+  throw EDatabaseError("The value of field " + FieldDefs().Items(col - 1).Name() + " has " +
+                       std::to_string(length) + " bytes, more than the " + std::to_string(room) +
+                       " its column was described with");
 }
 
 // ---------------------------------------------------------------- positioning
@@ -444,6 +456,7 @@ bool TCustomOEDataSet::GetFieldData(const TField& field, void* buffer) {
   if (record == nullptr) return false;
   const int col = field.FieldNo();
   if (col < 1 || col > layout_.ColumnCount()) return false;
+  if (layout_.Deferred(*record, col)) ReadDeferredBlob(*record, col);
   const bool notNull = layout_.NotNull(*record, col);
   if (buffer != nullptr && notNull && !layout_.Slot(col).blob) {
     std::size_t size = static_cast<std::size_t>(field.DataSize());
@@ -498,17 +511,21 @@ std::unique_ptr<TStream> TCustomOEDataSet::CreateBlobStream(TField& field, TBlob
   if (record == nullptr) return std::make_unique<TMemoryStream>();
   const int col = field.FieldNo();
   TMemoryStream& memory = layout_.Stream(*record, col);
-  if (statement_->BlobDeferral() && !cached_ && !layout_.NotNull(*record, col) &&
-      statement_->ColIsBlob(col)) {
-    InternalSetToRecord(*record);
-    memory.Clear();
-    if (const TBlobMemory* value = statement_->ColMemory(col))
-      if (!value->Empty()) memory.Write(value->Data(), value->Size());
-    layout_.SetNotNull(*record, col, !statement_->ColNull(col));
-  }
+  if (layout_.Deferred(*record, col) && mode != TBlobStreamMode::bmWrite)
+    ReadDeferredBlob(*record, col);
   if (mode == TBlobStreamMode::bmWrite) memory.Clear();
   memory.SetPosition(0);
   return std::make_unique<TOEBlobStream>(memory, *this, field, *record, col);
+}
+
+void TCustomOEDataSet::ReadDeferredBlob(TOERecord& record, int col) {
+  InternalSetToRecord(record);
+  TMemoryStream& memory = layout_.Stream(record, col);
+  memory.Clear();
+  if (const TBlobMemory* value = statement_->ColMemory(col))
+    if (!value->Empty()) memory.Write(value->Data(), value->Size());
+  memory.SetPosition(0);
+  layout_.SetNotNull(record, col, !statement_->ColNull(col));
 }
 
 TOEBlobStream::TOEBlobStream(TMemoryStream& memory, TCustomOEDataSet& dataSet, TField& field,

@@ -55,7 +55,7 @@ std::string CompanyCopyPath() {
 std::string CompanyCopyHint() { return "Prepis SQL tabele podjetij na " + CompanyCopyPath(); }
 
 void CopySqlCompanyTable(TTable& table, const std::string& filePath) {
-  if (UpperCase(FileNamePart(filePath)) != "SQLPODJETJE.DB") {
+  if (!SameText(FileNamePart(filePath), "SQLPODJETJE.DB")) {
     MessageDlg(kOnlySqlTable, TMsgDlgType::mtWarning, TMsgDlgButtons::mbOK);
     return;
   }
