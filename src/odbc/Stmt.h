@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -67,6 +68,14 @@ struct TParamRec {
   SQLULEN rows = 0;
   SQLULEN columnSize = 0;
   SQLSMALLINT decimalDigits = 0;
+  SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+};
+
+// What a driver tells of one parameter of a prepared statement.
+struct TParamDescription {
+  SQLSMALLINT sqlType = 0;
+  SQLULEN size = 0;
+  SQLSMALLINT digits = 0;
   SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
 };
 
@@ -214,6 +223,12 @@ class THstmt : public THbase {
   // direction SetParamType set. The value must stay in place until the statement has run;
   // after the value changes it is bound again.
   void BindValue(int param, TParamValue& value);
+  // The driver forgets every parameter's buffer, before their owner frees them; the names of
+  // the last parse stay.
+  void UnbindParams();
+  // What the driver says of parameter `param` of the prepared statement; nothing when it
+  // cannot say.
+  std::optional<TParamDescription> DescribeParam(int param);
   void BindParamMain(int param, SQLSMALLINT cType, SQLULEN rows, SQLSMALLINT nullable,
                      SQLSMALLINT decimalDigits, SQLULEN columnSize, SQLSMALLINT sqlType,
                      void* buffer);

@@ -49,7 +49,8 @@ void THstmt::ReadCutValues() {
     if (rec.isBlob || rec.buffer.empty()) continue;
     if (rec.cType != SQL_C_CHAR && rec.cType != SQL_C_BINARY) continue;
     const std::size_t held = rec.elementSize - (rec.cType == SQL_C_CHAR ? 1 : 0);
-    const std::size_t rows = std::min<std::size_t>(rec.indicators.size(), std::max<SQLULEN>(rows_fetched_, 1));
+    const std::size_t rows =
+        std::min<std::size_t>(rec.indicators.size(), std::max<SQLULEN>(rows_fetched_, 1));
     for (std::size_t row = 0; row < rows; ++row) {
       const SQLLEN length = rec.indicators[row];
       if (length != SQL_NO_TOTAL && (length < 0 || static_cast<std::size_t>(length) <= held))
@@ -75,14 +76,15 @@ void THstmt::ReadCutValue(TColRec& rec, int col) {
   std::vector<std::uint8_t> work(static_cast<std::size_t>(blob_size_) + 1);
   for (;;) {
     SQLLEN remaining = 0;
-    const SQLRETURN rc = SQLGetData(h, column, rec.cType, work.data(),
-                                    static_cast<SQLLEN>(work.size()), &remaining);
+    const SQLRETURN rc =
+        SQLGetData(h, column, rec.cType, work.data(), static_cast<SQLLEN>(work.size()), &remaining);
     if (rc == SQL_NO_DATA) break;
     if (!IsSuccess(rc) || remaining == SQL_NULL_DATA) fail();
     const std::size_t room = work.size() - (text ? 1 : 0);
-    const std::size_t piece = remaining == SQL_NO_TOTAL || static_cast<std::size_t>(remaining) > room
-                                  ? room
-                                  : static_cast<std::size_t>(remaining);
+    const std::size_t piece =
+        remaining == SQL_NO_TOTAL || static_cast<std::size_t>(remaining) > room
+            ? room
+            : static_cast<std::size_t>(remaining);
     value.insert(value.end(), work.begin(), work.begin() + static_cast<std::ptrdiff_t>(piece));
     if (rc == SQL_SUCCESS) break;
   }

@@ -9,13 +9,6 @@ namespace selvane {
 
 namespace {
 
-struct TParamDescription {
-  SQLSMALLINT sqlType = 0;
-  SQLULEN size = 0;
-  SQLSMALLINT digits = 0;
-  SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-};
-
 bool IsLongType(SQLSMALLINT sqlType) {
   return sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY || sqlType == SQL_WLONGVARCHAR;
 }
@@ -225,6 +218,19 @@ int THstmt::ParamByName(const std::string& name) const {
   for (int i = 0; i < param_names_.Count(); ++i)
     if (SameText(param_names_.Strings(i), name)) return i + 1;
   throw EQuarnelix(ocl_text::TokenNotFound(name));
+}
+
+std::optional<TParamDescription> THstmt::DescribeParam(int param) {
+  TParamDescription d;
+  if (!IsSuccess(SQLDescribeParam(handle_.Get(), static_cast<SQLUSMALLINT>(param), &d.sqlType,
+                                  &d.size, &d.digits, &d.nullable)))
+    return std::nullopt;
+  return d;
+}
+
+void THstmt::UnbindParams() {
+  if (Allocated()) Check(SQLFreeStmt(handle_.Get(), SQL_RESET_PARAMS));
+  params_.clear();
 }
 
 void THstmt::FreeParams() {

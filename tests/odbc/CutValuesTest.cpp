@@ -17,8 +17,8 @@ using test::StmtDriverTest;
 class CutValuesTest : public StmtDriverTest {};
 
 TEST_P(CutValuesTest, ValuesLongerThanTheDescribedSizeArriveWhole) {
-  const std::string t = Table(std::string("id INTEGER, b ") + (IsPostgres() ? "BYTEA" : "BLOB") +
-                              ", v VARCHAR(5)");
+  const std::string t =
+      Table(std::string("id INTEGER, b ") + (IsPostgres() ? "BYTEA" : "BLOB") + ", v VARCHAR(5)");
   const std::size_t wide = IsPostgres() ? 5 : 3000;  // SQLite holds any text in any column
   struct Case {
     std::size_t bytes;    // of b

@@ -61,7 +61,7 @@ TEST_P(LongParamsTest, ATimestampParameterKeepsItsMilliseconds) {
   insert.SetSQL("INSERT INTO " + t + " (id, at) VALUES (1, :at)");
   insert.Params().ParamByName("at").SetAsDateTime(at);
   insert.ExecSQL();
-  EXPECT_EQ(Scalar("SELECT at FROM " + t), "2024-02-29 12:34:56.789");
+  EXPECT_EQ(Scalar("SELECT at FROM " + t), "2024-02-29 12:34:56.789000000");
 
   TOEQuery query;
   query.SetHdbc(&dbc);
@@ -83,7 +83,7 @@ TEST_P(LongParamsTest, APostedTimestampKeepsItsMilliseconds) {
   ds->FieldByName("id").SetAsInteger(1);
   ds->FieldByName("at").SetAsDateTime(at);
   ds->Post();
-  EXPECT_EQ(Scalar("SELECT at FROM " + t), "2024-02-29 12:34:56.789");
+  EXPECT_EQ(Scalar("SELECT at FROM " + t), "2024-02-29 12:34:56.789000000");
 
   auto edit = Source(t);
   edit->SetEditable(true);
@@ -91,7 +91,7 @@ TEST_P(LongParamsTest, APostedTimestampKeepsItsMilliseconds) {
   edit->Edit();
   edit->FieldByName("at").SetAsDateTime(at + 1.0);
   edit->Post();
-  EXPECT_EQ(Scalar("SELECT at FROM " + t), "2024-03-01 12:34:56.789");
+  EXPECT_EQ(Scalar("SELECT at FROM " + t), "2024-03-01 12:34:56.789000000");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDriver, LongParamsTest, ::testing::ValuesIn(test::RealDrivers()),

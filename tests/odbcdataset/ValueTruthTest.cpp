@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Text.h"
 #include "odbc/ParamValue.h"
 #include "odbcdataset/DataSetFixture.h"
 
@@ -38,8 +39,10 @@ Bytes Pattern(std::size_t size) {
 TEST_P(ValueTruthTest, ARefusedEditCancelledShowsAndKeepsTheRowsValue) {
   const std::string t = Table("id INTEGER PRIMARY KEY, name VARCHAR(10) NOT NULL");
   Exec("INSERT INTO " + t + " VALUES (1, 'ena')");
-  auto ds = Source(t);
-  ds->SetEditable(true);
+  auto ds = std::make_unique<TwwOEDataSet>();
+  ds->SetHdbc(&dbc);
+  ds->SetCached(false);
+  ds->SetTableName(t);
   ds->Open();
   ds->Edit();
   ds->FieldByName("name").Clear();
