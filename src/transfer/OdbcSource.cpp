@@ -2,6 +2,9 @@
 
 #include <exception>
 
+#include "core/Text.h"
+#include "odbc/Dbc.h"
+#include "odbc/ServerLogin.h"
 #include "odbcdataset/OEDataSet.h"
 #include "transfer/Identifier.h"
 
@@ -27,6 +30,14 @@ void CloseOdbcSource(TwwOEDataSet& dataSet) {
     dataSet.Close();
   } catch (const std::exception&) {
   }
+}
+
+void ReadSqliteRowByRow(THdbc& connection) {
+  if (!connection.Connected() || !SameText(connection.InfoString(SQL_DBMS_NAME), "SQLite")) return;
+  if (!ConnectStringValue(connection.ConnectString(), "StepAPI").empty()) return;
+  connection.Disconnect();
+  connection.Attributes().Add("StepAPI=1");
+  connection.Connect();
 }
 
 }  // namespace selvane
