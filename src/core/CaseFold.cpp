@@ -1,5 +1,6 @@
-// The one way text is compared without regard to case: names of tables, fields, aliases and
-// files, search keys and the values a search compares.
+// The one way text is compared without regard to case (SameText, SameName, FoldNameCase):
+// names of tables, fields, aliases and files, search keys and the values a search compares.
+// UpperCase and LowerCase stay ASCII: they spell SQL keywords and file extensions.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -79,15 +80,6 @@ constexpr bool SortedWithoutOverlaps() {
 }
 static_assert(SortedWithoutOverlaps());
 
-// A code point and the bytes it took; bytes that are not UTF-8 stand for themselves, one at a
-// time, and never equal a code point (they are kept above the code point range).
-std::pair<char32_t, std::size_t> FoldedAt(std::string_view s, std::size_t i) {
-  if (const auto d = DecodeUtf8At(s, i)) return {FoldCodePoint(d->first), d->second};
-  return {0x110000 + static_cast<unsigned char>(s[i]), 1};
-}
-
-}  // namespace
-
 char32_t FoldCodePoint(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
   const auto range = std::upper_bound(kFoldRanges.begin(), kFoldRanges.end(), c,
@@ -106,12 +98,24 @@ char32_t FoldCodePoint(char32_t c) {
   return c;
 }
 
-std::string FoldCase(std::string_view utf8) {
+// Bytes that are not UTF-8 stand for themselves, one at a time, above every code point, so
+// that they only ever equal themselves.
+constexpr char32_t kStrayByte = 0x110000;
+
+// The folded code point at s[i] and the bytes it took.
+std::pair<char32_t, std::size_t> FoldedAt(std::string_view s, std::size_t i) {
+  if (const auto d = DecodeUtf8At(s, i)) return {FoldCodePoint(d->first), d->second};
+  return {kStrayByte + static_cast<unsigned char>(s[i]), 1};
+}
+
+}  // namespace
+
+std::string FoldNameCase(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
     const auto [folded, length] = FoldedAt(utf8, i);
-    if (folded >= 0x110000)
+    if (folded >= kStrayByte)
       out += utf8[i];
     else
       AppendUtf8(out, folded);
@@ -132,16 +136,6 @@ bool SameText(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
-bool StartsWithText(std::string_view text, std::string_view prefix) {
-  std::size_t i = 0, j = 0;
-  while (i < text.size() && j < prefix.size()) {
-    const auto [x, lx] = FoldedAt(text, i);
-    const auto [y, ly] = FoldedAt(prefix, j);
-    if (x != y) return false;
-    i += lx;
-    j += ly;
-  }
-  return j == prefix.size();
-}
+bool SameName(std::string_view a, std::string_view b) { return SameText(a, b); }
 
 }  // namespace selvane

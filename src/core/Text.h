@@ -10,19 +10,16 @@
 
 namespace selvane {
 
-// ASCII-only case mapping, for SQL keywords and file extensions that are written in ASCII;
-// UTF-8 bytes above 0x7F pass unchanged. Comparing without regard to case is FoldCase's job.
+// ASCII-only case mapping: identifiers and keywords; UTF-8 bytes above 0x7F pass unchanged.
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
-
-// The one case fold: every letter of Latin (with the Central European ones such as
-// ČŠŽĆĐ), Greek and Cyrillic mapped to its lower case form, so that two spellings of one
-// name, key or value compare equal. Bytes that are not valid UTF-8 are kept as they are and
-// only ever equal themselves.
-char32_t FoldCodePoint(char32_t c);
-std::string FoldCase(std::string_view utf8);
 bool SameText(std::string_view a, std::string_view b);
-bool StartsWithText(std::string_view text, std::string_view prefix);
+
+// Names as people type them: every letter of Latin (with the Central European ones such as
+// ČŠŽĆĐ), Greek and Cyrillic mapped to lower case, so that two spellings of one file or table
+// name compare equal. Bytes that are not valid UTF-8 are kept as they are.
+std::string FoldNameCase(std::string_view utf8);
+bool SameName(std::string_view a, std::string_view b);
 
 // Text from outside (file names, names from a file's header) made fit for a one-line message:
 // valid UTF-8 passes, control characters and bytes that are not UTF-8 appear as \xNN (a

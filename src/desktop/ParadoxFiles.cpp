@@ -57,7 +57,7 @@ std::vector<std::string> ParadoxTableNames(const std::filesystem::path& director
   }
   if (ec) throw EDatabaseError("Cannot list " + directory.string() + ": " + ec.message());
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string ua = FoldCase(a), ub = FoldCase(b);
+    const std::string ua = FoldNameCase(a), ub = FoldNameCase(b);
     return ua != ub ? ua < ub : a < b;
   });
   return names;

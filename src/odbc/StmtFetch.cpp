@@ -48,7 +48,7 @@ void THstmt::ReadCutValues() {
     TColRec& rec = *cols_[static_cast<std::size_t>(col - 1)];
     if (rec.isBlob || rec.buffer.empty()) continue;
     if (rec.cType != SQL_C_CHAR && rec.cType != SQL_C_BINARY) continue;
-    const std::size_t held = rec.elementSize - (rec.cType == SQL_C_CHAR ? 1 : 0);
+    const std::size_t held = rec.Capacity();
     const std::size_t rows =
         std::min<std::size_t>(rec.indicators.size(), std::max<SQLULEN>(rows_fetched_, 1));
     for (std::size_t row = 0; row < rows; ++row) {
@@ -65,7 +65,7 @@ void THstmt::ReadCutValues() {
 
 void THstmt::ReadCutValue(TColRec& rec, int col) {
   const bool text = rec.cType == SQL_C_CHAR;
-  const std::size_t held = rec.elementSize - (text ? 1 : 0);
+  const std::size_t held = rec.Capacity();
   const SQLLEN announced = rec.indicators.front();
   const auto fail = [&] {
     throw EQuarnelix(ocl_text::ValueCut(col_names_.Strings(col - 1), announced, held));

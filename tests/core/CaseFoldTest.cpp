@@ -27,32 +27,30 @@ TEST(CaseFold, EachScriptFoldsItsCapitalsAndNothingElse) {
       {"\xC4\x8C\xff\xC4", "\xC4\x8D\xff\xC4"},  // invalid bytes pass as they are
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FoldCase(c.text), c.folded) << c.text;
+    EXPECT_EQ(FoldNameCase(c.text), c.folded) << c.text;
     EXPECT_TRUE(SameText(c.text, c.folded)) << c.text;
   }
 }
 
-TEST(CaseFold, SameTextAndPrefixesCompareLettersNotBytes) {
+TEST(CaseFold, SameTextComparesLettersNotBytes) {
   struct Case {
     const char* a;
     const char* b;
     bool same;
-    bool prefix;  // b starts a
   } cases[] = {
-      {"čebula", "ČEBULA", true, true},
-      {"čebula", "ČEB", false, true},
-      {"čebula", "CEB", false, false},
-      {"Č", "C", false, false},
-      {"ß", "SS", false, false},
-      {"ab", "abc", false, false},
-      {"", "", true, true},
-      {"\xff", "\xc3\xbf", false, false},  // a stray byte is not the letter ÿ
-      {"Ѐ", "ѐ", true, true},
+      {"čebula", "ČEBULA", true},
+      {"čebula", "ČEB", false},
+      {"Č", "C", false},
+      {"ß", "SS", false},
+      {"ab", "abc", false},
+      {"", "", true},
+      {"\xff", "\xc3\xbf", false},  // a stray byte is not the letter ÿ
+      {"Ѐ", "ѐ", true},
+      {"ǅ", "ǆ", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
     EXPECT_EQ(SameText(c.b, c.a), c.same) << c.b << " / " << c.a;
-    EXPECT_EQ(StartsWithText(c.a, c.b), c.prefix) << c.a << " / " << c.b;
   }
 }
 

@@ -241,7 +241,7 @@ TEST(ParadoxBadInput, CompanionFilesAreFoundWhateverTheCaseOfEveryLetter) {
   }
   int indexes = 0, blobFiles = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
-    const std::string ext = FoldCase(e.path().extension().string());
+    const std::string ext = FoldNameCase(e.path().extension().string());
     indexes += ext == ".px";
     blobFiles += ext == ".mb";
   }
@@ -273,7 +273,7 @@ TEST(ParadoxBadInput, NameFoldingCoversTheLettersOfTableNames) {
        "b",
        true},
   };
-  for (const auto& c : cases) EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+  for (const auto& c : cases) EXPECT_EQ(SameName(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
 // ---- messages ------------------------------------------------------------------------------

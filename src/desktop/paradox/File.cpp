@@ -116,9 +116,9 @@ std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::pat
   const std::filesystem::path dir = directory.empty() ? std::filesystem::path(".") : directory;
   std::error_code ec;
   if (std::filesystem::exists(dir / name, ec)) return directory / name;
-  const std::string wanted = FoldCase(name);
+  const std::string wanted = FoldNameCase(name);
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (FoldCase(it->path().filename().string()) == wanted)
+    if (FoldNameCase(it->path().filename().string()) == wanted)
       return directory / it->path().filename();
   return std::nullopt;
 }

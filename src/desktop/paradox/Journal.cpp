@@ -80,13 +80,13 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& finalPath) {
 
 std::vector<std::filesystem::path> CompanionFiles(const std::filesystem::path& dbFile) {
   std::vector<std::filesystem::path> out;
-  const std::string stem = FoldCase(dbFile.stem().string());
+  const std::string stem = FoldNameCase(dbFile.stem().string());
   std::filesystem::path dir = dbFile.parent_path();
   if (dir.empty()) dir = ".";
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const auto& p = it->path();
-    if (FoldCase(p.stem().string()) != stem) continue;
+    if (FoldNameCase(p.stem().string()) != stem) continue;
     if (IsCompanionExtension(UpperCase(p.extension().string()))) out.push_back(p);
   }
   return out;
