@@ -231,12 +231,8 @@ void TRowOps::BindPass(THstmt& statement, const std::vector<TRowColumn>& columns
       if (p.Size == SQL_NULL_DATA) statement.SetParamSize(p.Param, SQL_NULL_DATA);
       continue;
     }
-    // A GUID's cell holds the ODBC GUID structure: sent as that, the driver writes it in
-    // its own form; sent as plain binary data, a uuid column refuses it.
-    const bool guid = rec.sqlType == SQL_GUID;
     if (justPrepared)
-      statement.BindParam(p.Param, guid ? SQL_C_GUID : rec.cType,
-                          guid ? SQL_GUID : NarrowSqlType(rec.sqlType),
+      statement.BindParam(p.Param, rec.cType, NarrowSqlType(rec.sqlType),
                           rec.buffer.empty() ? nullptr : rec.buffer.data());
     statement.SetParamSize(p.Param, p.Size);
   }

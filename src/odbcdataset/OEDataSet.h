@@ -338,9 +338,6 @@ class TCustomOEDataSet : public TDataSet {
   void InsertIntoCache(const TOERecord& source);
   void StoreLocateKeys(const TOERecord& source);
   void SendRow(const TOERecord& record, bool insert, int operation);
-  // After the database refused an edit: the statement's row buffers and the record shown for
-  // the row get back the values from before the edit.
-  void RestoreRefusedRow(const TOERecord& edited);
   // Runs `walk` with field values read from `source` (1 locate buffer, 2 a held-back record).
   void WithCurrentSource(int source, const std::function<void()>& walk);
 

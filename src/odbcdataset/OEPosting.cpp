@@ -464,16 +464,10 @@ void TCustomOEDataSet::InternalPost() {
   const bool editing = State() == TDataSetState::dsEdit;
   if (editing) InternalSetToRecord(active);
   if (!cachedUpdates_) {
-    if (editing) {
-      try {
-        UpdateRecords(active, true);
-      } catch (...) {
-        RestoreRefusedRow(active);
-        throw;
-      }
-    } else {
+    if (editing)
+      UpdateRecords(active, true);
+    else
       InsertRecords(active, true);
-    }
   }
   if (editing) {
     if (cached_) {
@@ -497,17 +491,6 @@ void TCustomOEDataSet::InternalPost() {
   }
   if (cached_) InsertIntoCache(active);
   if (locateInsert_) StoreLocateKeys(active);
-}
-
-void TCustomOEDataSet::RestoreRefusedRow(const TOERecord& edited) {
-  if (cached_ || !oldBuffer_) return;
-  // The row buffers were written with the refused values before the database was asked.
-  for (int col = 1; col <= layout_.ColumnCount(); ++col) FromField(col, *oldBuffer_, false);
-  if (edited.bookmark.empty() || SavedByBookmark(edited.bookmark) != nullptr) return;
-  saved_.push_back(NewRecord());
-  layout_.Copy(*oldBuffer_, *saved_.back(), false);
-  saved_.back()->bookmark = edited.bookmark;
-  saved_.back()->flag = edited.flag;
 }
 
 void TCustomOEDataSet::InternalAddRecord(TRecordBuffer& buffer, bool) {
