@@ -78,13 +78,6 @@ std::string IdentifierNotFound(const std::string& name) {
 std::string ValueOutOfRange(const std::string& value, const std::string& column) {
   return "Value " + value + " out of range for column " + column + ".";
 }
-
-std::string ValueCut(const std::string& column, long long length, std::size_t held) {
-  return "The value of column " + column + " (" +
-         (length < 0 ? std::string("of unknown length") : std::to_string(length) + " bytes") +
-         ") is longer than the " + std::to_string(held) +
-         " bytes the driver announced and could not be read whole.";
-}
 }  // namespace ocl_text
 
 // What all copies of one EODBC share: the records, and the duty to tear down the connection

@@ -115,8 +115,6 @@ std::string TokenNotFound(const std::string& name);       // the name in capital
 std::string IdentifierNotFound(const std::string& name);  // the name unchanged
 // "Value " + value + " out of range for column " + column + "."
 std::string ValueOutOfRange(const std::string& value, const std::string& column);
-// A value longer than the driver said the column's values are, which could not be read whole.
-std::string ValueCut(const std::string& column, long long length, std::size_t held);
 inline const char* const kMultipleFunctions =
     "Cannot return information for more than one function at a time.";
 }  // namespace ocl_text

@@ -396,11 +396,6 @@ class THstmt : public THbase {
   TColRec* Column(int col);
   bool RowInRange(const TColRec& rec, int row) const;
   SQLLEN ReadBlob(TColRec& rec, int col, int row);
-  // A bound value the driver cut to its buffer (longer than the size it described) is read
-  // again whole, and the column gets a buffer that holds it; one that cannot be is an error
-  // naming the column.
-  void ReadCutValues();
-  void ReadCutValue(TColRec& rec, int col);
   SQLLEN ReadBlobData(TColRec& rec, int col);
   const std::uint8_t* Element(const TColRec& rec, int row) const;
   std::string ElementText(const TColRec& rec, int row) const;

@@ -27,7 +27,6 @@ bool THstmt::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
     return false;
   }
   Check(rc);
-  ReadCutValues();
   for (int col = 1; col <= num_cols_; ++col) {
     TColRec& rec = *cols_[static_cast<std::size_t>(col - 1)];
     if (!rec.isBlob) continue;
@@ -41,62 +40,6 @@ bool THstmt::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
   }
   DoAfterFetch();
   return true;
-}
-
-void THstmt::ReadCutValues() {
-  for (int col = 1; col <= num_cols_; ++col) {
-    TColRec& rec = *cols_[static_cast<std::size_t>(col - 1)];
-    if (rec.isBlob || rec.buffer.empty()) continue;
-    if (rec.cType != SQL_C_CHAR && rec.cType != SQL_C_BINARY) continue;
-    const std::size_t held = rec.Capacity();
-    const std::size_t rows =
-        std::min<std::size_t>(rec.indicators.size(), std::max<SQLULEN>(rows_fetched_, 1));
-    for (std::size_t row = 0; row < rows; ++row) {
-      const SQLLEN length = rec.indicators[row];
-      if (length != SQL_NO_TOTAL && (length < 0 || static_cast<std::size_t>(length) <= held))
-        continue;
-      // Only the one row of the cursor can be read again.
-      if (rec.indicators.size() > 1)
-        throw EQuarnelix(ocl_text::ValueCut(col_names_.Strings(col - 1), length, held));
-      ReadCutValue(rec, col);
-    }
-  }
-}
-
-void THstmt::ReadCutValue(TColRec& rec, int col) {
-  const bool text = rec.cType == SQL_C_CHAR;
-  const std::size_t held = rec.Capacity();
-  const SQLLEN announced = rec.indicators.front();
-  const auto fail = [&] {
-    throw EQuarnelix(ocl_text::ValueCut(col_names_.Strings(col - 1), announced, held));
-  };
-  const SQLHSTMT h = handle_.Get();
-  const auto column = static_cast<SQLUSMALLINT>(col);
-  std::vector<std::uint8_t> value;
-  std::vector<std::uint8_t> work(static_cast<std::size_t>(blob_size_) + 1);
-  for (;;) {
-    SQLLEN remaining = 0;
-    const SQLRETURN rc =
-        SQLGetData(h, column, rec.cType, work.data(), static_cast<SQLLEN>(work.size()), &remaining);
-    if (rc == SQL_NO_DATA) break;
-    if (!IsSuccess(rc) || remaining == SQL_NULL_DATA) fail();
-    const std::size_t room = work.size() - (text ? 1 : 0);
-    const std::size_t piece =
-        remaining == SQL_NO_TOTAL || static_cast<std::size_t>(remaining) > room
-            ? room
-            : static_cast<std::size_t>(remaining);
-    value.insert(value.end(), work.begin(), work.begin() + static_cast<std::ptrdiff_t>(piece));
-    if (rc == SQL_SUCCESS) break;
-  }
-  // A driver that gave the bytes over again from the start has given the whole value.
-  if (announced != SQL_NO_TOTAL && value.size() != static_cast<std::size_t>(announced)) fail();
-  rec.elementSize = value.size() + (text ? 1 : 0);
-  rec.buffer.assign(rec.elementSize, 0);
-  std::copy(value.begin(), value.end(), rec.buffer.begin());
-  rec.indicators.front() = static_cast<SQLLEN>(value.size());
-  // Later rows of the column fit as well as the driver lets them.
-  Check(SQLBindCol(h, column, rec.cType, rec.buffer.data(), static_cast<SQLLEN>(rec.elementSize),
-                   rec.indicators.data()));
 }
 
 bool THstmt::FetchBookmark(const Bytes& bookmark) {

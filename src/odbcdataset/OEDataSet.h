@@ -308,8 +308,6 @@ class TCustomOEDataSet : public TDataSet {
   void FreeRecords();
   TOERecord* CurrentRecord() const;
   void ToField(int column, int row, TOERecord& record);
-  // A value longer than its field holds is never cut: reading it fails naming the field.
-  [[noreturn]] void RefuseLongValue(int column, std::size_t length, std::size_t room) const;
   // Reads a large object the fetch left for later into the record; from then on the record
   // knows whether it is null.
   void ReadDeferredBlob(TOERecord& record, int column);

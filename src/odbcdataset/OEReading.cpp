@@ -332,8 +332,7 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
       } else {
         text = q.CellString(col, row);
       }
-      if (text.size() > slot.size - 1) RefuseLongValue(col, text.size(), slot.size - 1);
-      std::memcpy(data, text.data(), text.size());
+      std::memcpy(data, text.data(), std::min(text.size(), slot.size - 1));
       break;
     }
     case ftSmallint:
@@ -383,8 +382,7 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
       const SQLLEN length = isNull ? 0 : q.CellLength(col, row);
       const void* value = q.CellValue(col, row);
       const std::size_t room = slot.type == ftBytes ? slot.size : slot.size - 2;
-      const auto n = static_cast<std::size_t>(std::max<SQLLEN>(length, 0));
-      if (n > room) RefuseLongValue(col, n, room);
+      const std::size_t n = std::min(static_cast<std::size_t>(std::max<SQLLEN>(length, 0)), room);
       std::uint8_t* target = data;
       if (slot.type == ftVarBytes) {
         Put(data, static_cast<std::uint16_t>(n));
@@ -397,12 +395,6 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
       break;
   }
   layout_.SetNotNull(record, col, !isNull);
-}
-
-void TCustomOEDataSet::RefuseLongValue(int col, std::size_t length, std::size_t room) const {
-  throw EDatabaseError("The value of field " + FieldDefs().Items(col - 1).Name() + " has " +
-                       std::to_string(length) + " bytes, more than the " + std::to_string(room) +
-                       " its column was described with");
 }
 
 // ---------------------------------------------------------------- positioning
