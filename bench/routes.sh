@@ -105,9 +105,7 @@ measure() {
   peak[$name]=$(rss "$work/$name.time")
   loaded[$name]=$($counter "$name")
 }
-transfer_run() {
-  "$transfer" --progress none --error-log "$work/errors.log" --drop "$@"
-}
+transfer_run=("$transfer" --progress none --error-log "$work/errors.log" --drop)
 
 pg_drop
 psql_bench -c "CREATE TABLE racuni (stevilka INTEGER, stranka INTEGER, artikel VARCHAR(10),
@@ -119,25 +117,25 @@ pg_drop
 measure 'pgloader SQLite->PG' pg_count pgloader "sqlite://$work/source.sqlite" \
   "postgresql://selvane:$PGPASSWORD@127.0.0.1:$port/selvane"
 pg_drop
-measure 'SQLite->PostgreSQL' pg_count transfer_run --from "$sqlite_source" --to "$pg" \
+measure 'SQLite->PostgreSQL' pg_count "${transfer_run[@]}" --from "$sqlite_source" --to "$pg" \
   --to-password-env PGPASSWORD
-measure 'SQLite->Paradox' px_count transfer_run --from "$sqlite_source" --to paradox:BENCH_PX_OUT
+measure 'SQLite->Paradox' px_count "${transfer_run[@]}" --from "$sqlite_source" --to paradox:BENCH_PX_OUT
 # The Paradox source is the table that route just wrote.
 mv "$work/px-dest"/* "$work/px-source"/
 pg_drop
-measure 'Paradox->PostgreSQL' pg_count transfer_run --from paradox:BENCH_PX --to "$pg" \
+measure 'Paradox->PostgreSQL' pg_count "${transfer_run[@]}" --from paradox:BENCH_PX --to "$pg" \
   --to-password-env PGPASSWORD
 rm -f "$work/dest.sqlite"
-measure 'Paradox->SQLite' sqlite_count transfer_run --from paradox:BENCH_PX --to "$sqlite_dest"
-measure 'PostgreSQL->Paradox' px_count transfer_run --from "$pg" --from-password-env PGPASSWORD \
+measure 'Paradox->SQLite' sqlite_count "${transfer_run[@]}" --from paradox:BENCH_PX --to "$sqlite_dest"
+measure 'PostgreSQL->Paradox' px_count "${transfer_run[@]}" --from "$pg" --from-password-env PGPASSWORD \
   --to paradox:BENCH_PX_OUT
 rm -f "$work/dest.sqlite"
-measure 'PostgreSQL->SQLite' sqlite_count transfer_run --from "$pg" \
+measure 'PostgreSQL->SQLite' sqlite_count "${transfer_run[@]}" --from "$pg" \
   --from-password-env PGPASSWORD --to "$sqlite_dest"
 rm -f "$work/dest.sqlite"
-measure 'SQLite->SQLite' sqlite_count transfer_run --from "$sqlite_source" --to "$sqlite_dest"
+measure 'SQLite->SQLite' sqlite_count "${transfer_run[@]}" --from "$sqlite_source" --to "$sqlite_dest"
 rm -rf "$work/px-dest"/*
-measure 'Paradox->Paradox' px_count transfer_run --from paradox:BENCH_PX --to paradox:BENCH_PX_OUT
+measure 'Paradox->Paradox' px_count "${transfer_run[@]}" --from paradox:BENCH_PX --to paradox:BENCH_PX_OUT
 
 echo "$rows rows x 8 columns, one table, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-22s %9s %10s %10s %11s %12s %10s\n' route seconds rows/s "x \\copy" "x pgloader" \

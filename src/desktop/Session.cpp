@@ -23,7 +23,7 @@ TSession::~TSession() {
   temporary_.clear();
 }
 
-TAliasStore TSession::Aliases() const { return TAliasStore::LoadDefault(); }
+TAliasStore TSession::Aliases() const { return TAliasStore::LoadDefault(aliasLocations_); }
 
 void TSession::GetAliasNames(TStringList& list) const {
   const TAliasStore aliases = Aliases();

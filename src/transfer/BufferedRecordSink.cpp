@@ -3,20 +3,17 @@
 namespace selvane {
 
 std::size_t HeldSize(const Variant& value) {
-  switch (value.VarType()) {
-    case Variant::Type::String:
-      return sizeof(Variant) + value.ToString().size();
-    case Variant::Type::Bytes:
-      return sizeof(Variant) + value.ToBytes().size();
-    default:
-      return sizeof(Variant);
-  }
+  // Only binary objects grow past what a batch of rows holds anyway; text is counted by the
+  // rows (reading its size here would copy it).
+  if (value.VarType() == Variant::Type::Bytes) return sizeof(Variant) + value.ToBytes().size();
+  return sizeof(Variant);
 }
 
 TBufferedRecordSink::TBufferedRecordSink(std::size_t batchRows, std::size_t batchBytes)
     : batchRows_(batchRows == 0 ? 1 : batchRows), batchBytes_(batchBytes) {}
 
 void TBufferedRecordSink::Write(const TRecordValues& record) {
+  Held(record);
   held_.push_back(record);
   for (const Variant& value : record.Values) heldBytes_ += HeldSize(value);
   if (held_.size() >= batchRows_ || heldBytes_ >= batchBytes_) SendHeld();

@@ -37,7 +37,13 @@ void ReadSqliteRowByRow(THdbc& connection) {
   if (!ConnectStringValue(connection.ConnectString(), "StepAPI").empty()) return;
   connection.Disconnect();
   connection.Attributes().Add("StepAPI=1");
-  connection.Connect();
+  try {
+    connection.Connect();
+  } catch (const std::exception&) {
+    // Never worse than before: connected as it was a moment ago.
+    connection.Attributes().Delete(connection.Attributes().Count() - 1);
+    connection.Connect();
+  }
 }
 
 }  // namespace selvane

@@ -53,4 +53,10 @@ void TPostgresConnection::Commit() {
   Exec("COMMIT");
 }
 
+void TPostgresConnection::Rollback() noexcept {
+  if (!inTransaction_) return;
+  inTransaction_ = false;
+  TPgResult result(PQexec(conn_.get(), "ROLLBACK"));
+}
+
 }  // namespace selvane

@@ -42,6 +42,8 @@ class TPostgresConnection {
   // Raises EDatabaseError when the server does not commit; nothing to do without a
   // transaction.
   void Commit();
+  // Ends a transaction left open (its work is given up), keeping quiet about failures.
+  void Rollback() noexcept;
 
  private:
   std::unique_ptr<pg_conn, TPgConnFree> conn_;

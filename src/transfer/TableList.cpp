@@ -61,8 +61,9 @@ void ListUncounted(const TStringList& names, TTable& statusTable) {
 }  // namespace
 
 bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& aliasName,
-                       TDatabaseKind kind, TTable& statusTable, const TTableListHooks& hooks) {
-  if (!OpenDesktopDatabase(source, aliasName, kind, true)) return false;
+                       TDatabaseKind kind, const std::string& interBasePassword,
+                       TTable& statusTable, const TTableListHooks& hooks) {
+  if (!OpenDesktopDatabase(source, aliasName, kind, true, interBasePassword)) return false;
   query.Close();
   query.SetDatabaseName(source.DatabaseName());
   TStringList names;

@@ -35,10 +35,12 @@ struct TTableListHooks {
   std::function<void()> ShowSettingsPage;
 };
 
-// Opens `source` by `aliasName` (OpenDesktopDatabase, set-alias flag set), points `query` at
-// it and lists its tables with their counts. False, with nothing listed, when the open failed.
+// Opens `source` by `aliasName` (OpenDesktopDatabase, set-alias flag set, with
+// `interBasePassword`), points `query` at it and lists its tables with their counts. False,
+// with nothing listed, when the open failed.
 bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& aliasName,
-                       TDatabaseKind kind, TTable& statusTable, const TTableListHooks& hooks);
+                       TDatabaseKind kind, const std::string& interBasePassword,
+                       TTable& statusTable, const TTableListHooks& hooks);
 
 // Connects `connection` to `dataSource` (ConnectDataSource, use-name flag set), reads the
 // tables of its catalog and counts each on `statement`. False, with nothing listed, when the

@@ -12,6 +12,7 @@
 #include "desktop/Table.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "support/Aliases.h"
 #include "support/RealDrivers.h"
 #include "support/Scratch.h"
 
@@ -58,11 +59,19 @@ TEST_F(Samples, MakesTheAliasesTablesAndDataSourceAndCanRunAgain) {
   const std::string odbcIni = clitest::ReadFile(dir / "odbc" / "odbc.ini");
   EXPECT_NE(odbcIni.find("[SelvaneSamples]\n"), std::string::npos);
   EXPECT_NE(odbcIni.find("Driver=SQL Server\n"), std::string::npos);
+  // "Kreira DS" and "Briše DS" reach the driver's data sources through the project's own
+  // setup library; the SQLite driver has none.
+  const std::string odbcinst = clitest::ReadFile(dir / "odbc" / "odbcinst.ini");
+  EXPECT_NE(odbcinst.find("\nSetup=" +
+                          std::filesystem::canonical(SELVANE_BUILD_DIR "/src/odbcsetup").string() +
+                          "/libselvane_odbcsetup.so\n"),
+            std::string::npos)
+      << odbcinst;
   EXPECT_NE(clitest::ReadFile(dir / "samples.log").find("reached ODBC data source SelvaneSamples"),
             std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir / "sqlite" / "samples.db"));
 
-  testsupport::ScopedEnv aliases("SELVANE_ALIASES", (dir / "aliases.conf").string());
+  testsupport::ScopedAliasFile aliases(dir / "aliases.conf");
   EXPECT_EQ(Session().GetAliasDriverName("SAMPLES"), "STANDARD");
   EXPECT_EQ(Session().GetAliasDriverName("SAMPLES_IB"), "INTRBASE");
 

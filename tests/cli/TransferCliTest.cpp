@@ -15,6 +15,7 @@
 #include "desktop/firebird/Statement.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "support/Aliases.h"
 #include "support/RealDrivers.h"
 #include "support/Scratch.h"
 

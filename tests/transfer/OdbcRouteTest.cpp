@@ -32,7 +32,7 @@ class OdbcDestination : public TransferFixture, public ::testing::WithParamInter
     TTransferRun run(*objects_, ends, options);
     Hook(run);
     // The fixture's connection settings stay: the run connects by them.
-    run.ConnectDataSource = [](THdbc& connection, const std::string&, bool) {
+    run.Hooks.ConnectDataSource = [](THdbc& connection, const std::string&, bool) {
       connection.Connect();
       return true;
     };
@@ -235,7 +235,7 @@ TEST_P(OdbcDestination, AStoppedCopySendsTheRecordsItTookUpBeforeItEnds) {
   };
   ScopedUiSeams scoped(seams);
   TTransferRun run = Run();
-  run.AbortRequested = [&] { return clicked; };
+  run.Hooks.AbortRequested = [&] { return clicked; };
   run.TransferDatabase(TTransferMode::tmSingle);
 
   EXPECT_EQ(Transfered(table), 100);
@@ -310,7 +310,7 @@ TEST_P(OdbcDestination, TablesOfAnOdbcSourceArriveInParadoxAndInAnotherOdbcDatab
   TTransferEnds toParadox = DesktopEnds("", dkSqlServer, paradox, dkParadox);
   TTransferRun intoParadox(objects, toParadox, options);
   Hook(intoParadox);
-  intoParadox.ConnectDataSource = connect;
+  intoParadox.Hooks.ConnectDataSource = connect;
   intoParadox.TransferDatabase(TTransferMode::tmSingle);
   EXPECT_TRUE(errorLog.Lines().empty()) << errorLog.Lines().front();
 
@@ -319,7 +319,7 @@ TEST_P(OdbcDestination, TablesOfAnOdbcSourceArriveInParadoxAndInAnotherOdbcDatab
   TTransferEnds toOther = DesktopEnds("", dkSqlServer, "", dkSqlServer);
   TTransferRun intoOther(objects, toOther, options);
   Hook(intoOther);
-  intoOther.ConnectDataSource = connect;
+  intoOther.Hooks.ConnectDataSource = connect;
   intoOther.TransferDatabase(TTransferMode::tmSingle);
   EXPECT_TRUE(errorLog.Lines().empty()) << errorLog.Lines().front();
 

@@ -14,6 +14,7 @@
 #include "desktop/Database.h"
 #include "desktop/Query.h"
 #include "desktop/Table.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 #include "transfer/StatusTable.h"
 
@@ -110,7 +111,8 @@ TEST_F(DesktopTableListTest, EveryParadoxTableIsListedAndCountedWhateverItsName)
   testsupport::ScopedAliases aliases(
       dir_.Path(), "[Podatki]\nDRIVER=STANDARD\nPATH=" + data_ + "\nDEFAULT DRIVER=PARADOX\n");
 
-  ASSERT_TRUE(ListDesktopTables(source_, query_, "Podatki", dkParadox, status_, hooks_.Hooks()));
+  ASSERT_TRUE(
+      ListDesktopTables(source_, query_, "Podatki", dkParadox, "", status_, hooks_.Hooks()));
   EXPECT_TRUE(messages_.empty());
   TStringList order;
   source_.GetTableNames(order);
@@ -132,7 +134,8 @@ TEST_F(DesktopTableListTest, EveryParadoxTableIsListedAndCountedWhateverItsName)
 TEST_F(DesktopTableListTest, AnEmptyDatabaseListsNothingAndReturnsToTheSettings) {
   testsupport::ScopedAliases aliases(
       dir_.Path(), "[Podatki]\nDRIVER=STANDARD\nPATH=" + data_ + "\nDEFAULT DRIVER=PARADOX\n");
-  ASSERT_TRUE(ListDesktopTables(source_, query_, "Podatki", dkParadox, status_, hooks_.Hooks()));
+  ASSERT_TRUE(
+      ListDesktopTables(source_, query_, "Podatki", dkParadox, "", status_, hooks_.Hooks()));
   EXPECT_TRUE(ListedRows(status_).empty());
   EXPECT_EQ(hooks_.events,
             (std::vector<std::string>{"Tabele", "repaint", "Nastavitve", "repaint"}));
@@ -140,7 +143,7 @@ TEST_F(DesktopTableListTest, AnEmptyDatabaseListsNothingAndReturnsToTheSettings)
 
 TEST_F(DesktopTableListTest, ADatabaseThatDoesNotOpenIsToldAndNothingIsListed) {
   testsupport::ScopedAliases aliases(dir_.Path(), "");
-  EXPECT_FALSE(ListDesktopTables(source_, query_, "Ni", dkParadox, status_, hooks_.Hooks()));
+  EXPECT_FALSE(ListDesktopTables(source_, query_, "Ni", dkParadox, "", status_, hooks_.Hooks()));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].rfind("Prijava v banko podatkov ni možna!\r\n\r\n", 0), 0u);
   EXPECT_TRUE(ListedRows(status_).empty());
@@ -154,7 +157,7 @@ TEST_F(DesktopTableListTest, ATableThatCannotBeCountedEndsTheListingAndKeepsTheR
   testsupport::ScopedAliases aliases(
       dir_.Path(), "[Podatki]\nDRIVER=STANDARD\nPATH=" + data_ + "\nDEFAULT DRIVER=PARADOX\n");
   EXPECT_ANY_THROW(
-      ListDesktopTables(source_, query_, "Podatki", dkParadox, status_, hooks_.Hooks()));
+      ListDesktopTables(source_, query_, "Podatki", dkParadox, "", status_, hooks_.Hooks()));
   EXPECT_EQ(ListedRows(status_), (std::vector<Listed>{{"A", 1, 2}}));
   // The page "Tabele" stays shown.
   EXPECT_EQ(hooks_.events, (std::vector<std::string>{"Tabele", "repaint", "repaint"}));
@@ -200,7 +203,7 @@ TEST_F(DesktopTableListTest, TheSharedParadoxTablesAreListedWithTheirRecordCount
     testsupport::ScopedAliases aliases(
         dir_.Path(), "[Shared]\nDRIVER=STANDARD\nPATH=" + (root / folder).string() +
                          "\nDEFAULT DRIVER=PARADOX\n");
-    ASSERT_TRUE(ListDesktopTables(source_, query_, "Shared", dkParadox, status_, {}));
+    ASSERT_TRUE(ListDesktopTables(source_, query_, "Shared", dkParadox, "", status_, {}));
     const std::vector<Listed> rows = ListedRows(status_);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
@@ -244,7 +247,8 @@ TEST_F(DesktopTableListTest, TheEmployeeDatabaseIsListedWithItsCountsAndLowerCas
     }
     db.Close();
   }
-  ASSERT_TRUE(ListDesktopTables(source_, query_, "EMPLOYEE", dkInterBase, status_, {}));
+  ASSERT_TRUE(ListDesktopTables(source_, query_, "EMPLOYEE", dkInterBase,
+                                InterBasePasswordSetting(nullptr), status_, {}));
   EXPECT_TRUE(messages_.empty());
   std::map<std::string, int> counts;
   for (const Listed& row : ListedRows(status_)) counts[row.name] = row.count;

@@ -1,0 +1,46 @@
+#pragma once
+
+// A destination end over an ODBC connection: DDL through one statement, records sent in
+// batches (TOdbcBatchInsert) inside a transaction of the connection. A refused CREATE is
+// reported by one error-log line: " <-Tabela-> " + table + " <-Napaka-> '" + the ODBC
+// message + "'".
+//
+// A destination with its own dialect or a faster way in derives from this end and overrides
+// CreateTableText or OpenSink.
+
+#include "transfer/DestinationEnd.h"
+
+namespace selvane {
+
+class TErrorLog;
+class THdbc;
+class THstmt;
+
+class TOdbcDestinationEnd : public TDestinationEnd {
+ public:
+  // `connection` may be null: the end then does not open. `batchRows` is the most records one
+  // INSERT carries.
+  TOdbcDestinationEnd(TDatabaseKind kind, std::string name, THdbc* connection, THstmt& ddlStatement,
+                      TErrorLog& errorLog, int batchRows);
+
+  bool Open(const TTransferHooks& hooks, bool byName) override;
+  void Close() override;
+  bool CreateTable(const std::string& tableName, const std::string& sql) override;
+  std::unique_ptr<TRecordSink> OpenSink(const std::string& tableName) override;
+  void Begin() override;
+  void Commit() override;
+  void CloseTable() override;
+
+ protected:
+  std::optional<std::string> Execute(const std::string& sql) override;
+  THdbc& Connection() { return *connection_; }
+  int BatchRows() const { return batchRows_; }
+
+ private:
+  THdbc* connection_;
+  THstmt& ddlStatement_;
+  TErrorLog& errorLog_;
+  int batchRows_;
+};
+
+}  // namespace selvane
