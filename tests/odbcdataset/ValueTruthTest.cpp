@@ -89,6 +89,21 @@ TEST_P(ValueTruthTest, AnUnreadDeferredValueIsCopiedWhole) {
   EXPECT_EQ(Scalar("SELECT length(b) FROM " + to), "100000");
 }
 
+TEST_P(ValueTruthTest, AnEditKeepsAnUnreadDeferredValue) {
+  if (!IsPostgres())
+    GTEST_SKIP() << "SQLite's driver fetches no row by bookmark: no edit in place";
+  const std::string t = Table("id INTEGER PRIMARY KEY, n INTEGER, b " + BinaryType());
+  InsertBinary(t, 1, Pattern(70000));
+  auto ds = Source(t);
+  ds->SetEditable(true);
+  ds->SetCacheBlobs(false);
+  ds->Open();
+  ds->Edit();
+  ds->FieldByName("n").SetAsInteger(7);
+  ds->Post();
+  EXPECT_EQ(Rows("SELECT n, length(b) FROM " + t), (std::vector<std::string>{"7|70000"}));
+}
+
 TEST_P(ValueTruthTest, ABinaryValueIsNotPadded) {
   const std::string t = Table("id INTEGER, b " + BinaryType());
   InsertBinary(t, 1, {});
