@@ -302,16 +302,18 @@ void TTransferRun::Report(const TCopyCounters& counters) {
 void TTransferRun::LogReadProblems(const std::string& tableName) {
   const TTable& source = objects_.SourceTable;
   const desktop::DecodeProblems problems = source.DecodeProblems();
+  // Both are warnings: every record arrived, the text with U+FFFD where bytes were unknown.
   if (problems.values > 0)
-    objects_.ErrorLog.Append(
-        " <-Tabela-> " + tableName + " <-Napaka-> " + std::to_string(problems.values) +
-        " vrednosti z znaki, ki jih kodna stran ne pozna (prva v zapisu " +
-        std::to_string(problems.firstRecord) + ", polje " + problems.firstField + ")");
+    objects_.ErrorLog.AppendWarning(WarningLine(
+        tableName, std::to_string(problems.values) +
+                       " vrednosti z znaki, ki jih kodna stran ne pozna (prva v zapisu " +
+                       std::to_string(problems.firstRecord) + ", polje " + problems.firstField +
+                       ")"));
   if (const auto disagreement = source.RecordCountDisagreement())
-    objects_.ErrorLog.Append(" <-Tabela-> " + tableName + " <-Napaka-> glava navaja " +
-                             std::to_string(disagreement->headerCount) +
-                             " zapisov, tabela jih ima " +
-                             std::to_string(disagreement->blockCount));
+    objects_.ErrorLog.AppendWarning(
+        WarningLine(tableName, "glava navaja " + std::to_string(disagreement->headerCount) +
+                                   " zapisov, tabela jih ima " +
+                                   std::to_string(disagreement->blockCount)));
 }
 
 void TTransferRun::LogCompanyHeader() {

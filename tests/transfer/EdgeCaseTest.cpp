@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "TransferFixture.h"
 #include "core/DateTime.h"
 #include "transfer/ColumnTypes.h"
@@ -127,7 +129,7 @@ TEST_F(EdgeCases, LargeObjectsGoLastWhereverTheyStand) {
   EXPECT_EQ(CreateText("SAMO", dkSqlServer), "CREATE TABLE SAMO(B IMAGE NULL, M TEXT NULL)");
 }
 
-TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
+TEST_F(EdgeCases, DatesKeepTheirTimeAndOnlyTwoDigitYearsMove) {
   MakeTable(ParadoxPath("src"), "DATUMI",
             {{"ID", ftInteger, 0}, {"DT", ftDateTime, 0}, {"D", ftDate, 0}, {"T", ftTime, 0}},
             {
@@ -135,6 +137,10 @@ TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
                 {Int(2), Stamp(1899, 12, 30), Null(), Null()},
                 {Int(3), Stamp(1850, 6, 1, 10, 0), Stamp(1900, 1, 1), Null()},
                 {Int(4), Null(), Stamp(1600, 2, 29), Null()},
+                {Int(5), Stamp(1819, 12, 14), Stamp(200, 7, 1), Null()},
+                {Int(6), Stamp(99, 5, 1, 8, 0), Stamp(1, 1, 1), Null()},
+                {Int(7), Null(), Stamp(4, 2, 29), Null()},
+                {Int(8), Stamp(100, 1, 1), Stamp(1899, 12, 31), Null()},
             });
   Tick("DATUMI");
   for (const TDatabaseKind kind : {dkParadox, dkInterBase}) {
@@ -143,7 +149,13 @@ TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
         kind == dkParadox ? ParadoxDirectory("dest") : InterBaseDatabase("dest");
     TTransferRun run = Run(dest, kind);
     run.TransferDatabase(TTransferMode::tmSingle);
-    EXPECT_TRUE(errorLog.Lines().empty());
+    // Three years below 100 moved (records 6, 6 and 7), the first named; a warning only.
+    EXPECT_EQ(errorLog.Lines(),
+              std::vector<std::string>{
+                  " <-Tabela-> DATUMI <-Opozorilo-> 3 datumov z dvomestno letnico postavljenih v "
+                  "leta 1900-1999 (prvi v zapisu 6, polje DT: 0099-05-01 postane 1999-05-01)"});
+    EXPECT_EQ(errorLog.Errors(), 0);
+    EXPECT_EQ(Transfered("DATUMI"), 8);
     ASSERT_TRUE(OpenByAlias(destDatabase, dest, kind, true));
     destTable.Close();
     destTable.SetDatabaseName("dbDesno");
@@ -155,8 +167,12 @@ TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
     const std::vector<std::vector<Variant>> want = {
         {Int(1), Stamp(2001, 3, 4, 15, 30), Stamp(2001, 3, 4), Stamp(1899, 12, 30, 15, 30)},
         {Int(2), Null(), Null(), Null()},
-        {Int(3), Stamp(1950, 6, 1, 10, 0), Stamp(1900, 1, 1), Null()},
-        {Int(4), Null(), Null(), Null()},
+        {Int(3), Stamp(1850, 6, 1, 10, 0), Stamp(1900, 1, 1), Null()},
+        {Int(4), Null(), Stamp(1600, 2, 29), Null()},
+        {Int(5), Stamp(1819, 12, 14), Stamp(200, 7, 1), Null()},
+        {Int(6), Stamp(1999, 5, 1, 8, 0), Stamp(1901, 1, 1), Null()},
+        {Int(7), Null(), Stamp(1904, 2, 29), Null()},
+        {Int(8), Stamp(100, 1, 1), Stamp(1899, 12, 31), Null()},
     };
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t r = 0; r < want.size(); ++r)
@@ -169,7 +185,60 @@ TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
           EXPECT_NEAR(g, w, 1e-6);
         }
       }
+    errorLog = {};
   }
+}
+
+// The writer takes years 1..9999 only, but tables of other programs hold days before year 1:
+// the stored day of a record written as `written` becomes that of `wanted`.
+void PatchStoredDate(const std::filesystem::path& dbFile, TDateTime written, TDateTime wanted) {
+  // Stored: days since 0000-12-31, big endian, sign bit flipped.
+  constexpr std::int64_t kDayOfModelZero = 693594;
+  auto stored = [](std::int64_t day) {
+    const auto raw = static_cast<std::uint32_t>(day) ^ 0x80000000u;
+    return std::string{char(raw >> 24), char(raw >> 16), char(raw >> 8), char(raw)};
+  };
+  std::string bytes;
+  {
+    std::ifstream in(dbFile, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string from = stored(static_cast<std::int64_t>(written) + kDayOfModelZero);
+  const std::size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(from, at + 1), std::string::npos);
+  bytes.replace(at, 4, stored(static_cast<std::int64_t>(wanted) + kDayOfModelZero));
+  std::ofstream(dbFile, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(EdgeCases, ADateThatCannotBeCarriedRefusesItsRecordWithALine) {
+  // 0000-02-29 was typed as 00: 1900 has no 29 February. A day before year 1 has no day in
+  // any destination. Neither record arrives as another day or as nothing.
+  const TDateTime leapDayOfYearZero = EncodeDate(1, 1, 1) - 307;
+  const TDateTime beforeYearOne = EncodeDate(1, 1, 1) - 400;
+  ASSERT_EQ(DecodeDate(leapDayOfYearZero), (DateParts{0, 2, 29}));
+  MakeTable(ParadoxPath("src"), "NEMOGOCI", {{"ID", ftInteger, 0}, {"D", ftDate, 0}},
+            {{Int(1), Stamp(2345, 6, 7)}, {Int(2), Stamp(2346, 7, 8)}, {Int(3), Stamp(2020, 1, 1)}});
+  PatchStoredDate(ParadoxPath("src") / "NEMOGOCI.DB", EncodeDate(2345, 6, 7), leapDayOfYearZero);
+  PatchStoredDate(ParadoxPath("src") / "NEMOGOCI.DB", EncodeDate(2346, 7, 8), beforeYearOne);
+  Tick("NEMOGOCI");
+  TTransferRun run = Run(ParadoxDirectory("dest"), dkParadox);
+  run.TransferDatabase(TTransferMode::tmSingle);
+  ASSERT_EQ(errorLog.Lines().size(), 2u);
+  EXPECT_TRUE(errorLog.Lines()[0].starts_with(
+      " <-Tabela-> NEMOGOCI <-Napaka-> Polje D: datum 0000-02-29 z dvomestno letnico bi postal "
+      "1900-02-29"))
+      << errorLog.Lines()[0];
+  EXPECT_NE(errorLog.Lines()[0].find(" <-Zapis-> 1;"), std::string::npos) << errorLog.Lines()[0];
+  EXPECT_TRUE(errorLog.Lines()[1].starts_with(
+      " <-Tabela-> NEMOGOCI <-Napaka-> Polje D: datum -0001-"))
+      << errorLog.Lines()[1];
+  EXPECT_NE(errorLog.Lines()[1].find(" <-Zapis-> 2;"), std::string::npos) << errorLog.Lines()[1];
+  EXPECT_EQ(errorLog.Errors(), 2);
+  EXPECT_EQ(Transfered("NEMOGOCI"), 1);
+  const auto got = ReadTable(ParadoxPath("dest"), "NEMOGOCI");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0][0].ToInt64(), 3);
 }
 
 TEST_F(EdgeCases, ABinaryObjectAboveTheLimitIsLoggedAndTheRecordStillArrives) {
@@ -368,8 +437,10 @@ TEST_F(EdgeCases, WhatTheSourceCouldNotReadExactlyIsLogged) {
   TTransferRun run = Run(ParadoxDirectory("dest"), dkParadox);
   run.TransferDatabase(TTransferMode::tmSingle);
   EXPECT_EQ(errorLog.Lines(),
-            std::vector<std::string>{" <-Tabela-> NOTE1251 <-Napaka-> 2 vrednosti z znaki, ki jih "
-                                     "kodna stran ne pozna (prva v zapisu 1, polje Note)"});
+            std::vector<std::string>{" <-Tabela-> NOTE1251 <-Opozorilo-> 2 vrednosti z znaki, ki "
+                                     "jih kodna stran ne pozna (prva v zapisu 1, polje Note)"});
+  EXPECT_EQ(errorLog.Warnings(), 1);
+  EXPECT_EQ(errorLog.Errors(), 0);
   // The records still arrive, with what could be read.
   EXPECT_EQ(Transfered("NOTE1251"), 2);
 }

@@ -214,20 +214,31 @@ std::string EndText(const TEndArgument& end) {
   return kinds.at(end.kind) + ":" + (end.IsConnectionString() ? "DRIVER=" + end.driver : end.name);
 }
 
-// Leaves ticked exactly the rows named; false, after saying which, when the source has no
-// table of a name. Names are matched exactly, else without regard to letter case.
-bool TickOnly(TTable& status, const std::vector<std::string>& tables, std::ostream& err) {
+// Names are matched exactly, else without regard to letter case.
+bool SameTableName(const std::string& a, const std::string& b) {
   auto upper = [](std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
   };
+  return a == b || upper(a) == upper(b);
+}
+
+bool Named(const std::vector<std::string>& tables, const std::string& name) {
+  for (const std::string& table : tables)
+    if (SameTableName(table, name)) return true;
+  return false;
+}
+
+// Leaves ticked exactly the rows named; false, after saying which, when the source has no
+// table of a name. Names are matched exactly, else without regard to letter case.
+bool TickOnly(TTable& status, const std::vector<std::string>& tables, std::ostream& err) {
   std::map<std::string, bool> found;
   for (const std::string& name : tables) found[name] = false;
   for (status.First(); !status.Eof(); status.Next()) {
     const std::string name = status.FieldByName(kStatusTableNameField).AsString();
     bool wanted = false;
     for (const std::string& table : tables)
-      if (table == name || upper(table) == upper(name)) wanted = found[table] = true;
+      if (SameTableName(table, name)) wanted = found[table] = true;
     status.Edit();
     status.FieldByName(kStatusTransferField).SetAsString(wanted ? kTransferYes : kTransferNo);
     status.Post();
@@ -253,15 +264,25 @@ std::vector<TStatusRow> StatusRows(TTable& status) {
   return rows;
 }
 
-// The closing lines; the exit status.
-int Summary(std::ostream& out, const ErrorLogFile& logFile, bool complete) {
-  complete = complete && logFile.Lines() == 0 && interrupted == 0;
+// The closing lines; the exit status. Warnings (every record arrived, but not exactly as the
+// source holds or claims it) are told and do not fail the run.
+int Summary(std::ostream& out, const ErrorLogFile& logFile, const TErrorLog& errorLog,
+            bool complete) {
+  complete = complete && errorLog.Errors() == 0 && interrupted == 0;
   if (interrupted != 0) out << "Stopped by Ctrl-C.\n";
-  if (logFile.Lines() > 0)
-    out << "Error log: " << logFile.Lines() << (logFile.Lines() == 1 ? " line" : " lines")
-        << " appended to " << logFile.Path() << "\n";
-  out << (complete ? "Every ticked table and record arrived.\n"
-                   : "Not everything arrived; see the messages above and the error log.\n");
+  if (logFile.Lines() > 0) {
+    out << "Error log: " << logFile.Lines() << (logFile.Lines() == 1 ? " line" : " lines");
+    if (errorLog.Warnings() > 0)
+      out << " (" << errorLog.Warnings() << (errorLog.Warnings() == 1 ? " warning" : " warnings")
+          << ")";
+    out << " appended to " << logFile.Path() << "\n";
+  }
+  if (!complete)
+    out << "Not everything arrived; see the messages above and the error log.\n";
+  else if (errorLog.Warnings() > 0)
+    out << "Every ticked table and record arrived; see the warnings in the error log.\n";
+  else
+    out << "Every ticked table and record arrived.\n";
   return complete ? 0 : 1;
 }
 
@@ -425,24 +446,39 @@ int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ost
       if (source.kind == dkInterBase)
         setenv("SELVANE_INTERBASE_PASSWORD", sourcePassword.c_str(), 1);
       const bool complete = RunCompanies(arguments, objects, run, destPassword, live, show, out);
-      return Summary(out, logFile, complete && !endFailed);
+      return Summary(out, logFile, objects.errorLog, complete && !endFailed);
     }
 
     // ---- the source's tables, as choosing it in the window lists them ----
     bool listed = false;
+    std::vector<std::pair<std::string, std::string>> notListed;
+    TTableListHooks listing;
+    listing.NotListed = [&](const std::string& table, const std::string& cause) {
+      notListed.emplace_back(table, cause);
+    };
     if (IsOdbcKind(source.kind)) {
       listed = ListOdbcTables(objects.sourceConnection, objects.listStatement, objects.catalog,
-                              source.name, objects.status, {}, {});
+                              source.name, objects.status, {}, listing);
     } else {
       // The listing opens the source as the window does, with the setting's password.
       if (source.kind == dkInterBase)
         setenv("SELVANE_INTERBASE_PASSWORD", sourcePassword.c_str(), 1);
       listed = ListDesktopTables(objects.sourceDatabase, objects.countQuery, source.name,
-                                 source.kind, objects.status, {});
+                                 source.kind, objects.status, listing);
     }
     if (!listed) {
       err << "selvane-transfer: the source " << EndText(source) << " could not be opened\n";
       return 1;
+    }
+    // A table that could not be listed does not arrive: an error, unless --table left it out
+    // anyway, when it is only told.
+    for (const auto& [table, cause] : notListed) {
+      err << "selvane-transfer: the table " << table << " could not be listed: " << cause
+          << "\n";
+      if (Named(arguments.tables, table) || arguments.tables.empty())
+        objects.errorLog.Append(NotListedLine(table, cause));
+      else
+        objects.errorLog.AppendWarning(WarningLine(table, "ni na seznamu tabel: " + cause));
     }
     if (!arguments.tables.empty() && !TickOnly(objects.status, arguments.tables, err)) return 1;
 
@@ -464,7 +500,7 @@ int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ost
       if (row.ticked && row.copied != row.records) complete = false;
     for (const auto& table : progress.Finished())
       if (table.copied != table.processed) complete = false;
-    return Summary(out, logFile, complete);
+    return Summary(out, logFile, objects.errorLog, complete);
   } catch (const std::exception& e) {
     err << "selvane-transfer: " << PlainLines(e.what()) << "\n";
     return 1;
