@@ -97,6 +97,17 @@ struct TUnreadableValues {
 // carried (before year 1, or one the rule would make a day the calendar does not have)
 // refuses its record rather than arriving as another day or as nothing.
 Variant CopiedDate(const TField& field, std::int32_t record, TDateChanges& changes) {
+  const Variant copied = CopiedDateValue(field);
+  if (copied.IsNull()) return copied;
+  const DateParts read = DecodeDate(field.AsDateTime());
+  const DateParts date = DecodeDate(copied.ToDateTime());
+  if (date.year != read.year) changes.Note(record, field.FieldName(), read, date);
+  return copied;
+}
+
+}  // namespace
+
+Variant CopiedDateValue(const TField& field) {
   if (field.IsNull()) return Variant::Null();
   const TDateTime value = field.AsDateTime();
   if (DatePart(value) == kEmptyDay) return Variant::Null();
@@ -111,9 +122,10 @@ Variant CopiedDate(const TField& field, std::int32_t record, TDateChanges& chang
     throw EConvertError("Polje " + field.FieldName() + ": datum " + DateText(read) +
                         " z dvomestno letnico bi postal " + DateText(date) +
                         ", ki ga ni v koledarju");
-  if (date.year != read.year) changes.Note(record, field.FieldName(), read, date);
   return Variant::FromDateTime(CombineDateTime(*rebuilt, TimePart(value)));
 }
+
+namespace {
 
 std::string BlobLimitLine(const std::string& tableName, const TField& first, const TField& field,
                           std::int64_t size, std::int64_t limit) {

@@ -46,6 +46,7 @@ namespace selvane {
 
 class TDataSet;
 class TErrorLog;
+class TField;
 
 struct TCopyCounters {
   // Source records taken up, refused ones included.
@@ -94,6 +95,11 @@ std::string RecordText(const std::vector<std::string>& values);
 // " <-Tabela-> " + table + " <-Napaka-> " + message + " <-Zapis-> " + record text.
 std::string FillErrorLine(const std::string& tableName, const std::string& message,
                           const std::string& recordText);
+
+// The value the copy sends for a date or date-time field: null for a null date and for
+// 1899-12-30, years 0 to 99 moved to 1900 to 1999. EConvertError, naming the field, for a
+// date that cannot be carried.
+Variant CopiedDateValue(const TField& field);
 
 // Copies from the source's current record to its end (or until OnPump asks to stop).
 // A failure of the source (reading, moving) leaves by exception; what was written before it
