@@ -1,12 +1,20 @@
 #include "transfer/DestinationFailure.h"
 
-#include "core/Exception.h"
 #include "core/WriteFailed.h"
+#include "odbc/OCLError.h"
 
 namespace selvane {
 
+bool LostConnection(const std::exception& failure) {
+  const auto* odbc = dynamic_cast<const EODBC*>(&failure);
+  if (odbc == nullptr) return false;
+  for (const auto& error : odbc->Errors())
+    if (error.SqlState.rfind("08", 0) == 0) return true;
+  return false;
+}
+
 bool EndsTheTable(const std::exception& failure) {
-  return dynamic_cast<const EWriteFailed*>(&failure) != nullptr;
+  return dynamic_cast<const EWriteFailed*>(&failure) != nullptr || LostConnection(failure);
 }
 
 }  // namespace selvane

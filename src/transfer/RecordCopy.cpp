@@ -112,11 +112,11 @@ Variant CopiedDateValue(const TField& field) {
   const TDateTime value = field.AsDateTime();
   if (DatePart(value) == kEmptyDay) return Variant::Null();
   const DateParts read = DecodeDate(value);
+  // Before year 0 no rule applies: the day goes as it is, and a destination that cannot
+  // hold it refuses its record.
+  if (read.year < 0) return Variant::FromDateTime(value);
   DateParts date = read;
-  if (date.year >= 0 && date.year <= 99) date.year += 1900;
-  if (date.year < 1)
-    throw EConvertError("Polje " + field.FieldName() + ": datum " + DateText(read) +
-                        " je pred letom 1, tak dan ne obstaja v nobeni bazi");
+  if (date.year <= 99) date.year += 1900;
   const auto rebuilt = TryEncodeDate(date.year, date.month, date.day);
   if (!rebuilt)
     throw EConvertError("Polje " + field.FieldName() + ": datum " + DateText(read) +

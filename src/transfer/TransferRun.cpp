@@ -310,10 +310,9 @@ void TTransferRun::LogReadProblems(const std::string& tableName) {
                        std::to_string(problems.firstRecord) + ", polje " + problems.firstField +
                        ")"));
   if (const auto disagreement = source.RecordCountDisagreement())
-    objects_.ErrorLog.AppendWarning(
-        WarningLine(tableName, "glava navaja " + std::to_string(disagreement->headerCount) +
-                                   " zapisov, tabela jih ima " +
-                                   std::to_string(disagreement->blockCount)));
+    objects_.ErrorLog.AppendWarning(WarningLine(
+        tableName, "glava navaja " + std::to_string(disagreement->headerCount) +
+                       " zapisov, tabela jih ima " + std::to_string(disagreement->blockCount)));
 }
 
 void TTransferRun::LogCompanyHeader() {

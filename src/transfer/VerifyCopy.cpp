@@ -21,18 +21,18 @@ enum class TCompareAs { Text, Integer, Float, Decimal, Logical, Moment, Bytes, F
 
 // How the value of a source field compares with what its destination column gives back.
 const std::map<TFieldType, TCompareAs> kCompareAs = {
-    {ftString, TCompareAs::Text},         {ftFixedChar, TCompareAs::Text},
-    {ftWideString, TCompareAs::Text},     {ftMemo, TCompareAs::Text},
-    {ftFmtMemo, TCompareAs::Text},        {ftSmallint, TCompareAs::Integer},
-    {ftInteger, TCompareAs::Integer},     {ftWord, TCompareAs::Integer},
-    {ftAutoInc, TCompareAs::Integer},     {ftLargeint, TCompareAs::Integer},
-    {ftFloat, TCompareAs::Float},         {ftCurrency, TCompareAs::Decimal},
-    {ftBCD, TCompareAs::Decimal},         {ftBoolean, TCompareAs::Logical},
-    {ftDate, TCompareAs::Moment},         {ftTime, TCompareAs::Moment},
-    {ftDateTime, TCompareAs::Moment},     {ftBytes, TCompareAs::FixedBytes},
-    {ftVarBytes, TCompareAs::Bytes},      {ftBlob, TCompareAs::Bytes},
-    {ftGraphic, TCompareAs::Bytes},       {ftParadoxOle, TCompareAs::Bytes},
-    {ftDBaseOle, TCompareAs::Bytes},      {ftTypedBinary, TCompareAs::Bytes},
+    {ftString, TCompareAs::Text},     {ftFixedChar, TCompareAs::Text},
+    {ftWideString, TCompareAs::Text}, {ftMemo, TCompareAs::Text},
+    {ftFmtMemo, TCompareAs::Text},    {ftSmallint, TCompareAs::Integer},
+    {ftInteger, TCompareAs::Integer}, {ftWord, TCompareAs::Integer},
+    {ftAutoInc, TCompareAs::Integer}, {ftLargeint, TCompareAs::Integer},
+    {ftFloat, TCompareAs::Float},     {ftCurrency, TCompareAs::Decimal},
+    {ftBCD, TCompareAs::Decimal},     {ftBoolean, TCompareAs::Logical},
+    {ftDate, TCompareAs::Moment},     {ftTime, TCompareAs::Moment},
+    {ftDateTime, TCompareAs::Moment}, {ftBytes, TCompareAs::FixedBytes},
+    {ftVarBytes, TCompareAs::Bytes},  {ftBlob, TCompareAs::Bytes},
+    {ftGraphic, TCompareAs::Bytes},   {ftParadoxOle, TCompareAs::Bytes},
+    {ftDBaseOle, TCompareAs::Bytes},  {ftTypedBinary, TCompareAs::Bytes},
 };
 
 std::string TrimRight(std::string text) {

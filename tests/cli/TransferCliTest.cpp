@@ -493,11 +493,17 @@ TEST_F(TransferCli, AFullDiskUnderAParadoxDestinationEndsTheTableWithOneLine) {
   }
   AddParadoxDestination(scratch, aliasText, aliases);
   // 512 KB per file: the small tables fit, the large one does not.
-  std::vector<std::string> args = {"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 512; exec \"$@\"",
-                                   "bash",      kProgram,
-                                   "--from",    "paradox:PX",
-                                   "--to",      "paradox:PXD",
-                                   "--error-log", errorLog.string()};
+  std::vector<std::string> args = {"/bin/bash",
+                                   "-c",
+                                   "trap '' XFSZ; ulimit -f 512; exec \"$@\"",
+                                   "bash",
+                                   kProgram,
+                                   "--from",
+                                   "paradox:PX",
+                                   "--to",
+                                   "paradox:PXD",
+                                   "--error-log",
+                                   errorLog.string()};
   const Outcome outcome =
       clitest::Run(args, scratch.Path() / "run",
                    {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()}});
@@ -508,7 +514,7 @@ TEST_F(TransferCli, AFullDiskUnderAParadoxDestinationEndsTheTableWithOneLine) {
   EXPECT_NE(lines[0].find("write failed (File too large)"), std::string::npos) << lines[0];
   // The small tables arrived.
   EXPECT_TRUE(HasStatusLine(outcome.out, good, "3 +3")) << outcome.out;
-  EXPECT_TRUE(HasStatusLine(outcome.out, big, "20000 +0  short")) << outcome.out;
+  EXPECT_TRUE(HasStatusLine(outcome.out, big, "20,000 +0  short")) << outcome.out;
   EXPECT_EQ(DesktopValue("PXD", "SELECT COUNT(*) FROM \"" + big + "\""), "0");
 }
 
@@ -553,7 +559,8 @@ TEST_F(TransferCli, WarningsAreMarkedAndDoNotFailTheRun) {
   copy.SetTableName(dates);
   copy.Open();
   std::vector<int> years;
-  for (; !copy.Eof(); copy.Next()) years.push_back(DecodeDate(copy.FieldByName("Datum").AsDateTime()).year);
+  for (; !copy.Eof(); copy.Next())
+    years.push_back(DecodeDate(copy.FieldByName("Datum").AsDateTime()).year);
   copy.Close();
   EXPECT_EQ(years, (std::vector<int>{1819, 1999, 1999}));
 }

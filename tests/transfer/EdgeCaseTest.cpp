@@ -211,34 +211,50 @@ void PatchStoredDate(const std::filesystem::path& dbFile, TDateTime written, TDa
   std::ofstream(dbFile, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-TEST_F(EdgeCases, ADateThatCannotBeCarriedRefusesItsRecordWithALine) {
-  // 0000-02-29 was typed as 00: 1900 has no 29 February. A day before year 1 has no day in
-  // any destination. Neither record arrives as another day or as nothing.
+TEST_F(EdgeCases, ADateNoRuleCanCarryOrTheDestinationCannotHoldRefusesItsRecordWithALine) {
+  // 0000-02-29 was typed as 00, and 1900 has no 29 February: no destination gets it. A day
+  // before year 0 goes as it is, for the destination to hold or refuse; a desktop
+  // destination's data set holds years 1 to 9999 and refuses it.
   const TDateTime leapDayOfYearZero = EncodeDate(1, 1, 1) - 307;
-  const TDateTime beforeYearOne = EncodeDate(1, 1, 1) - 400;
+  const TDateTime longAgo = EncodeDate(1, 1, 1) - 800;
   ASSERT_EQ(DecodeDate(leapDayOfYearZero), (DateParts{0, 2, 29}));
-  MakeTable(ParadoxPath("src"), "NEMOGOCI", {{"ID", ftInteger, 0}, {"D", ftDate, 0}},
-            {{Int(1), Stamp(2345, 6, 7)}, {Int(2), Stamp(2346, 7, 8)}, {Int(3), Stamp(2020, 1, 1)}});
+  ASSERT_LT(DecodeDate(longAgo).year, 0);
+  MakeTable(
+      ParadoxPath("src"), "NEMOGOCI", {{"ID", ftInteger, 0}, {"D", ftDate, 0}},
+      {{Int(1), Stamp(2345, 6, 7)}, {Int(2), Stamp(2346, 7, 8)}, {Int(3), Stamp(2020, 1, 1)}});
   PatchStoredDate(ParadoxPath("src") / "NEMOGOCI.DB", EncodeDate(2345, 6, 7), leapDayOfYearZero);
-  PatchStoredDate(ParadoxPath("src") / "NEMOGOCI.DB", EncodeDate(2346, 7, 8), beforeYearOne);
+  PatchStoredDate(ParadoxPath("src") / "NEMOGOCI.DB", EncodeDate(2346, 7, 8), longAgo);
   Tick("NEMOGOCI");
-  TTransferRun run = Run(ParadoxDirectory("dest"), dkParadox);
-  run.TransferDatabase(TTransferMode::tmSingle);
-  ASSERT_EQ(errorLog.Lines().size(), 2u);
-  EXPECT_TRUE(errorLog.Lines()[0].starts_with(
-      " <-Tabela-> NEMOGOCI <-Napaka-> Polje D: datum 0000-02-29 z dvomestno letnico bi postal "
-      "1900-02-29"))
-      << errorLog.Lines()[0];
-  EXPECT_NE(errorLog.Lines()[0].find(" <-Zapis-> 1;"), std::string::npos) << errorLog.Lines()[0];
-  EXPECT_TRUE(errorLog.Lines()[1].starts_with(
-      " <-Tabela-> NEMOGOCI <-Napaka-> Polje D: datum -0001-"))
-      << errorLog.Lines()[1];
-  EXPECT_NE(errorLog.Lines()[1].find(" <-Zapis-> 2;"), std::string::npos) << errorLog.Lines()[1];
-  EXPECT_EQ(errorLog.Errors(), 2);
-  EXPECT_EQ(Transfered("NEMOGOCI"), 1);
-  const auto got = ReadTable(ParadoxPath("dest"), "NEMOGOCI");
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0][0].ToInt64(), 3);
+  for (const TDatabaseKind kind : {dkParadox, dkInterBase}) {
+    SCOPED_TRACE(int(kind));
+    errorLog = {};
+    const std::string dest =
+        kind == dkParadox ? ParadoxDirectory("dest") : InterBaseDatabase("dest");
+    TTransferRun run = Run(dest, kind);
+    run.TransferDatabase(TTransferMode::tmSingle);
+    const auto& lines = errorLog.Lines();
+    ASSERT_EQ(lines.size(), 2u) << lines.back();
+    EXPECT_TRUE(
+        lines[0].starts_with(" <-Tabela-> NEMOGOCI <-Napaka-> Polje D: datum 0000-02-29 "
+                             "z dvomestno letnico bi postal 1900-02-29"))
+        << lines[0];
+    EXPECT_NE(lines[0].find(" <-Zapis-> 1;"), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with(" <-Tabela-> NEMOGOCI <-Napaka-> Polje D: ")) << lines[1];
+    EXPECT_NE(lines[1].find(" <-Zapis-> 2;"), std::string::npos) << lines[1];
+    EXPECT_EQ(errorLog.Errors(), static_cast<int>(lines.size()));
+    ASSERT_TRUE(OpenByAlias(destDatabase, dest, kind, true));
+    destTable.Close();
+    destTable.SetDatabaseName("dbDesno");
+    destTable.SetTableName("NEMOGOCI");
+    destTable.Open();
+    const auto got = Records(destTable);
+    destTable.Close();
+    destDatabase.Close();
+    std::vector<std::int64_t> ids;
+    for (const auto& row : got) ids.push_back(row[0].ToInt64());
+    EXPECT_EQ(ids, std::vector<std::int64_t>{3});
+    EXPECT_EQ(Transfered("NEMOGOCI"), static_cast<int>(ids.size()));
+  }
 }
 
 TEST_F(EdgeCases, ABinaryObjectAboveTheLimitIsLoggedAndTheRecordStillArrives) {

@@ -64,8 +64,10 @@ void MakeParadoxTable(const std::string& dir, const std::string& name, int recor
 struct HookLog {
   std::vector<std::string> events;
   TTableListHooks Hooks() {
-    return {[this] { events.push_back("Tabele"); }, [this] { events.push_back("repaint"); },
-            [this] { events.push_back("Nastavitve"); }};
+    return {[this] { events.push_back("Tabele"); },
+            [this] { events.push_back("repaint"); },
+            [this] { events.push_back("Nastavitve"); },
+            {}};
   }
 };
 
@@ -175,7 +177,12 @@ TEST_F(DesktopTableListTest, ATableThatCannotBeListedIsToldAndTheOthersAreListed
     }
     std::vector<std::string> names;
     for (const Listed& row : ListedRows(status_)) names.push_back(row.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
+    // Listing names only reads no table: the damaged one and the one with a backslash are
+    // listed, and their copy will say what is wrong with them.
+    const std::vector<std::string> listed = counted
+                                                ? std::vector<std::string>{"A", "C"}
+                                                : std::vector<std::string>{"A", "B", "C", "E\\F"};
+    EXPECT_EQ(names, listed);
     ASSERT_EQ(notListed.size(), counted ? 4u : 2u);
     std::sort(notListed.begin(), notListed.end());
     if (counted) {

@@ -64,7 +64,7 @@ inline void CopyParadoxTable(const std::filesystem::path& from, const std::files
 }
 
 // What a source value becomes at the destination: booleans are CHAR(01) "T"/"F", empty dates
-// are null, years below 1900 become 19yy; everything else is the value itself.
+// are null, years 0 to 99 become 19yy; everything else is the value itself.
 inline Variant Expected(const TField& field) {
   if (field.IsNull()) return Variant::Null();
   switch (field.DataType()) {
@@ -75,8 +75,8 @@ inline Variant Expected(const TField& field) {
       const TDateTime value = field.AsDateTime();
       if (DatePart(value) == 0) return Variant::Null();
       DateParts date = DecodeDate(value);
-      if (date.year < 1) return Variant::Null();
-      if (date.year < 1900) date.year = date.year % 100 + 1900;
+      if (date.year < 0 || date.year > 99) return Variant::FromDateTime(value);
+      date.year += 1900;
       const auto day = TryEncodeDate(date.year, date.month, date.day);
       if (!day) return Variant::Null();
       return Variant::FromDateTime(CombineDateTime(*day, TimePart(value)));

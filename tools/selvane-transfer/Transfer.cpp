@@ -473,8 +473,7 @@ int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ost
     // A table that could not be listed does not arrive: an error, unless --table left it out
     // anyway, when it is only told.
     for (const auto& [table, cause] : notListed) {
-      err << "selvane-transfer: the table " << table << " could not be listed: " << cause
-          << "\n";
+      err << "selvane-transfer: the table " << table << " could not be listed: " << cause << "\n";
       if (Named(arguments.tables, table) || arguments.tables.empty())
         objects.errorLog.Append(NotListedLine(table, cause));
       else

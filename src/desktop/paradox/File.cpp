@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/Exception.h"
-#include "core/WriteFailed.h"
 #include "core/Text.h"
+#include "core/WriteFailed.h"
 
 namespace selvane::paradox::detail {
 

@@ -229,8 +229,8 @@ CommittedFiles OpenCommitted(const std::filesystem::path& dbFile) {
   TableLock lock(dbFile, TableLock::Open::ExistingOnly);
   // Repairs are for whoever has the table to itself; everybody else reads around them.
   bool repaired = false;
-  if (lock.Present() && DirectoryWritable(dbFile) &&
-      lock.TryExclusive(TableLock::Range::Writer) && lock.TryExclusive(TableLock::Range::Files)) {
+  if (lock.Present() && DirectoryWritable(dbFile) && lock.TryExclusive(TableLock::Range::Writer) &&
+      lock.TryExclusive(TableLock::Range::Files)) {
     try {
       FinishInterruptedCommit(dbFile);
       repaired = true;

@@ -8,10 +8,10 @@
 namespace selvane::paradox::detail {
 
 // Open file description locks (fcntl F_OFD_SETLK) on two bytes of "<table file>.lock" beside
-// the table, made by the first writer; a table only ever read gets none. Unlike classic fcntl locks they belong to this object's descriptor, so two
-// objects in one process exclude each other as two processes do, and closing another
-// descriptor of the file does not drop them. The lock file is never removed: removing it
-// would let two holders lock two different files of one name.
+// the table, made by the first writer; a table only ever read gets none. Unlike classic fcntl locks
+// they belong to this object's descriptor, so two objects in one process exclude each other as two
+// processes do, and closing another descriptor of the file does not drop them. The lock file is
+// never removed: removing it would let two holders lock two different files of one name.
 //
 //   Writer  held exclusively for a whole commit (and by recovery), so that only one writer
 //           makes temporary files at a time and nobody removes them while it does.
