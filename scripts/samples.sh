@@ -60,6 +60,11 @@ driver_path() {
 }
 
 sqlite_driver=$(driver_path libsqlite3odbc.so)
+# The project's own setup library adds and removes the driver's data sources ("Kreira DS",
+# "Briše DS"); its setup window plugin sits beside it in the build.
+setup_library="$build/src/odbcsetup/libselvane_odbcsetup.so"
+[ -f "$setup_library" ] || die "$setup_library not found; build first (bash scripts/build.sh)"
+setup_library=$(cd "$(dirname "$setup_library")" && pwd)/$(basename "$setup_library")
 mkdir -p "$dir/odbc" "$dir/sqlite" "$dir/firebird-lock"
 # The SQLite driver stands in for SQL Server under that driver name, as far as the tool knows.
 cat >"$dir/odbc/odbcinst.ini" <<INI
@@ -69,7 +74,7 @@ Trace=No
 [SQL Server]
 Description=SQLite3 ODBC driver standing in for SQL Server (Selvane samples)
 Driver=$sqlite_driver
-Setup=$sqlite_driver
+Setup=$setup_library
 INI
 cat >"$dir/odbc/odbc.ini" <<INI
 [SelvaneSamples]

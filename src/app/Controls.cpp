@@ -69,7 +69,8 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
     button->setObjectName(kButtons[i].name);
     button->setText(kButtons[i].glyph);
     button->setToolTip(kButtons[i].hint);
-    button->setFixedSize(25, 25);
+    // Only the height is pinned, so "<<" and ">>" get the width the font needs.
+    button->setMinimumHeight(25);
     button->setEnabled(false);
     layout->addWidget(button);
     buttons_[static_cast<std::size_t>(i)] = button;

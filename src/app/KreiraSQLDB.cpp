@@ -58,11 +58,15 @@ TKreiraSQLDBF::TKreiraSQLDBF(QWidget* parent) : QDialog(parent) {
   bCreateDS = new QPushButton(QString::fromUtf8("&Kreira DS"), Panel1);
   bCreateDS->setObjectName(QStringLiteral("bCreateDS"));
   bCreateDS->setToolTip(QString::fromUtf8("Kreiranje DataSource(a)"));
+  // Leaving without creating anything is a choice of its own, not only the title bar's.
+  bPreklici = new QPushButton(QString::fromUtf8("Prekliči"), Panel1);
+  bPreklici->setObjectName(QStringLiteral("bPreklici"));
+  connect(bPreklici, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout(Panel1);
   buttons->setContentsMargins(8, 4, 8, 4);
   buttons->addStretch(1);
-  for (QPushButton* button : {bKreira, bCreateDS}) {
-    button->setFixedSize(75, 25);
+  for (QPushButton* button : {bKreira, bCreateDS, bPreklici}) {
+    button->setMinimumSize(75, 25);
     button->setAutoDefault(false);
     buttons->addWidget(button);
   }

@@ -59,6 +59,7 @@ class TKreiraSQLDBF : public QDialog {
   QWidget* Panel1 = nullptr;
   QPushButton* bKreira = nullptr;
   QPushButton* bCreateDS = nullptr;
+  QPushButton* bPreklici = nullptr;
 
  private:
   void FormCreate();

@@ -30,7 +30,6 @@ void On(Sender* sender, Signal signal, QObject* context, Handler handler) {
 TOsnovniF::TOsnovniF(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("OsnovniF"));
   setWindowTitle(QStringLiteral("Selvane"));
-  resize(600, 460);
   BuildControls();
   CreateDesktopObjects();
   CreateOdbcObjects();
@@ -88,6 +87,7 @@ void TOsnovniF::FormCreate() {
   rgLevoTipBPClick();
 
   cbDesnoPodjetja->setChecked(false);
+  cbLevoPodjetjaClick(cbDesnoPodjetja);
   eDesnoPodjetja->clear();
   eDesnoSQLServer->clear();
   eDesnoPotZaPodatke->clear();
@@ -100,8 +100,6 @@ void TOsnovniF::FormCreate() {
   LeftToRight = false;
   bPrenosSmerClick();
 
-  cbLevoPodjetjaClick(cbLevoPodjetja);
-
   OpenDialog1.initialDir = HomeDirectory();
   SaveDialog1.initialDir = HomeDirectory();
 }
@@ -111,11 +109,13 @@ void TOsnovniF::bPrenosSmerClick() {
     LeftToRight = false;
     bPrenosSmer->setText(QStringLiteral("<---"));
     bPrenosSmer->setToolTip(QStringLiteral("Selvane iz Desne na Levo"));
+    ApplySideRules();
     cbDesnoImeBPChange();
   } else {
     LeftToRight = true;
     bPrenosSmer->setText(QStringLiteral("--->"));
     bPrenosSmer->setToolTip(QStringLiteral("Selvane iz Leve na Desno"));
+    ApplySideRules();
     cbLevoImeBPChange();
   }
 }
@@ -148,13 +148,14 @@ void TOsnovniF::ApplyDatabaseKind() {
       break;
   }
   StoreKind(EditedSide, CurrentKind);
+  ApplySideRules();
+}
 
-  EnableServerControls(sdLeft, false);
-  EnableServerControls(sdRight, false);
-  if (IsOdbcKind(LeftKind) && cbLevoPodjetja->isChecked() && !LeftToRight)
-    EnableServerControls(sdLeft, true);
-  if (IsOdbcKind(RightKind) && cbDesnoPodjetja->isChecked() && LeftToRight)
-    EnableServerControls(sdRight, true);
+void TOsnovniF::ApplySideRules() {
+  gbLevo->setTitle(QString::fromLatin1(SideCaption(sdLeft)));
+  gbDesno->setTitle(QString::fromLatin1(SideCaption(sdRight)));
+  EnableServerControls(sdLeft, ServerControlsEnabled(sdLeft, cbLevoPodjetja->isChecked()));
+  EnableServerControls(sdRight, ServerControlsEnabled(sdRight, cbDesnoPodjetja->isChecked()));
 }
 
 void TOsnovniF::EnableServerControls(TSideIndex side, bool enabled) {
@@ -177,44 +178,17 @@ void TOsnovniF::cbDesnoImeBPChange() {
 }
 
 void TOsnovniF::cbLevoPodjetjaClick(QCheckBox* sender) {
-  if (sender->isChecked()) {
-    cbLevoPodjetja->setChecked(true);
-    cbDesnoPodjetja->setChecked(true);
-
-    eLevoPodjetja->setEnabled(true);
-    eLevoSQLServer->setEnabled(true);
-    sbLevoPodjetja->setEnabled(true);
-    sbLevoPodjetjaCreate->setEnabled(true);
-    gbLevoImeBP->setEnabled(false);
-    cbLevoImeBP->setEnabled(false);
-
-    eDesnoPodjetja->setEnabled(true);
-    eDesnoSQLServer->setEnabled(false);
-    sbDesnoPodjetja->setEnabled(true);
-    sbDesnoPodjetjaCreate->setEnabled(true);
-    gbDesnoImeBP->setEnabled(false);
-    cbDesnoImeBP->setEnabled(false);
-  } else {
-    cbLevoPodjetja->setChecked(false);
-    cbDesnoPodjetja->setChecked(false);
-
-    eLevoPodjetja->setEnabled(false);
-    eLevoSQLServer->setEnabled(false);
-    sbLevoPodjetja->setEnabled(false);
-    sbLevoPodjetjaCreate->setEnabled(false);
-    gbLevoImeBP->setEnabled(true);
-    cbLevoImeBP->setEnabled(true);
-
-    eDesnoPodjetja->setEnabled(false);
-    eDesnoSQLServer->setEnabled(false);
-    sbDesnoPodjetja->setEnabled(false);
-    sbDesnoPodjetjaCreate->setEnabled(false);
-    gbDesnoImeBP->setEnabled(true);
-    cbDesnoImeBP->setEnabled(true);
-  }
-  // Unlike the kind handling, this looks only at kind and direction, not at the boxes.
-  if (IsOdbcKind(LeftKind) && !LeftToRight) EnableServerControls(sdLeft, true);
-  if (IsOdbcKind(RightKind) && LeftToRight) EnableServerControls(sdRight, true);
+  // Each box governs its own side: the other side keeps its box, its list and its choice.
+  const bool left = sender == cbLevoPodjetja;
+  const bool on = sender->isChecked();
+  for (QWidget* companyControl :
+       left ? std::array<QWidget*, 3>{eLevoPodjetja, sbLevoPodjetja, sbLevoPodjetjaCreate}
+            : std::array<QWidget*, 3>{eDesnoPodjetja, sbDesnoPodjetja, sbDesnoPodjetjaCreate})
+    companyControl->setEnabled(on);
+  // A company run takes each company's database from the company table, not from the list.
+  (left ? gbLevoImeBP : gbDesnoImeBP)->setEnabled(!on);
+  (left ? cbLevoImeBP : cbDesnoImeBP)->setEnabled(!on);
+  ApplySideRules();
 }
 
 void TOsnovniF::bPrekiniClick() { AbortRequested = true; }

@@ -255,6 +255,9 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void SetUpStatusGrid();
   // After a data source was added or removed: lists of every side of kind SQL Server anew.
   void RefillDataSourceLists();
+  // What follows from the direction, the kinds and the company boxes: the groups' captions
+  // and the "SQL Server" and "Pot za podatke" controls of both sides.
+  void ApplySideRules();
   // The "SQL Server" and "Pot za podatke" labels and edits of one side.
   void EnableServerControls(TSideIndex side, bool enabled);
   // What a run works through, as the side model has bound it and the operator has chosen.

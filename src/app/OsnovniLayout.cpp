@@ -21,8 +21,12 @@
 namespace selvane {
 namespace {
 
+// The smallest sizes; fonts larger than the window's own grow them, so no caption is cut.
 constexpr int kButtonHeight = 21;
 constexpr int kEditHeight = 21;
+// A size that shows both sides, the status grid's columns and a few lines of the log without
+// scrolling; the layouts let the operator make it smaller down to what the controls need.
+constexpr QSize kStartSize(860, 600);
 
 template <class W>
 W* Named(W* widget, const char* name) {
@@ -30,10 +34,11 @@ W* Named(W* widget, const char* name) {
   return widget;
 }
 
-QPushButton* PanelButton(QWidget* parent, const char* name, const char* caption, const char* hint,
-                         int width) {
+QPushButton* PanelButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
   auto* button = Named(new QPushButton(QString::fromUtf8(caption), parent), name);
-  button->setFixedSize(width, kButtonHeight);
+  // Only the height is pinned: a width set here would let the layout squeeze the caption.
+  button->setMinimumHeight(kButtonHeight);
+  button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   if (hint) button->setToolTip(QString::fromUtf8(hint));
   return button;
 }
@@ -44,14 +49,15 @@ QToolButton* SpeedButton(QWidget* parent, const QString& name, QStyle::StandardP
   button->setObjectName(name);
   button->setIcon(parent->style()->standardIcon(glyph));
   button->setToolTip(QString::fromUtf8(hint));
-  button->setFixedSize(kEditHeight, kEditHeight);
+  // Its icon at the size the style draws it, never squeezed by a small window.
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return button;
 }
 
 QLineEdit* Edit(QWidget* parent, const QString& name) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
-  edit->setFixedHeight(kEditHeight);
+  edit->setMinimumHeight(kEditHeight);
   return edit;
 }
 
@@ -80,18 +86,18 @@ SideControls BuildSide(QWidget* parent, const QString& side, const char* caption
 
   c.imeBP = new QGroupBox(QString::fromUtf8("Ime Banke Podatkov"), c.group);
   c.imeBP->setObjectName("gb" + side + "ImeBP");
-  c.imeBP->setFixedHeight(46);
   c.imeBPList = new QComboBox(c.imeBP);
   c.imeBPList->setObjectName("cb" + side + "ImeBP");
   c.imeBPList->setEditable(false);
-  c.imeBPList->setFixedHeight(kEditHeight);
+  c.imeBPList->setMinimumHeight(kEditHeight);
+  c.imeBPList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c.imeBPList->setMinimumContentsLength(16);
   auto* imeLayout = new QVBoxLayout(c.imeBP);
-  imeLayout->setContentsMargins(8, 2, 8, 4);
+  imeLayout->setContentsMargins(8, 4, 8, 6);
   imeLayout->addWidget(c.imeBPList);
 
   c.podjetja = new QGroupBox(QString::fromUtf8("Podjetja"), c.group);
   c.podjetja->setObjectName("gb" + side + "Podjetja");
-  c.podjetja->setFixedHeight(118);
   c.vsaPodjetja = new QCheckBox(QString::fromUtf8("Vsa podjetja"), c.podjetja);
   c.vsaPodjetja->setObjectName("cb" + side + "Podjetja");
   c.podjetjaPath = Edit(c.podjetja, "e" + side + "Podjetja");
@@ -110,9 +116,10 @@ SideControls BuildSide(QWidget* parent, const QString& side, const char* caption
   c.potZaPodatke = Edit(c.podjetja, "e" + side + "PotZaPodatke");
 
   auto* grid = new QGridLayout(c.podjetja);
-  grid->setContentsMargins(8, 0, 8, 4);
-  grid->setHorizontalSpacing(4);
-  grid->setVerticalSpacing(2);
+  grid->setContentsMargins(8, 4, 8, 6);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(4);
+  grid->setColumnStretch(1, 1);
   grid->addWidget(c.vsaPodjetja, 0, 0, 1, 2);
   auto* pathRow = new QHBoxLayout;
   pathRow->setSpacing(2);
@@ -131,20 +138,19 @@ SideControls BuildSide(QWidget* parent, const QString& side, const char* caption
                              QString::fromUtf8("Paradox")},
                             c.group);
   c.tipBP->setObjectName("rg" + side + "TipBP");
-  c.tipBP->setFixedHeight(80);
   return c;
 }
 
-// Stacks a side's groups from the bottom edge of its group upwards.
-QVBoxLayout* StackFromBottom(const SideControls& c) {
+// A side reads from the top as the operator sets it up: the kind, then the database of that
+// kind, then the companies; room the window gains stays below them.
+void StackFromTop(const SideControls& c) {
   auto* layout = new QVBoxLayout(c.group);
-  layout->setContentsMargins(6, 4, 6, 6);
-  layout->setSpacing(4);
-  layout->addStretch(1);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setSpacing(6);
+  layout->addWidget(c.tipBP);
   layout->addWidget(c.imeBP);
   layout->addWidget(c.podjetja);
-  layout->addWidget(c.tipBP);
-  return layout;
+  layout->addStretch(1);
 }
 
 QWidget* Page(QTabWidget* pages, const char* name, const char* caption) {
@@ -179,18 +185,19 @@ void TOsnovniF::BuildControls() {
   BuildParametersPage();
   BuildErrorPage();
   PageControl1->setCurrentWidget(tsNastavitve);
+  resize(kStartSize);
 }
 
 void TOsnovniF::BuildBottomPanel() {
   Panel1 = Named(new QWidget(this), "Panel1");
-  Panel1->setFixedHeight(29);
-  bPrenos = PanelButton(Panel1, "bPrenos", "&Prenos", "Selvane", 60);
-  bPrenosSmer = PanelButton(Panel1, "bPrenosSmer", "--->", "Selvane iz Leve na Desno", 60);
+  Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  bPrenos = PanelButton(Panel1, "bPrenos", "&Prenos", "Selvane");
+  bPrenosSmer = PanelButton(Panel1, "bPrenosSmer", "--->", "Selvane iz Leve na Desno");
   bKreiraSQLDB = PanelButton(Panel1, "bKreiraSQLDB", "Kreira &SQL DB",
-                             "Kreiranje banke podatkov na SQL Server", 80);
-  bCreateDS = PanelButton(Panel1, "bCreateDS", "&Kreira DS", "Kreiranje DataSource(a)", 60);
-  bRemoveDS = PanelButton(Panel1, "bRemoveDS", "&Briše DS", "Brisanje DataSource(a)", 60);
-  bPrekini = PanelButton(Panel1, "bPrekini", "bPrekini", "Prekinitev prenosa", 60);
+                             "Kreiranje banke podatkov na SQL Server");
+  bCreateDS = PanelButton(Panel1, "bCreateDS", "&Kreira DS", "Kreiranje DataSource(a)");
+  bRemoveDS = PanelButton(Panel1, "bRemoveDS", "&Briše DS", "Brisanje DataSource(a)");
+  bPrekini = PanelButton(Panel1, "bPrekini", "Prekini", "Prekinitev prenosa");
   auto* row = new QHBoxLayout(Panel1);
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(4);
@@ -204,7 +211,6 @@ void TOsnovniF::BuildSettingsPage() {
   const SideControls right = BuildSide(tsNastavitve, "Desno", "V");
 
   gbLevo = left.group;
-  gbLevo->setFixedWidth(292);
   gbLevoImeBP = left.imeBP;
   cbLevoImeBP = left.imeBPList;
   gbLevoPodjetja = left.podjetja;
@@ -233,21 +239,31 @@ void TOsnovniF::BuildSettingsPage() {
   eDesnoPotZaPodatke = right.potZaPodatke;
   rgDesnoTipBP = right.tipBP;
 
-  // The two transfer options stand at the top of "IZ" but belong to the transfer as a whole.
-  QVBoxLayout* leftStack = StackFromBottom(left);
-  fAppendVObstojece =
-      Named(new QCheckBox(QString::fromUtf8("Append v obstoječe"), gbLevo), "fAppendVObstojece");
-  cbDropExistTable =
-      Named(new QCheckBox(QString::fromUtf8("Drop obstoječih tabel"), gbLevo), "cbDropExistTable");
-  leftStack->insertWidget(0, fAppendVObstojece);
-  leftStack->insertWidget(1, cbDropExistTable);
-  StackFromBottom(right);
+  StackFromTop(left);
+  StackFromTop(right);
+  // The two transfer options belong to the transfer as a whole, whatever the direction, so
+  // they stand above both sides rather than in the group that is the source now.
+  fAppendVObstojece = Named(new QCheckBox(QString::fromUtf8("Append v obstoječe"), tsNastavitve),
+                            "fAppendVObstojece");
+  cbDropExistTable = Named(new QCheckBox(QString::fromUtf8("Drop obstoječih tabel"), tsNastavitve),
+                           "cbDropExistTable");
+  auto* options = new QHBoxLayout;
+  options->setSpacing(16);
+  options->addWidget(fAppendVObstojece);
+  options->addWidget(cbDropExistTable);
+  options->addStretch(1);
 
-  auto* row = new QHBoxLayout(tsNastavitve);
-  row->setContentsMargins(2, 2, 2, 2);
-  row->setSpacing(2);
-  row->addWidget(gbLevo);
-  row->addWidget(gbDesno, 1);
+  auto* sides = new QHBoxLayout;
+  sides->setSpacing(6);
+  // Both sides hold the same controls and get the same share of the width.
+  sides->addWidget(gbLevo, 1);
+  sides->addWidget(gbDesno, 1);
+
+  auto* page = new QVBoxLayout(tsNastavitve);
+  page->setContentsMargins(6, 6, 6, 6);
+  page->setSpacing(6);
+  page->addLayout(options);
+  page->addLayout(sides, 1);
 }
 
 void TOsnovniF::BuildCompanyPage() {
@@ -261,8 +277,8 @@ void TOsnovniF::BuildCompanyPage() {
 
 void TOsnovniF::BuildTablesPage() {
   DBNavigator1 = Named(new TDBNavigator(tsTabele), "DBNavigator1");
-  bSelectAll = PanelButton(tsTabele, "bSelectAll", "&Izb.Vse", nullptr, 60);
-  bDeSelectAll = PanelButton(tsTabele, "bDeSelectAll", "&Odk.Vse", "Odkloni Vse", 60);
+  bSelectAll = PanelButton(tsTabele, "bSelectAll", "&Izb.Vse", nullptr);
+  bDeSelectAll = PanelButton(tsTabele, "bDeSelectAll", "&Odk.Vse", "Odkloni Vse");
   wwDBGrid1 = Named(new QTableView(tsTabele), "wwDBGrid1");
 
   auto* top = new QHBoxLayout;
@@ -276,14 +292,16 @@ void TOsnovniF::BuildTablesPage() {
   layout->setSpacing(2);
   layout->addLayout(top);
   layout->addWidget(wwDBGrid1, 1);
+  // The current table's records, the tables done of the ticked ones, and the rate: empty
+  // until a run shows something in them.
   QProgressBar** bars[] = {&ProgressBar1, &ProgressBar2, &ProgressBar3};
   const char* names[] = {"ProgressBar1", "ProgressBar2", "ProgressBar3"};
   for (int i = 0; i < 3; ++i) {
     auto* bar = Named(new QProgressBar(tsTabele), names[i]);
     bar->setRange(0, 100);
-    bar->setValue(25);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(8);
+    bar->setValue(0);
+    bar->setFormat(QString());
+    bar->setTextVisible(true);
     layout->addWidget(bar);
     *bars[i] = bar;
   }
@@ -291,7 +309,8 @@ void TOsnovniF::BuildTablesPage() {
 
 void TOsnovniF::BuildStatusPage() {
   mStatus = Named(new QPlainTextEdit(tsStatus), "mStatus");
-  mStatus->setPlainText(QString::fromUtf8("mStatus"));
+  // The outcome of each run, newest last; the operator reads it, nothing else writes it.
+  mStatus->setReadOnly(true);
   auto* layout = new QVBoxLayout(tsStatus);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->addWidget(mStatus);

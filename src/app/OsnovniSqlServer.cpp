@@ -3,6 +3,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <array>
+#include <optional>
 
 #include "app/Controls.h"
 #include "app/KreiraSQLDB.h"
@@ -21,6 +23,13 @@ constexpr const char* kNoDataSources =
     "DataSource(e)!";
 constexpr const char* kCreatedDataSourceName = "MSZelmora";
 constexpr const char* kSqlServerDriver = "SQL Server";
+
+// The items of the "Tip Banke podatkov" radio groups, by kind.
+constexpr std::array<const char*, 3> kKindNames = {"InterBase", "SQL Server", "Paradox"};
+
+std::string KindName(TDatabaseKind kind) {
+  return kind < kKindNames.size() ? kKindNames[kind] : "?";
+}
 
 }  // namespace
 
@@ -101,14 +110,29 @@ void TOsnovniF::bCreateDSClick() {
 }
 
 void TOsnovniF::bRemoveDSClick() {
-  const QComboBox* list = LeftToRight ? cbLevoImeBP : cbDesnoImeBP;
-  oeAdministrator->SetDataSource(list->currentText().toStdString());
-  if (!IsOdbcKind(LeftToRight ? LeftKind : RightKind)) {
-    MessageDlg("Brišeš lahko samo SQL Server DataSource!", TMsgDlgType::mtInformation,
-               TMsgDlgButtons::mbOK);
+  // The data source of a SQL Server side with one chosen, the source side's before the
+  // destination's; the operator is told which side and which data source before anything goes.
+  std::optional<TSideIndex> chosen;
+  for (const TSideIndex side : {SourceSide(), DestSide()})
+    if (IsOdbcKind(KindOf(side)) && !Sides[side].NameList->currentText().isEmpty()) {
+      chosen = side;
+      break;
+    }
+  if (!chosen) {
+    std::string text = "Brišeš lahko samo SQL Server DataSource!\r\n";
+    for (const TSideIndex side : {sdLeft, sdRight}) {
+      text += "\r\n" + std::string(side == sdLeft ? "Leva" : "Desna") + " stran (" +
+              SideCaption(side) + "): " + KindName(KindOf(side));
+      if (IsOdbcKind(KindOf(side))) text += ", noben DataSource ni izbran";
+      text += ".";
+    }
+    MessageDlg(text, TMsgDlgType::mtInformation, TMsgDlgButtons::mbOK);
     return;
   }
-  if (MessageDlg("Ali res želiš brisati DS: '" + oeAdministrator->DataSource() + "'?",
+  oeAdministrator->SetDataSource(Sides[*chosen].NameList->currentText().toStdString());
+  if (MessageDlg("Ali res želiš brisati DS: '" + oeAdministrator->DataSource() +
+                     "'?\r\n\r\nDataSource je izbran na " + (*chosen == sdLeft ? "levi" : "desni") +
+                     " strani (" + SideCaption(*chosen) + ").",
                  TMsgDlgType::mtConfirmation, TMsgDlgButtons::mbYesNo) != TModalResult::mrYes)
     return;
   try {

@@ -35,13 +35,14 @@ void TOsnovniF::SetUpStatusGrid() {
   wwDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   wwDBGrid1->verticalHeader()->hide();
   wwDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  const QFontMetrics metrics(WindowFont());
+  // The name takes the room the window gains; every other column is as wide as its caption
+  // or its widest value, whichever is wider, so no caption is cut ("Prenos" over its boxes).
   const auto& columns = StatusColumns();
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    // A check box needs more room than the one character its field holds.
-    const int characters = columns[i].CheckBox ? 4 : columns[i].Width;
-    wwDBGrid1->setColumnWidth(static_cast<int>(i), metrics.averageCharWidth() * characters + 8);
-  }
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    wwDBGrid1->horizontalHeader()->setSectionResizeMode(
+        static_cast<int>(i), std::string_view(columns[i].FieldName) == kStatusTableNameField
+                                 ? QHeaderView::Stretch
+                                 : QHeaderView::ResizeToContents);
   for (int b = 0; b < TDBNavigator::ButtonCount; ++b) {
     QToolButton* button = DBNavigator1->Button(b);
     button->setEnabled(true);

@@ -23,6 +23,9 @@ namespace selvane {
 
 namespace {
 
+constexpr const char* kCompanyBoxesNotBoth =
+    "Za Selvane podjetij mora biti \"Vsa podjetja\" označeno na obeh straneh!";
+
 QString Rate(double recordsPerSecond) {
   return QString::number(static_cast<long long>(recordsPerSecond)) + QStringLiteral(" zapisov/s");
 }
@@ -39,7 +42,13 @@ void TOsnovniF::bPrenosClick() {
     QTableView* grid;
     ~EnableGrid() { grid->setEnabled(true); }
   } enableGrid{wwDBGrid1};
-  if (cbLevoPodjetja->isChecked() || cbDesnoPodjetja->isChecked()) {
+  if (cbLevoPodjetja->isChecked() != cbDesnoPodjetja->isChecked()) {
+    // One side's companies have nowhere to come from or go to: each box governs its own side,
+    // so a company run needs both.
+    MessageDlg(kCompanyBoxesNotBoth, TMsgDlgType::mtWarning, TMsgDlgButtons::mbOK);
+    return;
+  }
+  if (cbLevoPodjetja->isChecked()) {
     // A refused company run has told the operator why; there is nothing to call finished.
     if (!TransferCompanies()) return;
   } else {

@@ -71,6 +71,18 @@ class TSideModel {
     (side == sdLeft ? LeftKind : RightKind) = kind;
   }
 
+  // "IZ" over the source side's group, "V" over the destination's: the captions follow the
+  // direction button.
+  const char* SideCaption(TSideIndex side) const { return IsSourceSide(side) ? "IZ" : "V"; }
+
+  // The one rule for a side's "SQL Server" and "Pot za podatke": they say where a company run
+  // creates its databases, so they are open exactly on a SQL Server destination whose
+  // "Vsa podjetja" is ticked. Every handler that changes the kind, the direction or a box
+  // applies this rule to both sides.
+  bool ServerControlsEnabled(TSideIndex side, bool companyBoxChecked) const {
+    return companyBoxChecked && !IsSourceSide(side) && IsOdbcKind(KindOf(side));
+  }
+
   // The first step of a run: the route and both ends, from the direction and the two kinds.
   void BindTransferRoute() {
     const TSideIndex source = SourceSide();

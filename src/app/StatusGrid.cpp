@@ -1,9 +1,9 @@
 #include "app/StatusGrid.h"
 
 #include <QColor>
-#include <QLocale>
 #include <QTimer>
 
+#include "app/Numbers.h"
 #include "core/Exception.h"
 #include "core/UiSeams.h"
 #include "dataset/Field.h"
@@ -16,13 +16,10 @@ namespace {
 constexpr int kTransferColumn = 1;
 
 QString Count(std::int32_t value, const char* displayFormat) {
-  QLocale locale;
   // Only the grouped formats separate thousands.
   if (std::string_view(displayFormat).find(',') != std::string_view::npos)
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-  else
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-  return locale.toString(value);
+    return GroupedCount(value);
+  return PlainCount(value);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <exception>
 
+#include "core/Text.h"
+#include "odbc/Dbc.h"
+#include "odbc/ServerLogin.h"
 #include "odbcdataset/OEDataSet.h"
 #include "transfer/Identifier.h"
 
@@ -26,6 +29,20 @@ void CloseOdbcSource(TwwOEDataSet& dataSet) {
   try {
     dataSet.Close();
   } catch (const std::exception&) {
+  }
+}
+
+void ReadSqliteRowByRow(THdbc& connection) {
+  if (!connection.Connected() || !SameText(connection.InfoString(SQL_DBMS_NAME), "SQLite")) return;
+  if (!ConnectStringValue(connection.ConnectString(), "StepAPI").empty()) return;
+  connection.Disconnect();
+  connection.Attributes().Add("StepAPI=1");
+  try {
+    connection.Connect();
+  } catch (const std::exception&) {
+    // Never worse than before: connected as it was a moment ago.
+    connection.Attributes().Delete(connection.Attributes().Count() - 1);
+    connection.Connect();
   }
 }
 

@@ -51,8 +51,9 @@ class OsnovniCompaniesTest : public testing::Test {
         "[Podatki]\nDRIVER=STANDARD\nPATH=" + (dir_ / "") + "\nDEFAULT DRIVER=PARADOX\n");
     seams_ = std::make_unique<ScopedUiSeams>(ui_.Seams());
     window_ = std::make_unique<TOsnovniF>();
-    // Company mode enables the company buttons.
+    // Company mode on both sides enables both sides' company buttons.
     window_->cbLevoPodjetja->click();
+    window_->cbDesnoPodjetja->click();
   }
 
   // The next open or save dialog answers `path` (nothing: cancelled) and keeps its request.

@@ -125,6 +125,7 @@ TEST_F(OsnovniCompanyRunTest, TheCompanyGoesToTheServerOfTheDestinationSide) {
   const std::string database = "w" + std::to_string(getpid()) + "_run";
   OneCompany(database, 3);
   w.cbLevoPodjetja->click();
+  w.cbDesnoPodjetja->click();
   w.eLevoPodjetja->setText(QString::fromStdString(dir_ / "Podjetje.db"));
   w.eDesnoPodjetja->setText(QString::fromStdString(dir_ / "sqlPodjetje.db"));
   w.eDesnoSQLServer->setText(QString::fromStdString(FixtureValue("SELVANE_PG_HOST")));
@@ -165,6 +166,7 @@ TEST_F(OsnovniCompanyRunTest, TheCompanyGoesToTheServerOfTheDestinationSide) {
 TEST_F(OsnovniCompanyRunTest, OtherKindsAndMissingCompanyTablesAreRefusedWithoutAFinalMessage) {
   TOsnovniF& w = *window_;
   w.cbLevoPodjetja->click();
+  w.cbDesnoPodjetja->click();
   // Both company tables missing.
   ui_.answers = {TModalResult::mrOK};
   w.bPrenos->click();

@@ -233,21 +233,56 @@ TEST(OsnovniSqlServer, CreatingADatabaseChecksTheSizeAndTellsTheOutcome) {
   drop.Execute();
 }
 
-TEST(OsnovniSqlServer, RemovingAsksFirstAndOnlyOnASqlServerSource) {
+// "Briše DS" looks at both sides, names the one it would remove from and asks first.
+TEST(OsnovniSqlServer, RemovingNamesTheSideAndTheDataSourceAndAsksFirst) {
   test::EnsureApplication();
   struct Case {
     const char* what;
-    bool sqlServerSource;
+    bool leftSqlServer;
+    const char* leftChoice;   // chosen in the left list ("" none)
+    const char* rightChoice;  // the right side is SQL Server
+    bool rightToLeft;
     std::deque<TModalResult> answers;
     std::vector<std::string> texts;
   };
   const Case cases[] = {
-      {"Paradox source", false, {TModalResult::mrOK}, {"Brišeš lahko samo SQL Server DataSource!"}},
-      {"nothing chosen, No", true, {TModalResult::mrNo}, {"Ali res želiš brisati DS: ''?"}},
-      {"nothing chosen, Yes",
+      {"nothing chosen on the SQL Server side",
+       false,
+       "",
+       "",
+       false,
+       {TModalResult::mrOK},
+       {"Brišeš lahko samo SQL Server DataSource!\r\n\r\nLeva stran (IZ): Paradox.\r\nDesna stran "
+        "(V): SQL Server, noben DataSource ni izbran."}},
+      // The right side is the destination and on SQL Server: that is the one meant.
+      {"Paradox source, SQL Server destination, No",
+       false,
+       "",
+       "Zaloga",
+       false,
+       {TModalResult::mrNo},
+       {"Ali res želiš brisati DS: 'Zaloga'?\r\n\r\nDataSource je izbran na desni strani (V)."}},
+      {"both SQL Server: the source side's first",
        true,
+       "Prodaja",
+       "Zaloga",
+       false,
+       {TModalResult::mrNo},
+       {"Ali res želiš brisati DS: 'Prodaja'?\r\n\r\nDataSource je izbran na levi strani (IZ)."}},
+      {"right to left, the right side is the source",
+       true,
+       "Prodaja",
+       "Zaloga",
+       true,
+       {TModalResult::mrNo},
+       {"Ali res želiš brisati DS: 'Zaloga'?\r\n\r\nDataSource je izbran na desni strani (IZ)."}},
+      {"a user data source cannot be removed as a system one",
+       false,
+       "",
+       "Zaloga",
+       false,
        {TModalResult::mrYes, TModalResult::mrOK},
-       {"Ali res želiš brisati DS: ''?",
+       {"Ali res želiš brisati DS: 'Zaloga'?\r\n\r\nDataSource je izbran na desni strani (V).",
         "Brisanje DataSource(a) ni bilo uspešno!\r\n\r\nNo Driver Value Specified"}},
   };
   for (const Case& c : cases) {
@@ -255,8 +290,19 @@ TEST(OsnovniSqlServer, RemovingAsksFirstAndOnlyOnASqlServerSource) {
     test::ScriptedUi ui;
     TProgram program(ui.Seams());
     TOsnovniF& w = program.OsnovniF();
-    if (c.sqlServerSource) w.rgLevoTipBP->Item(dkSqlServer)->click();
-    ASSERT_TRUE(ui.messages.empty());
+    if (c.leftSqlServer) w.rgLevoTipBP->Item(dkSqlServer)->click();
+    if (c.rightToLeft) w.bPrenosSmerClick();
+    // The names are put into the lists as a fill would, without connecting anything.
+    for (auto [list, choice] :
+         {std::pair{w.cbLevoImeBP, c.leftChoice}, std::pair{w.cbDesnoImeBP, c.rightChoice}}) {
+      if (*choice == '\0') {
+        list->setCurrentIndex(-1);
+        continue;
+      }
+      list->addItem(QString::fromUtf8(choice));
+      list->setCurrentIndex(list->count() - 1);
+    }
+    ui.messages.clear();
     ui.answers = c.answers;
     w.bRemoveDS->click();
     std::vector<std::string> texts;
@@ -308,15 +354,16 @@ TEST(OsnovniSqlServer, AddingMSZelmoraThroughTheSetupWindowAndRemovingItRefillTh
   EXPECT_EQ(w.oeAdministrator->DataSourceType(), TDataSourceType::dsDefault);
   EXPECT_FALSE(w.oeAdministrator->Prompt());
 
-  // Removed from the source side: turn the direction so the SQL Server side is the source.
-  w.bPrenosSmer->click();
+  // Removed from the SQL Server side, whichever way the direction points.
   const int index = w.cbDesnoImeBP->findText("MSZelmora");
   ASSERT_GE(index, 0);
   w.cbDesnoImeBP->setCurrentIndex(index);
   ui.answers = {TModalResult::mrYes};
   w.bRemoveDS->click();
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Ali res želiš brisati DS: 'MSZelmora'?");
+  EXPECT_EQ(
+      ui.messages[0].text,
+      "Ali res želiš brisati DS: 'MSZelmora'?\r\n\r\nDataSource je izbran na desni strani (V).");
   after = Items(w.cbDesnoImeBP);
   EXPECT_EQ(std::find(after.begin(), after.end(), "MSZelmora"), after.end());
   EXPECT_EQ(after, before);

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -117,8 +116,8 @@ TEST_F(OsnovniTablesTest, ChoosingTheSourceListsItsTablesTickedWithCountsAndShor
   const std::vector<GridRow> listed = Grid(w.StatusGrid());
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[0].name, "ARTIKLI");
-  // Thousands grouped with the operator's separator.
-  EXPECT_EQ(listed[0].count, "1" + QLocale().groupSeparator().toStdString() + "234");
+  // Thousands grouped as a Slovenian reader writes them, whatever the desktop's locale.
+  EXPECT_EQ(listed[0].count, "1.234");
   EXPECT_TRUE(listed[0].ticked);
   EXPECT_TRUE(listed[0].countRed);
   EXPECT_TRUE(listed[0].transferedRed);

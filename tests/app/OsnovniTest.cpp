@@ -12,14 +12,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 #include "app/AppTestSupport.h"
 #include "app/Controls.h"
 #include "app/Funkcije.h"
+#include "app/LayoutCheck.h"
 #include "app/Osnovni.h"
 
 namespace selvane {
@@ -79,7 +82,8 @@ TEST_F(OsnovniTest, StartsWithParadoxLeftSqlServerRightLeftToRightCompanyModeOff
                                                       w.sbLevoPodjetjaCreate, w.eDesnoPodjetja,
                                                       w.sbDesnoPodjetja, w.sbDesnoPodjetjaCreate})
     EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
-  EXPECT_EQ(ServerControls(), "0000 1111");
+  // They name where a company run creates databases: closed while no company run is set up.
+  EXPECT_EQ(ServerControls(), "0000 0000");
   EXPECT_TRUE(w.cbPrikazPodjetijSam->isChecked());
   EXPECT_TRUE(w.cbPrikazTabelSam->isChecked());
   EXPECT_FALSE(w.cbPrikazTabelSamRecords->isChecked());
@@ -93,32 +97,29 @@ TEST_F(OsnovniTest, StartsWithParadoxLeftSqlServerRightLeftToRightCompanyModeOff
   EXPECT_TRUE(ui_.failures.empty());
 }
 
-TEST_F(OsnovniTest, ControlsCarryTheirCaptionsHintsAndSizes) {
+TEST_F(OsnovniTest, ControlsCarryTheirCaptionsAndHints) {
   TOsnovniF& w = *window_;
   w.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(w.windowTitle(), "Selvane");
-  EXPECT_EQ(w.size(), QSize(600, 460));
   EXPECT_EQ(w.font().pointSize(), 8);
-  EXPECT_EQ(w.Panel1->height(), 29);
 
   struct Button {
     QPushButton* button;
     const char* name;
     const char* caption;
     const char* hint;
-    int width;
   };
   const Button buttons[] = {
-      {w.bPrenos, "bPrenos", "&Prenos", "Selvane", 60},
-      {w.bPrenosSmer, "bPrenosSmer", "--->", "Selvane iz Leve na Desno", 60},
-      {w.bKreiraSQLDB, "bKreiraSQLDB", "Kreira &SQL DB", "Kreiranje banke podatkov na SQL Server",
-       80},
-      {w.bCreateDS, "bCreateDS", "&Kreira DS", "Kreiranje DataSource(a)", 60},
-      {w.bRemoveDS, "bRemoveDS", "&Briše DS", "Brisanje DataSource(a)", 60},
-      {w.bPrekini, "bPrekini", "bPrekini", "Prekinitev prenosa", 60},
-      {w.bSelectAll, "bSelectAll", "&Izb.Vse", "", 60},
-      {w.bDeSelectAll, "bDeSelectAll", "&Odk.Vse", "Odkloni Vse", 60},
+      {w.bPrenos, "bPrenos", "&Prenos", "Selvane"},
+      {w.bPrenosSmer, "bPrenosSmer", "--->", "Selvane iz Leve na Desno"},
+      {w.bKreiraSQLDB, "bKreiraSQLDB", "Kreira &SQL DB", "Kreiranje banke podatkov na SQL Server"},
+      {w.bCreateDS, "bCreateDS", "&Kreira DS", "Kreiranje DataSource(a)"},
+      {w.bRemoveDS, "bRemoveDS", "&Briše DS", "Brisanje DataSource(a)"},
+      // The operator reads a word, not the button's name.
+      {w.bPrekini, "bPrekini", "Prekini", "Prekinitev prenosa"},
+      {w.bSelectAll, "bSelectAll", "&Izb.Vse", ""},
+      {w.bDeSelectAll, "bDeSelectAll", "&Odk.Vse", "Odkloni Vse"},
   };
   int previousRight = -1;
   for (const Button& b : buttons) {
@@ -126,7 +127,7 @@ TEST_F(OsnovniTest, ControlsCarryTheirCaptionsHintsAndSizes) {
     EXPECT_EQ(b.button->objectName(), b.name);
     EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
     EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.hint));
-    EXPECT_EQ(b.button->size(), QSize(b.width, 21));
+    EXPECT_GE(b.button->height(), 21);
     // The bottom panel's buttons stand from left to right in this order.
     if (b.button->parentWidget() == w.Panel1) {
       EXPECT_GT(b.button->x(), previousRight);
@@ -139,32 +140,30 @@ TEST_F(OsnovniTest, ControlsCarryTheirCaptionsHintsAndSizes) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(w.PageControl1->tabText(i), pages[i]);
 
   EXPECT_EQ(w.gbLevo->title(), "IZ");
-  EXPECT_EQ(w.gbLevo->width(), 292);
   EXPECT_EQ(w.gbDesno->title(), "V");
   EXPECT_EQ(w.fAppendVObstojece->text(), QString::fromUtf8("Append v obstoječe"));
   EXPECT_EQ(w.cbDropExistTable->text(), QString::fromUtf8("Drop obstoječih tabel"));
   EXPECT_EQ(w.cbPrikazTabelSamRecords->text(),
             QString::fromUtf8("Prikaz števila zapisov v tabeli"));
-  for (QGroupBox* g : {w.gbLevoImeBP, w.gbDesnoImeBP}) {
-    EXPECT_EQ(g->title(), "Ime Banke Podatkov");
-    EXPECT_EQ(g->height(), 46);
-  }
-  for (QGroupBox* g : {w.gbLevoPodjetja, w.gbDesnoPodjetja}) {
-    EXPECT_EQ(g->title(), "Podjetja");
-    EXPECT_EQ(g->height(), 118);
-  }
+  for (QGroupBox* g : {w.gbLevoImeBP, w.gbDesnoImeBP}) EXPECT_EQ(g->title(), "Ime Banke Podatkov");
+  for (QGroupBox* g : {w.gbLevoPodjetja, w.gbDesnoPodjetja}) EXPECT_EQ(g->title(), "Podjetja");
   for (TRadioGroup* g : {w.rgLevoTipBP, w.rgDesnoTipBP}) {
     EXPECT_EQ(g->title(), "Tip Banke podatkov");
-    EXPECT_EQ(g->height(), 80);
     ASSERT_EQ(g->ItemCount(), 3);
     EXPECT_EQ(g->Item(0)->text(), "InterBase");
     EXPECT_EQ(g->Item(1)->text(), "SQL Server");
     EXPECT_EQ(g->Item(2)->text(), "Paradox");
   }
-  // Stacked from the bottom: the kind at the bottom, the companies above, the name on top.
-  EXPECT_LT(w.gbLevoImeBP->y(), w.gbLevoPodjetja->y());
-  EXPECT_LT(w.gbLevoPodjetja->y(), w.rgLevoTipBP->y());
-  EXPECT_LT(w.cbDropExistTable->y(), w.gbLevoImeBP->y());
+  // A side reads from the top: the kind, the database, the companies.
+  for (auto [kind, name, companies] :
+       {std::tuple{w.rgLevoTipBP, w.gbLevoImeBP, w.gbLevoPodjetja},
+        std::tuple{w.rgDesnoTipBP, w.gbDesnoImeBP, w.gbDesnoPodjetja}}) {
+    EXPECT_LT(kind->y(), name->y());
+    EXPECT_LT(name->y(), companies->y());
+  }
+  // The transfer options belong to neither side.
+  EXPECT_EQ(w.fAppendVObstojece->parentWidget(), w.tsNastavitve);
+  EXPECT_EQ(w.cbDropExistTable->parentWidget(), w.tsNastavitve);
 
   EXPECT_EQ(w.sbLevoPodjetjaCreate->toolTip(), "Kreiranje tabele podjetij");
   EXPECT_EQ(w.sbDesnoPodjetja->toolTip(), "Odpiranje tabele podjetij");
@@ -172,12 +171,69 @@ TEST_F(OsnovniTest, ControlsCarryTheirCaptionsHintsAndSizes) {
   EXPECT_TRUE(w.sbDesnoPodjetjaPrepis->toolTip().startsWith("Prepis SQL tabele podjetij na "));
   EXPECT_EQ(w.findChild<QToolButton*>("sbLevoPodjetjaPrepis"), nullptr);
 
+  // Nothing has run: the bars are empty and say nothing.
   for (QProgressBar* bar : {w.ProgressBar1, w.ProgressBar2, w.ProgressBar3}) {
-    EXPECT_EQ(bar->height(), 8);
-    EXPECT_EQ(bar->value(), 25);
-    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_EQ(bar->value(), 0) << bar->objectName().toStdString();
+    EXPECT_TRUE(bar->text().isEmpty()) << bar->text().toStdString();
   }
-  EXPECT_EQ(w.mStatus->toPlainText(), "mStatus");
+  // No page shows a control's name as its text.
+  EXPECT_TRUE(w.mStatus->toPlainText().isEmpty()) << w.mStatus->toPlainText().toStdString();
+  EXPECT_TRUE(w.mError->toPlainText().isEmpty());
+  for (const QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
+    if (button->objectName().isEmpty()) continue;
+    EXPECT_NE(button->text(), button->objectName()) << button->objectName().toStdString();
+  }
+}
+
+// Laid out, not placed: the window starts big enough for every caption, and what it gains
+// goes to the grids and the log, never to empty room above the settings.
+TEST_F(OsnovniTest, TheWindowStartsComfortableAndGrowsWhereTheContentIs) {
+  TOsnovniF& w = *window_;
+  w.show();
+  QCoreApplication::processEvents();
+  EXPECT_GE(w.width(), 800);
+  EXPECT_GE(w.height(), 560);
+
+  auto clippedOnEveryPage = [&] {
+    std::vector<std::string> found;
+    for (int page = 0; page < w.PageControl1->count(); ++page) {
+      w.PageControl1->setCurrentIndex(page);
+      QCoreApplication::processEvents();
+      for (std::string& line : ClippedCaptions(w))
+        found.push_back(w.PageControl1->tabText(page).toStdString() + ": " + line);
+    }
+    w.PageControl1->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    return found;
+  };
+  EXPECT_EQ(clippedOnEveryPage(), std::vector<std::string>{});
+
+  w.PageControl1->setCurrentWidget(w.tsNastavitve);
+  QCoreApplication::processEvents();
+  const int kindTop = w.rgLevoTipBP->mapTo(&w, QPoint(0, 0)).y();
+  const int leftWidth = w.gbLevo->width();
+  const QSize gridBefore = w.wwDBGrid1->size();
+  const QSize logBefore = w.mError->size();
+
+  w.resize(w.width() + 300, w.height() + 250);
+  QCoreApplication::processEvents();
+  // The settings stay at the top; both sides share the width.
+  EXPECT_EQ(w.rgLevoTipBP->mapTo(&w, QPoint(0, 0)).y(), kindTop);
+  EXPECT_GT(w.gbLevo->width(), leftWidth);
+  EXPECT_NEAR(w.gbLevo->width(), w.gbDesno->width(), 2);
+  w.PageControl1->setCurrentWidget(w.tsTabele);
+  QCoreApplication::processEvents();
+  EXPECT_GE(w.wwDBGrid1->height(), gridBefore.height() + 200);
+  EXPECT_GE(w.wwDBGrid1->width(), gridBefore.width() + 250);
+  w.PageControl1->setCurrentWidget(w.tsNapake);
+  QCoreApplication::processEvents();
+  EXPECT_GE(w.mError->height(), logBefore.height() + 200);
+  EXPECT_EQ(clippedOnEveryPage(), std::vector<std::string>{});
+
+  // Down to its smallest: still nothing cut.
+  w.resize(w.minimumSizeHint());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clippedOnEveryPage(), std::vector<std::string>{});
 }
 
 TEST_F(OsnovniTest, DirectionButtonSwapsCaptionHintAndRebindsTheNewSource) {
@@ -186,6 +242,9 @@ TEST_F(OsnovniTest, DirectionButtonSwapsCaptionHintAndRebindsTheNewSource) {
   EXPECT_FALSE(w.LeftToRight);
   EXPECT_EQ(w.bPrenosSmer->text(), "<---");
   EXPECT_EQ(w.bPrenosSmer->toolTip(), "Selvane iz Desne na Levo");
+  // The source side is "IZ" whichever side it is.
+  EXPECT_EQ(w.gbLevo->title(), "V");
+  EXPECT_EQ(w.gbDesno->title(), "IZ");
   EXPECT_EQ(w.EditedSide, sdRight);
   EXPECT_EQ(w.CurrentKind, dkSqlServer);
   EXPECT_EQ(w.CurrentNameList, w.cbDesnoImeBP);
@@ -194,6 +253,8 @@ TEST_F(OsnovniTest, DirectionButtonSwapsCaptionHintAndRebindsTheNewSource) {
   EXPECT_TRUE(w.LeftToRight);
   EXPECT_EQ(w.bPrenosSmer->text(), "--->");
   EXPECT_EQ(w.bPrenosSmer->toolTip(), "Selvane iz Leve na Desno");
+  EXPECT_EQ(w.gbLevo->title(), "IZ");
+  EXPECT_EQ(w.gbDesno->title(), "V");
   EXPECT_EQ(w.EditedSide, sdLeft);
   EXPECT_EQ(w.CurrentKind, dkParadox);
   EXPECT_EQ(w.CurrentNameList, w.cbLevoImeBP);
@@ -247,45 +308,69 @@ TEST_F(OsnovniTest, KindChangeStoresTheKindAndEmptiesTheNameList) {
   EXPECT_EQ(w.CurrentNameList, w.cbDesnoImeBP);
 }
 
-TEST_F(OsnovniTest, CompanyBoxesMoveInStep) {
-  struct Case {
-    const char* check;
-    const char* uncheck;
-  };
-  const Case cases[] = {{"cbLevoPodjetja", "cbLevoPodjetja"},
-                        {"cbLevoPodjetja", "cbDesnoPodjetja"},
-                        {"cbDesnoPodjetja", "cbLevoPodjetja"},
-                        {"cbDesnoPodjetja", "cbDesnoPodjetja"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.check) + " then " + c.uncheck);
-    TOsnovniF& w = *window_;
-    w.findChild<QCheckBox*>(c.check)->click();
-    EXPECT_TRUE(w.cbLevoPodjetja->isChecked());
-    EXPECT_TRUE(w.cbDesnoPodjetja->isChecked());
-    for (QWidget* off : std::initializer_list<QWidget*>{w.gbLevoImeBP, w.cbLevoImeBP,
-                                                        w.gbDesnoImeBP, w.cbDesnoImeBP})
-      EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
-    for (QWidget* on : std::initializer_list<QWidget*>{
-             w.eLevoPodjetja, w.eLevoSQLServer, w.sbLevoPodjetja, w.sbLevoPodjetjaCreate,
-             w.eDesnoPodjetja, w.sbDesnoPodjetja, w.sbDesnoPodjetjaCreate})
-      EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
-
-    w.findChild<QCheckBox*>(c.uncheck)->click();
-    EXPECT_FALSE(w.cbLevoPodjetja->isChecked());
-    EXPECT_FALSE(w.cbDesnoPodjetja->isChecked());
-    for (QWidget* on : std::initializer_list<QWidget*>{w.gbLevoImeBP, w.cbLevoImeBP, w.gbDesnoImeBP,
-                                                       w.cbDesnoImeBP})
-      EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
-    for (QWidget* off : std::initializer_list<QWidget*>{
-             w.eLevoPodjetja, w.eLevoSQLServer, w.sbLevoPodjetja, w.sbLevoPodjetjaCreate,
-             w.eDesnoPodjetja, w.sbDesnoPodjetja, w.sbDesnoPodjetjaCreate})
-      EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+// Each "Vsa podjetja" governs its own side: the other side keeps its box, its list and the
+// database chosen in it.
+TEST_F(OsnovniTest, EachCompanyBoxGovernsItsOwnSide) {
+  TOsnovniF& w = *window_;
+  for (QComboBox* list : {w.cbLevoImeBP, w.cbDesnoImeBP}) {
+    list->clear();
+    list->addItems({"ena", "dva"});
+    list->setCurrentIndex(1);
   }
+  struct Side {
+    QCheckBox* box;
+    QComboBox* list;
+    std::vector<QWidget*> offWithCompanies;  // the database name
+    std::vector<QWidget*> onWithCompanies;   // the company table
+  };
+  const Side sides[] = {
+      {w.cbLevoPodjetja,
+       w.cbLevoImeBP,
+       {w.gbLevoImeBP, w.cbLevoImeBP},
+       {w.eLevoPodjetja, w.sbLevoPodjetja, w.sbLevoPodjetjaCreate}},
+      {w.cbDesnoPodjetja,
+       w.cbDesnoImeBP,
+       {w.gbDesnoImeBP, w.cbDesnoImeBP},
+       {w.eDesnoPodjetja, w.sbDesnoPodjetja, w.sbDesnoPodjetjaCreate}},
+  };
+  for (int ticked = 0; ticked < 2; ++ticked) {
+    const Side& mine = sides[ticked];
+    const Side& other = sides[1 - ticked];
+    SCOPED_TRACE(mine.box->objectName().toStdString());
+    mine.box->click();
+    EXPECT_TRUE(mine.box->isChecked());
+    EXPECT_FALSE(other.box->isChecked());
+    for (QWidget* off : mine.offWithCompanies) EXPECT_FALSE(off->isEnabled());
+    for (QWidget* on : mine.onWithCompanies) EXPECT_TRUE(on->isEnabled());
+    for (QWidget* on : other.offWithCompanies) EXPECT_TRUE(on->isEnabled());
+    for (QWidget* off : other.onWithCompanies) EXPECT_FALSE(off->isEnabled());
+    // No list loses what was chosen in it.
+    for (const Side& side : sides) {
+      EXPECT_EQ(side.list->count(), 2);
+      EXPECT_EQ(side.list->currentText(), "dva");
+    }
+    mine.box->click();
+    EXPECT_FALSE(mine.box->isChecked());
+    for (QWidget* on : mine.offWithCompanies) EXPECT_TRUE(on->isEnabled());
+    for (QWidget* off : mine.onWithCompanies) EXPECT_FALSE(off->isEnabled());
+  }
+  EXPECT_TRUE(ui_.messages.empty());
+
+  // A company run needs both sides' company tables: one box is refused before anything runs.
+  w.cbLevoPodjetja->click();
+  ui_.answers = {TModalResult::mrOK};
+  w.bPrenos->click();
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].type, TMsgDlgType::mtWarning);
+  EXPECT_NE(ui_.messages[0].text.find("na obeh straneh"), std::string::npos)
+      << ui_.messages[0].text;
+  EXPECT_TRUE(w.mError->toPlainText().isEmpty());
+  EXPECT_TRUE(w.wwDBGrid1->isEnabled());
 }
 
-// The server controls of a SQL Server destination: company handling enables them whatever the
-// boxes say, a kind change only in company mode.
-TEST_F(OsnovniTest, ServerControlsAfterKindChangeAndCompanyHandling) {
+// "SQL Server" and "Pot za podatke" follow one rule whatever handler ran last: open exactly on
+// a SQL Server destination whose "Vsa podjetja" is ticked.
+TEST_F(OsnovniTest, ServerControlsFollowOneRuleThroughEveryHandler) {
   TOsnovniF& w = *window_;
   struct Step {
     const char* what;
@@ -293,23 +378,19 @@ TEST_F(OsnovniTest, ServerControlsAfterKindChangeAndCompanyHandling) {
     const char* expected;  // "LLLL RRRR"
   };
   const std::vector<Step> steps = {
-      {"start: SQL Server right, left to right", [] {}, "0000 1111"},
-      {"kind change, company off", [&] { w.rgDesnoTipBPClick(); }, "0000 0000"},
-      {"company on", [&] { w.cbLevoPodjetja->click(); }, "0100 1111"},
-      {"kind change, company on", [&] { w.rgDesnoTipBPClick(); }, "0000 1111"},
-      {"company off", [&] { w.cbDesnoPodjetja->click(); }, "0000 1111"},
-      {"kind change, company off again", [&] { w.rgDesnoTipBPClick(); }, "0000 0000"},
-      // Right to left, the right side is the source: nothing on it opens.
-      {"direction", [&] { w.bPrenosSmer->click(); }, "0000 0000"},
-      {"company handling, right side source", [&] { w.cbLevoPodjetjaClick(w.cbLevoPodjetja); },
+      {"start: SQL Server right, left to right", [] {}, "0000 0000"},
+      {"kind chosen again by hand", [&] { w.rgDesnoTipBPClick(); }, "0000 0000"},
+      {"right companies on", [&] { w.cbDesnoPodjetja->click(); }, "0000 1111"},
+      {"kind chosen again, companies on", [&] { w.rgDesnoTipBPClick(); }, "0000 1111"},
+      {"left companies on too", [&] { w.cbLevoPodjetja->click(); }, "0000 1111"},
+      {"right to left: the SQL Server side is the source", [&] { w.bPrenosSmer->click(); },
        "0000 0000"},
-      // A SQL Server left side as destination gets the same treatment.
-      {"left kind SQL Server, company off", [&] { w.rgLevoTipBP->Item(dkSqlServer)->click(); },
-       "0000 0000"},
-      {"company on, left SQL Server destination", [&] { w.cbDesnoPodjetja->click(); }, "1111 0000"},
-      {"left kind change, company on", [&] { w.rgLevoTipBPClick(); }, "1111 0000"},
-      {"company off, left SQL Server destination", [&] { w.cbLevoPodjetja->click(); }, "1111 0000"},
-      {"left kind change, company off", [&] { w.rgLevoTipBPClick(); }, "0000 0000"},
+      {"left becomes SQL Server, the destination",
+       [&] { w.rgLevoTipBP->Item(dkSqlServer)->click(); }, "1111 0000"},
+      {"left companies off", [&] { w.cbLevoPodjetja->click(); }, "0000 0000"},
+      {"left companies on", [&] { w.cbLevoPodjetja->click(); }, "1111 0000"},
+      {"left to right again", [&] { w.bPrenosSmer->click(); }, "0000 1111"},
+      {"right becomes Paradox", [&] { w.rgDesnoTipBP->Item(dkParadox)->click(); }, "0000 0000"},
   };
   for (const Step& step : steps) {
     step.act();

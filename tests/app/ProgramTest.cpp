@@ -63,6 +63,7 @@ TEST(Program, DialogsCarryTheirControlsAndStartingValues) {
   EXPECT_EQ(kreira.bKreira->toolTip(), "Kreiranje banke podatkov na SQL Server");
   EXPECT_EQ(kreira.bCreateDS->text(), "&Kreira DS");
   EXPECT_EQ(kreira.bCreateDS->toolTip(), "Kreiranje DataSource(a)");
+  EXPECT_EQ(kreira.bPreklici->text(), QString::fromUtf8("Prekliči"));
 
   TSQLPrijavaF& prijava = program.SQLPrijavaF();
   EXPECT_EQ(prijava.windowTitle(), "SQL Prijava");
@@ -78,6 +79,12 @@ TEST(Program, DialogsCarryTheirControlsAndStartingValues) {
   // "&Konec" leaves the dialog with the cancel result.
   QTimer::singleShot(0, [&] { prijava.bCreateDS->click(); });
   EXPECT_EQ(prijava.exec(), QDialog::Rejected);
+
+  // The creation dialog can be left without creating anything, by a button of its own.
+  TKreiraSQLDBF& kreiraDialog = program.KreiraSQLDBF();
+  QTimer::singleShot(0, [&] { kreiraDialog.bPreklici->click(); });
+  EXPECT_EQ(kreiraDialog.exec(), QDialog::Rejected);
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(Program, TheProgramStaysUpUntilItIsStopped) {

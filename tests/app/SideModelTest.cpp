@@ -187,3 +187,48 @@ TEST(BindEditedSideAsSource, UsesTheStoredKindOfTheEditedSide) {
 
 }  // namespace
 }  // namespace selvane
+
+namespace selvane {
+namespace {
+
+// The one rule behind both sides' "SQL Server" and "Pot za podatke", over every direction,
+// kind and box, and the captions that follow the direction.
+TEST(SideRules, ServerControlsOnlyOnATickedSqlServerDestination) {
+  struct Case {
+    bool leftToRight;
+    TDatabaseKind left, right;
+    bool leftBox, rightBox;
+    bool leftOn, rightOn;
+  };
+  const Case cases[] = {
+      // As the window starts: right SQL Server destination, no company run set up.
+      {true, dkParadox, dkSqlServer, false, false, false, false},
+      {true, dkParadox, dkSqlServer, false, true, false, true},
+      {true, dkParadox, dkSqlServer, true, false, false, false},
+      {true, dkParadox, dkSqlServer, true, true, false, true},
+      // A ticked SQL Server source creates nothing.
+      {false, dkParadox, dkSqlServer, true, true, false, false},
+      {false, dkSqlServer, dkParadox, true, true, true, false},
+      {false, dkSqlServer, dkSqlServer, true, true, true, false},
+      {true, dkSqlServer, dkSqlServer, true, true, false, true},
+      // A desktop destination has no server.
+      {true, dkSqlServer, dkInterBase, true, true, false, false},
+      {false, dkParadox, dkInterBase, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "leftToRight=" << c.leftToRight << " left=" << int(c.left)
+                 << " right=" << int(c.right) << " boxes=" << c.leftBox << c.rightBox);
+    TSideModel<FakeTypes> model;
+    model.LeftToRight = c.leftToRight;
+    model.LeftKind = c.left;
+    model.RightKind = c.right;
+    EXPECT_EQ(model.ServerControlsEnabled(sdLeft, c.leftBox), c.leftOn);
+    EXPECT_EQ(model.ServerControlsEnabled(sdRight, c.rightBox), c.rightOn);
+    EXPECT_STREQ(model.SideCaption(sdLeft), c.leftToRight ? "IZ" : "V");
+    EXPECT_STREQ(model.SideCaption(sdRight), c.leftToRight ? "V" : "IZ");
+  }
+}
+
+}  // namespace
+}  // namespace selvane

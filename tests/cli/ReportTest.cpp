@@ -74,6 +74,15 @@ TEST(TransferReport, ProgressIsALiveLineOnATerminalAndOneLinePerTableOtherwise) 
   EXPECT_EQ(terminal.str().back(), '\n');
 
   ASSERT_EQ(lines.Finished().size(), 2u);
+
+  // Against the source's count: a table not created, and one stopped part-way by Ctrl-C.
+  std::ostringstream shortOnes;
+  TProgressPrinter shortLines(shortOnes, false);
+  shortLines.Update(At("Artikli", 60, 0, 0, 1, 2));
+  shortLines.Update(At("Racuni", 3000, 50, 50, 2, 2));
+  EXPECT_EQ(shortOnes.str(),
+            "[1/2] Artikli: 0 of 60 records copied; run: 0 records, 1,234 records/s\n"
+            "[2/2] Racuni: 50 of 3,000 records copied; run: 50 records, 1,234 records/s\n");
   EXPECT_EQ(lines.Finished()[0].processed, 120);
   EXPECT_EQ(lines.Finished()[0].copied, 119);
   EXPECT_EQ(lines.Finished()[1].name, "Racuni");

@@ -58,6 +58,14 @@ TEST_F(Samples, MakesTheAliasesTablesAndDataSourceAndCanRunAgain) {
   const std::string odbcIni = clitest::ReadFile(dir / "odbc" / "odbc.ini");
   EXPECT_NE(odbcIni.find("[SelvaneSamples]\n"), std::string::npos);
   EXPECT_NE(odbcIni.find("Driver=SQL Server\n"), std::string::npos);
+  // "Kreira DS" and "Briše DS" reach the driver's data sources through the project's own
+  // setup library; the SQLite driver has none.
+  const std::string odbcinst = clitest::ReadFile(dir / "odbc" / "odbcinst.ini");
+  EXPECT_NE(odbcinst.find("\nSetup=" +
+                          std::filesystem::canonical(SELVANE_BUILD_DIR "/src/odbcsetup").string() +
+                          "/libselvane_odbcsetup.so\n"),
+            std::string::npos)
+      << odbcinst;
   EXPECT_NE(clitest::ReadFile(dir / "samples.log").find("reached ODBC data source SelvaneSamples"),
             std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir / "sqlite" / "samples.db"));

@@ -60,10 +60,13 @@ void TProgressPrinter::Update(const TTransferProgress& p) {
       lineShown_ = false;
     }
   } else if (tableFinished) {
+    // Measured against what the source holds: a table that was not created, or one an abort
+    // stopped, shows how far short it fell. A source listed without counts has only what the
+    // copy took up.
+    const std::int64_t of = p.TableRecordCount > 0 ? p.TableRecordCount : p.Processed;
     out_ << "[" << p.TablesDone << "/" << p.TablesTicked << "] " << p.TableName << ": "
-         << Grouped(p.Copied) << " of " << Grouped(p.Processed)
-         << " records copied; run: " << Grouped(total) << " records, " << Rate(p.RecordsPerSecond)
-         << "\n"
+         << Grouped(p.Copied) << " of " << Grouped(of) << " records copied; run: " << Grouped(total)
+         << " records, " << Rate(p.RecordsPerSecond) << "\n"
          << std::flush;
   }
 }

@@ -131,6 +131,49 @@ TextCodec::TextCodec(const std::string& iconvName, Direction direction)
                                        : iconv_open(name_.c_str(), "UTF-8");
   if (cd_ == reinterpret_cast<iconv_t>(-1))
     throw EDatabaseError(Format("Code page %s is not known to the text converter", {name_}));
+  if (direction == Direction::ToUtf8 && name_ != "UTF-8") LearnSingleBytes();
+}
+
+void TextCodec::LearnSingleBytes() {
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char out[8];
+    char* src = &in;
+    std::size_t srcLeft = 1;
+    char* dst = out;
+    std::size_t dstLeft = sizeof out;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1)) {
+      // A byte that begins a longer character: not a code page of single bytes.
+      if (errno != EILSEQ) return;
+      continue;
+    }
+    const std::size_t size = sizeof out - dstLeft;
+    if (size == 0 || size > 3) return;
+    Utf8Form& form = utf8Forms_[static_cast<std::size_t>(b)];
+    form.size = static_cast<std::uint8_t>(size);
+    for (std::size_t i = 0; i < size; ++i) form.bytes[i] = out[i];
+  }
+  iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+  singleBytes_ = true;
+}
+
+std::string TextCodec::FromSingleBytes(std::string_view in, bool* replaced) const {
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  std::string out;
+  out.resize(in.size() * 3);
+  char* dst = out.data();
+  for (const char c : in) {
+    const Utf8Form& form = utf8Forms_[static_cast<unsigned char>(c)];
+    if (form.size == 0) {
+      for (int i = 0; i < 3; ++i) *dst++ = kReplacement[i];
+      if (replaced) *replaced = true;
+      continue;
+    }
+    for (std::uint8_t i = 0; i < form.size; ++i) *dst++ = form.bytes[i];
+  }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
+  return out;
 }
 
 TextCodec::~TextCodec() {
@@ -165,6 +208,7 @@ std::string TextCodec::ToTable(std::string_view in) const {
 std::string TextCodec::Convert(std::string_view in, bool* replaced) {
   if (replaced) *replaced = false;
   if (table_) return direction_ == Direction::ToUtf8 ? FromTable(in, replaced) : ToTable(in);
+  if (singleBytes_) return FromSingleBytes(in, replaced);
   std::string out;
   out.resize(in.size() * 4 + 16);
   iconv(cd_, nullptr, nullptr, nullptr, nullptr);

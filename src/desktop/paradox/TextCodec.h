@@ -38,11 +38,22 @@ class TextCodec {
  private:
   std::string FromTable(std::string_view in, bool* replaced) const;
   std::string ToTable(std::string_view in) const;
+  // A code page of one byte per character reads through a table of each byte's UTF-8 form,
+  // filled from iconv once: a call of iconv per field costs more than the field.
+  void LearnSingleBytes();
+  std::string FromSingleBytes(std::string_view in, bool* replaced) const;
+
+  struct Utf8Form {
+    std::uint8_t size = 0;  // 0: the code page has no character for the byte
+    char bytes[3] = {};
+  };
 
   std::string name_;
   Direction direction_;
   iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
   const std::array<char32_t, 256>* table_ = nullptr;
+  bool singleBytes_ = false;
+  std::array<Utf8Form, 256> utf8Forms_{};
 };
 
 }  // namespace selvane::paradox::detail

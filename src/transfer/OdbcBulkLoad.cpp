@@ -1,0 +1,50 @@
+#include "transfer/OdbcBulkLoad.h"
+
+#include <exception>
+
+#include "core/Text.h"
+#include "odbc/Dbc.h"
+#include "odbc/ServerLogin.h"
+#include "transfer/OdbcBatchInsert.h"
+#include "transfer/PostgresConnection.h"
+#include "transfer/PostgresCopySink.h"
+
+namespace selvane {
+
+TOdbcBulkLoad::TOdbcBulkLoad(THdbc& connection, int batchRows)
+    : connection_(connection), batchRows_(batchRows) {}
+
+TOdbcBulkLoad::~TOdbcBulkLoad() = default;
+
+std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenSink(const std::string& tableName,
+                                                     TDatabaseKind kind) {
+  if (!pg_ && !pgRefused_ && SameText(connection_.InfoString(SQL_DBMS_NAME), "PostgreSQL")) {
+    try {
+      pg_ = std::make_unique<TPostgresConnection>(ServerLogin(connection_));
+    } catch (const std::exception&) {
+      pgRefused_ = true;
+    }
+  }
+  if (pg_) {
+    try {
+      return std::make_unique<TPostgresCopySink>(*pg_, connection_, tableName, kind);
+    } catch (const std::exception&) {
+    }
+  }
+  return std::make_unique<TOdbcBatchInsert>(connection_, tableName, kind, batchRows_);
+}
+
+void TOdbcBulkLoad::Commit() {
+  if (pg_) pg_->Commit();
+}
+
+void TOdbcBulkLoad::EndTable() noexcept {
+  if (pg_) pg_->Rollback();
+}
+
+void TOdbcBulkLoad::Close() {
+  pg_.reset();
+  pgRefused_ = false;
+}
+
+}  // namespace selvane

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Pictures of the window for review, taken by tools/window-shot under a virtual X server: the
+# window as it starts, and on the sample databases before, during and after a copy, after a
+# second copy without "Drop obstoječih tabel" and after an aborted one. The pictures stay in
+# OUTDIR (start/ and samples-run/). Fails when a page cuts a caption, when "Kreira DS" or
+# "Briše DS" of the samples does not work, or when a box does not tell what happened.
+#
+#   window-shot-test.sh WINDOW_SHOT BUILD_DIR OUTDIR
+set -euo pipefail
+shot=$1
+build=$2
+out=$3
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+
+rm -rf "$out"
+mkdir -p "$out/tmp"
+bash "$source_dir/scripts/samples.sh" --build "$build" --dir "$out/samples" --quiet >/dev/null
+# shellcheck source=/dev/null
+. "$out/samples/selvane.env"
+# This run's status table, apart from those of tests running beside it.
+export TMPDIR="$out/tmp"
+
+shoot() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$shot" "$@"
+}
+
+status=0
+shoot "$out/start" >"$out/start.txt" 2>&1 || status=1
+shoot "$out/samples-run" --samples >"$out/samples-run.txt" 2>&1 || status=1
+cat "$out/start.txt" "$out/samples-run.txt"
+
+expect() {
+  if ! grep -qF -- "$1" "$out/samples-run.txt"; then
+    echo "window-shot-test: expected the line: $1" >&2
+    status=1
+  fi
+}
+# The first copy brings everything.
+expect "box: Prenos končan!"
+expect "during-tsTabele.png"
+expect "kreira-ds-setup.png"
+expect "box: Ali res želiš brisati DS: 'MSZelmora'?"
+exit $status
