@@ -86,6 +86,7 @@ TTransferOptions TOsnovniF::ChosenOptions() const {
   TTransferOptions options;
   options.DropExisting = cbDropExistTable->isChecked();
   options.AppendToExisting = fAppendVObstojece->isChecked();
+  options.Verify = cbPreveriPrenos->isChecked();
   return options;
 }
 

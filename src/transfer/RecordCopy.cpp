@@ -112,9 +112,11 @@ Variant CopiedDateValue(const TField& field) {
   const TDateTime value = field.AsDateTime();
   if (DatePart(value) == kEmptyDay) return Variant::Null();
   const DateParts read = DecodeDate(value);
-  // Before year 0 no rule applies: the day goes as it is, and a destination that cannot
-  // hold it refuses its record.
-  if (read.year < 0) return Variant::FromDateTime(value);
+  // Before year 0 no rule applies, and no destination takes such a day as it is (the data
+  // sets and parameters of this program hold years 1 to 9999): its record is refused.
+  if (read.year < 0)
+    throw EConvertError("Polje " + field.FieldName() + ": datum " + DateText(read) +
+                        " je pred letom 1, takega dne ne sprejme nobena ciljna baza");
   DateParts date = read;
   if (date.year <= 99) date.year += 1900;
   const auto rebuilt = TryEncodeDate(date.year, date.month, date.day);

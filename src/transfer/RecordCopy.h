@@ -11,10 +11,10 @@
 //   their count and the first of them:
 //   " <-Tabela-> T <-Opozorilo-> n datumov z dvomestno letnico postavljenih v leta 1900-1999
 //   (prvi v zapisu r, polje F: 0099-05-01 postane 1999-05-01)"
-//   Every other year arrives as it is (1819-12-14 stays 1819-12-14, a day before year 0
-//   too); a destination that cannot hold it refuses the record with its line. A day the rule
-//   would make that the calendar lacks (0000-02-29) refuses its record with a line naming
-//   the field. The time of day is kept.
+//   Every other year arrives as it is (1819-12-14 stays 1819-12-14); a destination that
+//   cannot hold it refuses the record with its line. A day before year 0, which no
+//   destination takes as it is, and a day the rule would make that the calendar lacks
+//   (0000-02-29) refuse their record with a line naming the field. The time of day is kept.
 // - times arrive as they are.
 // - binary large objects (ftBlob) above the limit arrive as null with one error-log line;
 //   the record still arrives and counts:

@@ -212,9 +212,8 @@ void PatchStoredDate(const std::filesystem::path& dbFile, TDateTime written, TDa
 }
 
 TEST_F(EdgeCases, ADateNoRuleCanCarryOrTheDestinationCannotHoldRefusesItsRecordWithALine) {
-  // 0000-02-29 was typed as 00, and 1900 has no 29 February: no destination gets it. A day
-  // before year 0 goes as it is, for the destination to hold or refuse; a desktop
-  // destination's data set holds years 1 to 9999 and refuses it.
+  // 0000-02-29 was typed as 00, and 1900 has no 29 February; a day before year 0 no
+  // destination takes as it is. Neither arrives as another day or as nothing.
   const TDateTime leapDayOfYearZero = EncodeDate(1, 1, 1) - 307;
   const TDateTime longAgo = EncodeDate(1, 1, 1) - 800;
   ASSERT_EQ(DecodeDate(leapDayOfYearZero), (DateParts{0, 2, 29}));
@@ -239,7 +238,8 @@ TEST_F(EdgeCases, ADateNoRuleCanCarryOrTheDestinationCannotHoldRefusesItsRecordW
                              "z dvomestno letnico bi postal 1900-02-29"))
         << lines[0];
     EXPECT_NE(lines[0].find(" <-Zapis-> 1;"), std::string::npos) << lines[0];
-    EXPECT_TRUE(lines[1].starts_with(" <-Tabela-> NEMOGOCI <-Napaka-> Polje D: ")) << lines[1];
+    EXPECT_TRUE(lines[1].starts_with(" <-Tabela-> NEMOGOCI <-Napaka-> Polje D: datum -000"))
+        << lines[1];
     EXPECT_NE(lines[1].find(" <-Zapis-> 2;"), std::string::npos) << lines[1];
     EXPECT_EQ(errorLog.Errors(), static_cast<int>(lines.size()));
     ASSERT_TRUE(OpenByAlias(destDatabase, dest, kind, true));

@@ -147,6 +147,8 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
       flag(parsed.dropExisting);
     } else if (arg == "--append") {
       flag(parsed.appendToExisting);
+    } else if (arg == "--verify") {
+      flag(parsed.verify);
     } else if (arg == "--companies") {
       if (parsed.companies) throw EUsage("--companies is given twice");
       parsed.companies = true;
@@ -228,6 +230,8 @@ Tables:
   --table NAME              copy this table (repeat for more); default: every table
   --drop                    drop each destination table before creating it
   --append                  copy the records also into a table that exists already
+  --verify                  read each table back from the destination and compare every
+                            value with the source; each difference is an error-log line
 
 Company mode (a paradox or interbase source, a sqlserver destination):
   --companies SRC.db DEST.db  the source company table (Podjetje, Database) and the

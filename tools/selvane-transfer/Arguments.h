@@ -58,6 +58,8 @@ struct TTransferArguments {
   std::vector<std::string> tables;
   bool dropExisting = false;
   bool appendToExisting = false;
+  // Read each copied table back and compare it with the source.
+  bool verify = false;
   // Company mode: the two company tables (Paradox files), the SQL Server the companies'
   // databases are created on and the folder of their files.
   bool companies = false;
