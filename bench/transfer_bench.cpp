@@ -30,6 +30,7 @@
 #include "core/DateTime.h"
 #include "desktop/Database.h"
 #include "desktop/Query.h"
+#include "desktop/Session.h"
 #include "desktop/Table.h"
 #include "odbc/Catalog.h"
 #include "odbc/OCL.h"
@@ -38,6 +39,7 @@
 #include "transfer/StatusTable.h"
 #include "transfer/TransferObjects.h"
 #include "transfer/TransferRun.h"
+#include "transfer/TransferSession.h"
 
 namespace {
 
@@ -122,18 +124,8 @@ void MakeParadox(const fs::path& dir, int rows) {
 // One run of the tool: `sourceKind` by `sourceName` into the PostgreSQL data source.
 void Transfer(const Fixture& fixture, const fs::path& work, TDatabaseKind sourceKind,
               const std::string& sourceName, int rows) {
-  TDatabase sourceDatabase;
-  sourceDatabase.SetDatabaseName("dbLevo");
-  TDatabase destDatabase;
-  destDatabase.SetDatabaseName("dbDesno");
-  THdbc sourceConnection;
-  THdbc destConnection;
-  TTable sourceTable, destTable, status;
-  TQuery query;
-  THstmt ddl;
-  TOECatalog catalog;
-  TwwOEDataSet sourceOdbc, destOdbc;
-  TErrorLog log;
+  TTransferSession session("dbLevo", "dbDesno");
+  TTable& status = session.StatusTable;
   const fs::path statusDir = work / ("status-" + std::to_string(getpid()));
   fs::create_directories(statusDir);
   CreateStatusTable(status, statusDir.string() + "/");
@@ -143,26 +135,18 @@ void Transfer(const Fixture& fixture, const fs::path& work, TDatabaseKind source
   status.FieldByName(kStatusRecordCountField).SetAsInteger(rows);
   status.Post();
 
-  TTransferObjects objects{sourceTable, sourceOdbc, destTable, destOdbc, query,
-                           ddl,         catalog,    status,    log};
-  TTransferEnds ends;
-  ends.SourceKind = sourceKind;
-  ends.DestKind = dkSqlServer;
-  ends.Route = RouteOf(sourceKind, dkSqlServer);
-  ends.SourceName = sourceName;
-  ends.DestName = "selvane_pg";
-  ends.SourceDatabase = &sourceDatabase;
-  ends.SourceConnection = &sourceConnection;
-  ends.DestConnection = &destConnection;
+  TTransferObjects objects = session.Objects();
+  const TTransferEnds ends = session.Ends(sourceKind, sourceName, dkSqlServer, "selvane_pg");
   TTransferOptions options;
   options.DropExisting = true;
-  TTransferRun run(objects, ends, options);
-  run.OpenDesktopDatabase = [](TDatabase& database, const std::string& alias, TDatabaseKind, bool) {
+  TTransferHooks hooks;
+  hooks.OpenDesktopDatabase = [](TDatabase& database, const std::string& alias, TDatabaseKind,
+                                 bool) {
     database.SetAliasName(alias);
     database.Open();
     return true;
   };
-  run.ConnectDataSource = [&](THdbc& connection, const std::string& name, bool) {
+  hooks.ConnectDataSource = [&](THdbc& connection, const std::string& name, bool) {
     connection.SetDataSource(name);
     if (name == "selvane_sqlite" && std::getenv("TRANSFER_BENCH_SQLITE_STEP") != nullptr) {
       // SQLite's driver reads a whole result before the first row is fetched unless told to
@@ -180,8 +164,9 @@ void Transfer(const Fixture& fixture, const fs::path& work, TDatabaseKind source
     connection.Connect();
     return true;
   };
+  TTransferRun run(objects, ends, options, hooks);
   run.TransferDatabase(TTransferMode::tmSingle);
-  for (const auto& line : log.Lines()) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const auto& line : session.ErrorLog.Lines()) std::fprintf(stderr, "%s\n", line.c_str());
   status.First();
   const int copied = status.FieldByName(kStatusRecordTransferedField).AsInteger();
   if (copied != rows)
@@ -214,6 +199,7 @@ int main(int argc, char** argv) {
     std::ofstream(aliases) << "[BENCHPX]\nDRIVER=STANDARD\nPATH=" << (work / "paradox").string()
                            << "\nDEFAULT DRIVER=PARADOX\n";
     setenv("SELVANE_ALIASES", aliases.c_str(), 1);
+    Session().SetAliasLocations({aliases.string(), "", ""});
 
     const std::string pg =
         "PGPASSWORD='" + fixture.Value("SELVANE_PG_PASSWORD") + "' psql -q -v ON_ERROR_STOP=1 -h " +

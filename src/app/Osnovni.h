@@ -33,6 +33,7 @@ class TRadioGroup;
 class TCompanyGridModel;
 struct TTransferObjects;
 struct TTransferEnds;
+struct TTransferHooks;
 struct TTransferProgress;
 class TSQLPrijavaF;
 class TStatusGridModel;
@@ -264,6 +265,7 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void EnableServerControls(TSideIndex side, bool enabled);
   // What a run works through, as the side model has bound it and the operator has chosen.
   TTransferObjects RunObjects();
+  TTransferHooks RunHooks();
   TTransferEnds BoundEnds() const;
   TTransferOptions ChosenOptions() const;
   // The progress bars of the page "Tabele".

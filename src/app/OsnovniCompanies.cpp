@@ -12,6 +12,7 @@
 #include "app/Funkcije.h"
 #include "app/KreiraSQLDB.h"
 #include "app/Osnovni.h"
+#include "app/ProgramSettings.h"
 #include "core/Exception.h"
 #include "desktop/Table.h"
 #include "transfer/CompanyCopy.h"
@@ -120,7 +121,7 @@ void TOsnovniF::sbLevoPodjetjaCreateClick(QToolButton* sender) {
 }
 
 void TOsnovniF::sbDesnoPodjetjaPrepisClick() {
-  CopySqlCompanyTable(*tDesnoPodjetja, eDesnoPodjetja->text().toStdString());
+  CopySqlCompanyTable(*tDesnoPodjetja, eDesnoPodjetja->text().toStdString(), CompanyCopyTarget());
   dsPodjetja->Reload();
 }
 
@@ -132,7 +133,7 @@ bool TOsnovniF::TransferCompanies() {
   QLineEdit* destPath = leftIsSource ? eDesnoPotZaPodatke : eLevoPotZaPodatke;
   const TCompanyTransferSettings settings{
       sourceFile->text().toStdString(), destFile->text().toStdString(),
-      destServer->text().toStdString(), destPath->text().toStdString()};
+      destServer->text().toStdString(), destPath->text().toStdString(), InterBasePassword()};
 
   // The databases are created as the creation dialog would, with its user and password.
   if (!kreiraSQLDBF_) throw Exception("Okno za kreiranje banke podatkov ni pripravljeno.");
@@ -144,17 +145,8 @@ bool TOsnovniF::TransferCompanies() {
                                 {}};
   TTransferObjects objects = RunObjects();
   TCompanyTransfer run(objects, BoundEnds(), ChosenOptions(), *tLevoPodjetja, *tDesnoPodjetja,
-                       creation);
-  run.OpenDesktopDatabase = [this](TDatabase& database, const std::string& alias,
-                                   TDatabaseKind kind, bool setAlias) {
-    return OpenDesktopDatabase(database, alias, kind, setAlias);
-  };
-  run.ConnectDataSource = [this](THdbc& connection, const std::string& name, bool useName) {
-    return ConnectDataSource(connection, name, useName);
-  };
-  run.AbortRequested = [this] { return AbortRequested; };
+                       creation, RunHooks());
   ResetProgress();
-  run.OnProgress = [this](const TTransferProgress& p) { ShowProgress(p); };
   run.OnCompanyStarted = [this](TTransferRun&) {
     CompanyRun = true;
     CompanyHeaderLogged = false;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "app/Osnovni.h"
+#include "app/ProgramSettings.h"
 #include "desktop/Database.h"
 #include "desktop/Query.h"
 #include "desktop/Session.h"
@@ -83,7 +84,7 @@ void TOsnovniF::FillAliasList() {
 
 bool TOsnovniF::OpenDesktopDatabase(TDatabase& database, const std::string& aliasName,
                                     TDatabaseKind kind, bool setAlias) {
-  return selvane::OpenDesktopDatabase(database, aliasName, kind, setAlias);
+  return selvane::OpenDesktopDatabase(database, aliasName, kind, setAlias, InterBasePassword());
 }
 
 }  // namespace selvane

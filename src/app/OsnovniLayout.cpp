@@ -16,6 +16,7 @@
 
 #include "app/Controls.h"
 #include "app/Osnovni.h"
+#include "app/ProgramSettings.h"
 #include "transfer/CompanyCopy.h"
 
 namespace selvane {
@@ -107,7 +108,7 @@ SideControls BuildSide(QWidget* parent, const QString& side, const char* caption
                                "Odpiranje tabele podjetij");
   if (side == "Desno")
     c.podjetjaPrepis = SpeedButton(c.podjetja, "sbDesnoPodjetjaPrepis", QStyle::SP_DialogSaveButton,
-                                   CompanyCopyHint().c_str());
+                                   CompanyCopyHint(CompanyCopyTarget()).c_str());
   c.sqlServerLabel = new QLabel(QString::fromUtf8("SQL Server"), c.podjetja);
   c.sqlServerLabel->setObjectName("l" + side + "SQLServer");
   c.sqlServer = Edit(c.podjetja, "e" + side + "SQLServer");

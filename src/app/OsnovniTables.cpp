@@ -13,6 +13,7 @@
 
 #include "app/Controls.h"
 #include "app/Osnovni.h"
+#include "app/ProgramSettings.h"
 #include "app/StatusGrid.h"
 #include "desktop/Table.h"
 #include "transfer/StatusTable.h"
@@ -92,8 +93,8 @@ TTableListHooks ListingHooks(TOsnovniF& w) {
 
 void TOsnovniF::ListDesktopTables() {
   selvane::ListDesktopTables(*SourceDatabase, *SourceQuery,
-                             CurrentNameList->currentText().toStdString(), CurrentKind, *tTabele,
-                             ListingHooks(*this));
+                             CurrentNameList->currentText().toStdString(), CurrentKind,
+                             InterBasePassword(), *tTabele, ListingHooks(*this));
   statusGrid_->Reload();
 }
 

@@ -68,9 +68,24 @@ TTransferObjects TOsnovniF::RunObjects() {
                           *oehstmtLevo, *oeCatalog, *tTabele, ErrorLog};
 }
 
+// The window's side of every run: its own opening operations (with their message boxes), its
+// abort button and its progress bars.
+TTransferHooks TOsnovniF::RunHooks() {
+  TTransferHooks hooks;
+  hooks.OpenDesktopDatabase = [this](TDatabase& database, const std::string& alias,
+                                     TDatabaseKind kind, bool setAlias) {
+    return OpenDesktopDatabase(database, alias, kind, setAlias);
+  };
+  hooks.ConnectDataSource = [this](THdbc& connection, const std::string& name, bool useName) {
+    return ConnectDataSource(connection, name, useName);
+  };
+  hooks.AbortRequested = [this] { return AbortRequested; };
+  hooks.OnProgress = [this](const TTransferProgress& p) { ShowProgress(p); };
+  return hooks;
+}
+
 TTransferEnds TOsnovniF::BoundEnds() const {
   TTransferEnds ends;
-  ends.Route = Route;
   ends.SourceKind = CurrentKind;
   ends.DestKind = DestKind;
   ends.SourceName = CurrentNameList->currentText().toStdString();
@@ -112,19 +127,10 @@ void TOsnovniF::ShowProgress(const TTransferProgress& p) {
 
 void TOsnovniF::TransferDatabase(TTransferMode mode) {
   TTransferObjects objects = RunObjects();
-  TTransferRun run(objects, BoundEnds(), ChosenOptions());
-  run.OpenDesktopDatabase = [this](TDatabase& database, const std::string& alias,
-                                   TDatabaseKind kind, bool setAlias) {
-    return OpenDesktopDatabase(database, alias, kind, setAlias);
-  };
-  run.ConnectDataSource = [this](THdbc& connection, const std::string& name, bool useName) {
-    return ConnectDataSource(connection, name, useName);
-  };
-  run.AbortRequested = [this] { return AbortRequested; };
+  TTransferRun run(objects, BoundEnds(), ChosenOptions(), RunHooks());
   run.SetCompanyRun(CompanyRun);
   run.SetCompanyHeaderLogged(CompanyHeaderLogged);
   ResetProgress();
-  run.OnProgress = [this](const TTransferProgress& p) { ShowProgress(p); };
   run.TransferDatabase(mode);
   CompanyHeaderLogged = run.CompanyHeaderLogged();
 }

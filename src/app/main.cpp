@@ -5,12 +5,15 @@
 #include "app/Application.h"
 #include "app/Osnovni.h"
 #include "app/Program.h"
+#include "app/ProgramSettings.h"
 #include "app/StartOptions.h"
 #include "core/UiSeams.h"
+#include "desktop/Session.h"
 
 int main(int argc, char** argv) {
   // Qt takes its own arguments out of argv first.
   selvane::TApplication application(argc, argv);
+  selvane::Session().SetAliasLocations(selvane::AliasLocations());
   selvane::TStartOptions options;
   try {
     options = selvane::ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc));

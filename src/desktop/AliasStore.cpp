@@ -1,6 +1,5 @@
 #include "desktop/AliasStore.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,16 +11,10 @@
 namespace selvane {
 namespace {
 
-constexpr const char* kEnvironmentVariable = "SELVANE_ALIASES";
 constexpr const char* kFileName = "selvane/aliases.conf";
 
 [[noreturn]] void Fail(const std::string& origin, int line, const std::string& what) {
   throw EDatabaseError(origin + ", line " + std::to_string(line) + ": " + what);
-}
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
 }
 
 }  // namespace
@@ -76,24 +69,20 @@ TAliasStore TAliasStore::LoadFile(const std::string& path) {
   return Parse(text.str(), path);
 }
 
-std::vector<std::string> TAliasStore::SearchPath() {
-  const std::string chosen = Environment(kEnvironmentVariable);
-  if (!chosen.empty()) return {chosen};
+std::vector<std::string> TAliasStore::SearchPath(const TAliasLocations& locations) {
+  if (!locations.ChosenFile.empty()) return {locations.ChosenFile};
   std::vector<std::string> paths;
-  std::string configHome = Environment("XDG_CONFIG_HOME");
-  if (configHome.empty()) {
-    const std::string home = Environment("HOME");
-    if (!home.empty()) configHome = home + "/.config";
-  }
+  std::string configHome = locations.ConfigHome;
+  if (configHome.empty() && !locations.Home.empty()) configHome = locations.Home + "/.config";
   if (!configHome.empty()) paths.push_back(configHome + "/" + kFileName);
   paths.push_back(std::string("/etc/") + kFileName);
   return paths;
 }
 
-TAliasStore TAliasStore::LoadDefault() {
-  const std::string chosen = Environment(kEnvironmentVariable);
-  if (!chosen.empty()) return LoadFile(chosen);  // a named file must be there
-  for (const auto& path : SearchPath()) {
+TAliasStore TAliasStore::LoadDefault(const TAliasLocations& locations) {
+  // A named file must be there.
+  if (!locations.ChosenFile.empty()) return LoadFile(locations.ChosenFile);
+  for (const auto& path : SearchPath(locations)) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) return LoadFile(path);
   }

@@ -16,6 +16,19 @@ struct TAliasEntry {
   TStringList params;  // in file order, without the DRIVER line
 };
 
+// Where the alias configuration is looked for. The program edge fills it from its settings
+// (the variables SELVANE_ALIASES, XDG_CONFIG_HOME and HOME); the engine reads no environment.
+struct TAliasLocations {
+  // When not empty, the one file, which must be there.
+  std::string ChosenFile;
+  // The user's configuration folder; when empty, Home + "/.config".
+  std::string ConfigHome;
+  std::string Home;
+};
+
+// The variable a program edge reads TAliasLocations::ChosenFile from.
+inline constexpr const char* kAliasFileVariable = "SELVANE_ALIASES";
+
 // The alias configuration file, read as a whole. Format (UTF-8, one item per line):
 //
 //   # comment (also ';')
@@ -35,12 +48,11 @@ class TAliasStore {
   static TAliasStore Parse(const std::string& text, const std::string& origin);
   // Reads and parses a file; a file that cannot be read is an error.
   static TAliasStore LoadFile(const std::string& path);
-  // The configuration of this machine: the file named by SELVANE_ALIASES when that is set,
-  // otherwise the user's file, otherwise the system-wide one; no file at all means no
-  // aliases.
-  static TAliasStore LoadDefault();
-  // Where LoadDefault looks, in order (the environment's file alone when it is set).
-  static std::vector<std::string> SearchPath();
+  // The configuration of this machine: the chosen file when there is one, otherwise the
+  // user's file, otherwise the system-wide one; no file at all means no aliases.
+  static TAliasStore LoadDefault(const TAliasLocations& locations);
+  // Where LoadDefault looks, in order (the chosen file alone when there is one).
+  static std::vector<std::string> SearchPath(const TAliasLocations& locations);
 
   const std::vector<TAliasEntry>& Aliases() const { return aliases_; }
   // Throws "Invalid alias name %s" when there is no such alias.

@@ -27,7 +27,7 @@ TSession::~TSession() {
   firebird::ShutdownEngine();
 }
 
-TAliasStore TSession::Aliases() const { return TAliasStore::LoadDefault(); }
+TAliasStore TSession::Aliases() const { return TAliasStore::LoadDefault(aliasLocations_); }
 
 void TSession::GetAliasNames(TStringList& list) const {
   const TAliasStore aliases = Aliases();

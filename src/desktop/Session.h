@@ -43,9 +43,13 @@ class TSession {
   // "Invalid alias name %s" for an alias that does not exist.
   std::string GetAliasDriverName(const std::string& alias) const;
   void GetAliasParams(const std::string& alias, TStringList& list) const;
-  // The configuration as read now (it is read again on every call, so that changes made
-  // while the program runs are seen).
+  // The configuration as read now from the alias locations (it is read again on every call,
+  // so that changes made while the program runs are seen).
   TAliasStore Aliases() const;
+  // Where the configuration is looked for; the program sets it from its settings when it
+  // starts. Until then only the system-wide file is read.
+  void SetAliasLocations(TAliasLocations locations) { aliasLocations_ = std::move(locations); }
+  const TAliasLocations& AliasLocations() const { return aliasLocations_; }
 
   // Table names of a database named like a table's DatabaseName: a database's name, an
   // alias or a directory. The pattern "*" or "" lists all; extensions adds ".DB" to Paradox
@@ -71,6 +75,7 @@ class TSession {
 
  private:
   std::string name_ = "Default";
+  TAliasLocations aliasLocations_;
   std::vector<TDatabase*> databases_;  // not owning: a database unregisters itself
   std::vector<std::unique_ptr<TDatabase>> temporary_;
   std::map<std::filesystem::path, std::weak_ptr<desktop::SharedParadoxTable>> tables_;

@@ -13,6 +13,7 @@ TBufferedRecordSink::TBufferedRecordSink(std::size_t batchRows, std::size_t batc
     : batchRows_(batchRows == 0 ? 1 : batchRows), batchBytes_(batchBytes) {}
 
 void TBufferedRecordSink::Write(const TRecordValues& record) {
+  Held(record);
   held_.push_back(record);
   for (const Variant& value : record.Values) heldBytes_ += HeldSize(value);
   if (held_.size() >= batchRows_ || heldBytes_ >= batchBytes_) SendHeld();

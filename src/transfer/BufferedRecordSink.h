@@ -33,6 +33,9 @@ class TBufferedRecordSink : public TRecordSink {
  protected:
   TBufferedRecordSink(std::size_t batchRows, std::size_t batchBytes);
 
+  // Told of each record as it joins the batch, before it is held (a kind that streams
+  // starts sending it here); a failure raised here leaves the record out of the batch.
+  virtual void Held(const TRecordValues& /*record*/) {}
   virtual void SendBatch(std::vector<TRecordValues>& batch) = 0;
 
   void Arrived();

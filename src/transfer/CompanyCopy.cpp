@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "core/Text.h"
@@ -45,22 +44,22 @@ bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::pat
 
 }  // namespace
 
-std::string CompanyCopyPath() {
-  if (const char* path = std::getenv("SELVANE_COMPANY_COPY"); path && *path) return path;
-  const char* home = std::getenv("HOME");
-  const std::filesystem::path folder = home && *home ? home : "/";
+std::string CompanyCopyPath(const char* setting, const char* home) {
+  if (setting != nullptr && *setting != '\0') return setting;
+  const std::filesystem::path folder = home != nullptr && *home != '\0' ? home : "/";
   return (folder / "Podjetje.db").string();
 }
 
-std::string CompanyCopyHint() { return "Prepis SQL tabele podjetij na " + CompanyCopyPath(); }
+std::string CompanyCopyHint(const std::string& target) {
+  return "Prepis SQL tabele podjetij na " + target;
+}
 
-void CopySqlCompanyTable(TTable& table, const std::string& filePath) {
+void CopySqlCompanyTable(TTable& table, const std::string& filePath, const std::string& target) {
   if (UpperCase(FileNamePart(filePath)) != "SQLPODJETJE.DB") {
     MessageDlg(kOnlySqlTable, TMsgDlgType::mtWarning, TMsgDlgButtons::mbOK);
     return;
   }
   table.Close();
-  const std::string target = CompanyCopyPath();
   std::error_code ec;
   if (std::filesystem::exists(target, ec) &&
       MessageDlg(

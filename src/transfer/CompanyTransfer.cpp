@@ -23,16 +23,14 @@ constexpr const char* kSqlServerDriver = "SQL Server";
 
 // In a company run the name lists are out of use, so no alias can be relied on: the engine is
 // told the driver of the kind, and the company's line is the database's only parameter.
-void UseCompanyDatabase(TDatabase& database, const std::string& setting, TDatabaseKind kind) {
+void UseCompanyDatabase(TDatabase& database, const std::string& setting, TDatabaseKind kind,
+                        const std::string& interBasePassword) {
   database.Close();
   database.SetAliasName("");
   database.SetDriverName(kind == dkInterBase ? kInterBaseDriver : kParadoxDriver);
   database.Params().Clear();
   database.Params().Add(setting);
-  if (kind == dkInterBase) {
-    database.Params().Add("USER NAME=SYSDBA");
-    database.Params().Add("PASSWORD=" + InterBasePassword());
-  }
+  AddLoginParams(database.Params(), kind, interBasePassword);
 }
 
 // By driver and server alone: a data source chosen earlier in the list would otherwise come
@@ -58,8 +56,10 @@ bool CompanyTransferServes(TDatabaseKind sourceKind, TDatabaseKind destKind) {
 
 TCompanyTransfer::TCompanyTransfer(TTransferObjects& objects, TTransferEnds ends,
                                    TTransferOptions options, TTable& sourceCompanies,
-                                   TTable& destCompanies, TSqlDatabaseCreation& creation)
-    : objects_(objects),
+                                   TTable& destCompanies, TSqlDatabaseCreation& creation,
+                                   TTransferHooks hooks)
+    : Hooks(std::move(hooks)),
+      objects_(objects),
       ends_(std::move(ends)),
       options_(options),
       sourceCompanies_(sourceCompanies),
@@ -96,20 +96,20 @@ bool TCompanyTransfer::Run(const TCompanyTransferSettings& settings) {
     // As the row keeps it: a name longer than the field arrives shortened.
     const std::string database = destCompanies_.FieldByName(kDatabaseNameField).AsString();
     if (CreateSqlDatabase(creation_, settings.ServerName, database, settings.DataPath, 0))
-      TransferCompany(company);
+      TransferCompany(company, settings.InterBasePassword);
     sourceCompanies_.Next();
   }
   return true;
 }
 
-void TCompanyTransfer::TransferCompany(const std::string& company) {
-  TTransferRun run(objects_, ends_, options_);
-  run.OpenDesktopDatabase = OpenDesktopDatabase;
-  run.ConnectDataSource = ConnectDataSource;
-  run.AbortRequested = AbortRequested;
-  run.OnProgress = OnProgress;
-  run.ApplyCompanySettings = [this](TTransferRun& r) { ApplyCompanySettings(r); };
-  run.RefillStatusTable = [this](TTransferRun& r) { RefillStatusTable(r); };
+void TCompanyTransfer::TransferCompany(const std::string& company,
+                                       const std::string& interBasePassword) {
+  TTransferHooks hooks = Hooks;
+  hooks.ApplyCompanySettings = [this, &interBasePassword](TTransferRun& r) {
+    ApplyCompanySettings(r, interBasePassword);
+  };
+  hooks.RefillStatusTable = [this](TTransferRun& r) { RefillStatusTable(r); };
+  TTransferRun run(objects_, ends_, options_, std::move(hooks));
   run.SetCompanyRun(true);
   run.SetCompanyName(company);
   run.SetCompanyHeaderLogged(false);
@@ -120,10 +120,11 @@ void TCompanyTransfer::TransferCompany(const std::string& company) {
 }
 
 // Run() lets only a desktop source and a SQL Server destination through.
-void TCompanyTransfer::ApplyCompanySettings(TTransferRun& run) {
-  TTransferEnds& ends = run.Ends();
+void TCompanyTransfer::ApplyCompanySettings(TTransferRun& run,
+                                            const std::string& interBasePassword) {
+  const TTransferEnds& ends = run.Ends();
   UseCompanyDatabase(*ends.SourceDatabase, sourceCompanies_.FieldByName(kDatabaseField).AsString(),
-                     ends.SourceKind);
+                     ends.SourceKind, interBasePassword);
   UseCompanyServer(*ends.DestConnection, destCompanies_.FieldByName(kServerNameField).AsString(),
                    destCompanies_.FieldByName(kDatabaseNameField).AsString());
 }
@@ -131,7 +132,15 @@ void TCompanyTransfer::ApplyCompanySettings(TTransferRun& run) {
 void TCompanyTransfer::RefillStatusTable(TTransferRun& run) {
   TTransferObjects& objects = run.Objects();
   EmptyStatusTable(objects.StatusTable, objects.Query);
-  ListDesktopTableNames(*run.Ends().SourceDatabase, objects.StatusTable);
+  // Counted, so that a table that cannot be read or created shows what it holds and that
+  // not all of it arrived; a table that cannot be listed is told.
+  TTableListHooks hooks;
+  hooks.NotListed = [&run](const std::string& table, const std::string& cause) {
+    run.AppendError(NotListedLine(table, cause));
+  };
+  CountDesktopTables(*run.Ends().SourceDatabase, objects.Query, run.Ends().SourceKind,
+                     objects.StatusTable, hooks);
+  objects.StatusTable.First();
 }
 
 }  // namespace selvane

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "transfer/OpenDatabase.h"
+#include "transfer/TransferHooks.h"
 #include "transfer/TransferOptions.h"
 #include "transfer/TransferProgress.h"
 #include "transfer/TransferRun.h"
@@ -56,19 +57,19 @@ struct TCompanyTransferSettings {
   // The destination side's "SQL Server" and "Pot za podatke".
   std::string ServerName;
   std::string DataPath;
+  // The password the companies' InterBase databases are opened with, as the user SYSDBA.
+  std::string InterBasePassword;
 };
 
 class TCompanyTransfer {
  public:
   // `ends` as the side model binds them; `creation` makes the companies' databases.
   TCompanyTransfer(TTransferObjects& objects, TTransferEnds ends, TTransferOptions options,
-                   TTable& sourceCompanies, TTable& destCompanies, TSqlDatabaseCreation& creation);
+                   TTable& sourceCompanies, TTable& destCompanies, TSqlDatabaseCreation& creation,
+                   TTransferHooks hooks = {});
 
-  // ---- hooks, handed to each company's TTransferRun ----
-  TOpenDesktopDatabase OpenDesktopDatabase;
-  TConnectDataSource ConnectDataSource;
-  std::function<bool()> AbortRequested;
-  std::function<void(const TTransferProgress&)> OnProgress;
+  // Handed to each company's TTransferRun, with the company's settings and listing added.
+  TTransferHooks Hooks;
   // Told as each company's transfer starts (with its run) and ends.
   std::function<void(TTransferRun&)> OnCompanyStarted;
   std::function<void(TTransferRun&)> OnCompanyFinished;
@@ -77,8 +78,8 @@ class TCompanyTransfer {
   bool Run(const TCompanyTransferSettings& settings);
 
  private:
-  void TransferCompany(const std::string& company);
-  void ApplyCompanySettings(TTransferRun& run);
+  void TransferCompany(const std::string& company, const std::string& interBasePassword);
+  void ApplyCompanySettings(TTransferRun& run, const std::string& interBasePassword);
   void RefillStatusTable(TTransferRun& run);
 
   TTransferObjects& objects_;

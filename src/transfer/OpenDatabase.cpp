@@ -1,8 +1,8 @@
 #include "transfer/OpenDatabase.h"
 
-#include <cstdlib>
 #include <exception>
 
+#include "core/StringList.h"
 #include "core/UiSeams.h"
 #include "desktop/Database.h"
 #include "odbc/Administrator.h"
@@ -20,22 +20,25 @@ char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 
 }  // namespace
 
-std::string InterBasePassword() {
-  if (const char* value = std::getenv("SELVANE_INTERBASE_PASSWORD"); value && *value) return value;
+std::string InterBasePasswordSetting(const char* setting) {
+  if (setting != nullptr && *setting != '\0') return setting;
   return "pondeviro";
 }
 
+void AddLoginParams(TStringList& params, TDatabaseKind kind, const std::string& interBasePassword) {
+  if (kind != dkInterBase) return;
+  params.Add("USER NAME=SYSDBA");
+  params.Add("PASSWORD=" + interBasePassword);
+}
+
 bool OpenDesktopDatabase(TDatabase& database, const std::string& aliasName, TDatabaseKind kind,
-                         bool setAlias) {
+                         bool setAlias, const std::string& interBasePassword) {
   try {
     database.Close();
     if (setAlias) {
       database.SetAliasName(aliasName);
       database.Params().Clear();
-      if (kind == dkInterBase) {
-        database.Params().Add("USER NAME=SYSDBA");
-        database.Params().Add("PASSWORD=" + InterBasePassword());
-      }
+      AddLoginParams(database.Params(), kind, interBasePassword);
     }
     database.Open();
     return true;

@@ -16,18 +16,28 @@ namespace selvane {
 class TDatabase;
 class THdbc;
 class TOEAdministrator;
+class TStringList;
 
-// The password InterBase databases are opened with, for the user SYSDBA: the environment
-// variable SELVANE_INTERBASE_PASSWORD when it is set, otherwise the password these databases
-// were always opened with. It goes to the engine only, never shown or written anywhere.
-std::string InterBasePassword();
+// The variable the program edges read the InterBase password from; the library itself reads
+// no environment and is handed the password as a value.
+inline constexpr const char* kInterBasePasswordVariable = "SELVANE_INTERBASE_PASSWORD";
+
+// The password InterBase databases are opened with, for the user SYSDBA, from the setting the
+// edge read (`setting`, null when there is none): the setting when it is given and not empty,
+// otherwise the password these databases were always opened with. It goes to the engine
+// only, never shown or written anywhere.
+std::string InterBasePasswordSetting(const char* setting);
+
+// The login lines of a desktop database, added to `params`: for InterBase the user SYSDBA and
+// `interBasePassword`, for Paradox none. The one place these lines are written.
+void AddLoginParams(TStringList& params, TDatabaseKind kind, const std::string& interBasePassword);
 
 // Closes `database`; with `setAlias` names it by `aliasName` and replaces its parameter lines
-// (for InterBase the user and password, for Paradox none); then opens it. With `setAlias`
-// clear the alias and parameters the caller put there are used. False, after an error message
+// with the login lines (AddLoginParams); then opens it. With `setAlias` clear the alias and
+// parameters the caller put there are used. False, after an error message
 // "Prijava v banko podatkov ni možna!" with the failure, when it did not open.
 bool OpenDesktopDatabase(TDatabase& database, const std::string& aliasName, TDatabaseKind kind,
-                         bool setAlias);
+                         bool setAlias, const std::string& interBasePassword);
 
 // The login dialog offered after a failed connect: shown modally for `connection`, it tries
 // the user and password the operator types (leaving them on the connection) until a connect

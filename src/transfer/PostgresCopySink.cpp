@@ -54,68 +54,93 @@ class TPostgresCopySink::Impl {
     copy_ = "COPY " + table + " (" + names + ") FROM STDIN";
   }
 
-  bool HasCopyTexts(const std::vector<TRecordValues>& batch) const {
-    for (const TRecordValues& record : batch)
-      for (std::size_t c = 0; c < record.Values.size() && c < kinds_.size(); ++c)
-        if (!HasCopyText(record.Values[c], kinds_[c])) return false;
+  bool HasCopyTexts(const TRecordValues& record) const {
+    for (std::size_t c = 0; c < record.Values.size() && c < kinds_.size(); ++c)
+      if (!HasCopyText(record.Values[c], kinds_[c])) return false;
     return true;
   }
 
-  void Send(std::vector<TRecordValues>& batch) {
-    if (!HasCopyTexts(batch)) {
-      SendByInserts(batch);
-      return;
+  // Each record goes into the batch's COPY as it is written, so that the server reads it
+  // while the next is read here.
+  void Held(const TRecordValues& record) {
+    if (!broken_.empty()) throw EDatabaseError(broken_);
+    if (byInserts_) return;
+    try {
+      if (!streaming_ && !StartCopy()) {
+        byInserts_ = true;
+        return;
+      }
+      if (!HasCopyTexts(record)) {
+        EndCopy("a value without COPY text");
+        byInserts_ = true;
+        return;
+      }
+      const std::size_t width = kinds_.size();
+      for (std::size_t c = 0; c < width; ++c) {
+        if (c > 0) chunk_.push_back('\t');
+        if (c < record.Values.size())
+          AppendCopyText(chunk_, record.Values[c], kinds_[c]);
+        else
+          chunk_.append("\\N");
+      }
+      chunk_.push_back('\n');
+      if (chunk_.size() >= kChunkBytes) Put();
+    } catch (const EDatabaseError& e) {
+      broken_ = e.what();
+      throw;
     }
-    pg_.Begin();
-    pg_.Exec("SAVEPOINT selvane_batch");
-    if (Copy(batch)) {
+  }
+
+  void Send(std::vector<TRecordValues>& batch) {
+    if (!broken_.empty()) throw EDatabaseError(broken_);
+    const bool copied = streaming_ && EndCopy(nullptr);
+    const bool byInserts = byInserts_ || !copied;
+    byInserts_ = false;
+    if (!byInserts) {
       pg_.Exec("RELEASE SAVEPOINT selvane_batch");
       for (std::size_t i = 0; i < batch.size(); ++i) owner_.Arrived();
       return;
     }
-    // Still usable after a refusal; a failure here means the connection itself is gone.
-    pg_.Exec("ROLLBACK TO SAVEPOINT selvane_batch");
+    // Each connection would wait for the other's open rows (a key refused for a row of an
+    // earlier batch), and this program waits for both: what COPY brought is committed first.
     pg_.Commit();
     SendByInserts(batch);
   }
 
-  // True when the server took the whole batch, false when it refused it; raises when the
-  // connection fails.
-  bool Copy(const std::vector<TRecordValues>& batch) {
+  // Begins the batch's COPY behind a savepoint; false when the server will not take one.
+  bool StartCopy() {
+    pg_.Begin();
+    pg_.Exec("SAVEPOINT selvane_batch");
     TPgResult start(PQexec(pg_.Get(), copy_.c_str()));
     if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) {
       if (PQstatus(pg_.Get()) != CONNECTION_OK) throw EDatabaseError(pg_.Message());
+      pg_.Exec("ROLLBACK TO SAVEPOINT selvane_batch");
       return false;
     }
-    std::string chunk;
-    chunk.reserve(kChunkBytes + 4096);
-    const std::size_t width = kinds_.size();
-    for (const TRecordValues& record : batch) {
-      for (std::size_t c = 0; c < width; ++c) {
-        if (c > 0) chunk.push_back('\t');
-        if (c < record.Values.size())
-          AppendCopyText(chunk, record.Values[c], kinds_[c]);
-        else
-          chunk.append("\\N");
-      }
-      chunk.push_back('\n');
-      if (chunk.size() >= kChunkBytes) {
-        Put(chunk);
-        chunk.clear();
-      }
-    }
-    if (!chunk.empty()) Put(chunk);
-    if (PQputCopyEnd(pg_.Get(), nullptr) != 1) throw EDatabaseError(pg_.Message());
-    bool taken = true;
+    streaming_ = true;
+    return true;
+  }
+
+  // Ends the batch's COPY, giving it up with `abandon` as the reason when not null. True when
+  // the server took the whole batch; otherwise it is rolled back to its savepoint. Raises when
+  // the connection fails.
+  bool EndCopy(const char* abandon) {
+    streaming_ = false;
+    if (abandon == nullptr && !chunk_.empty()) Put();
+    chunk_.clear();
+    if (PQputCopyEnd(pg_.Get(), abandon) != 1) throw EDatabaseError(pg_.Message());
+    bool taken = abandon == nullptr;
     while (TPgResult result{PQgetResult(pg_.Get())})
       if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) taken = false;
     if (PQstatus(pg_.Get()) != CONNECTION_OK) throw EDatabaseError(pg_.Message());
+    if (!taken) pg_.Exec("ROLLBACK TO SAVEPOINT selvane_batch");
     return taken;
   }
 
-  void Put(const std::string& chunk) {
-    if (PQputCopyData(pg_.Get(), chunk.data(), static_cast<int>(chunk.size())) != 1)
+  void Put() {
+    if (PQputCopyData(pg_.Get(), chunk_.data(), static_cast<int>(chunk_.size())) != 1)
       throw EDatabaseError(pg_.Message());
+    chunk_.clear();
   }
 
   void SendByInserts(std::vector<TRecordValues>& batch) {
@@ -140,6 +165,12 @@ class TPostgresCopySink::Impl {
   std::vector<TPgColumnKind> kinds_;
   std::string copy_;
   std::unique_ptr<TOdbcBatchInsert> inserts_;
+  // The current batch: its COPY is open, or it goes by INSERTs.
+  bool streaming_ = false;
+  bool byInserts_ = false;
+  std::string chunk_;
+  // Why the connection can no longer be used.
+  std::string broken_;
 };
 
 TPostgresCopySink::TPostgresCopySink(TPostgresConnection& pg, THdbc& dbc,
@@ -150,6 +181,8 @@ TPostgresCopySink::TPostgresCopySink(TPostgresConnection& pg, THdbc& dbc,
 TPostgresCopySink::~TPostgresCopySink() = default;
 
 const std::vector<std::string>& TPostgresCopySink::Columns() const { return impl_->columns_; }
+
+void TPostgresCopySink::Held(const TRecordValues& record) { impl_->Held(record); }
 
 void TPostgresCopySink::SendBatch(std::vector<TRecordValues>& batch) { impl_->Send(batch); }
 

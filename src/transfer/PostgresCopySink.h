@@ -13,7 +13,9 @@
 // password (ServerLogin); the password goes to libpq only. One serves every table of a run.
 //
 // Records are gathered in batches (TBufferedRecordSink); each batch is one COPY inside the
-// libpq connection's transaction, behind a savepoint. The server takes a COPY whole or not at all,
+// libpq connection's transaction, behind a savepoint, and each record goes into it as it is
+// written, so that the server reads it while the next is read here (the batch is held as
+// well, for the fallback). The server takes a COPY whole or not at all,
 // so a batch it refuses is rolled back to its savepoint and sent again by the batch of INSERTs over
 // the ODBC connection (TOdbcBatchInsert), which finds and tells each refused record while the
 // others arrive. Before that the sink commits what COPY brought so far, and after it the ODBC
@@ -50,6 +52,7 @@ class TPostgresCopySink : public TBufferedRecordSink {
   const std::vector<std::string>& Columns() const override;
 
  protected:
+  void Held(const TRecordValues& record) override;
   void SendBatch(std::vector<TRecordValues>& batch) override;
 
  private:

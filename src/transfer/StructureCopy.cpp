@@ -34,16 +34,17 @@ std::string CreateTableText(const TDataSet& source, const std::string& tableName
   return text + ")";
 }
 
-bool ExecuteDesktopDdl(TQuery& query, TDatabase& dest, const std::string& sql) {
+std::optional<std::string> ExecuteDesktopDdl(TQuery& query, TDatabase& dest,
+                                             const std::string& sql) {
   try {
     query.Close();
     query.SetDatabaseName(dest.DatabaseName());
     query.SQL().Clear();
     query.SQL().Add(sql);
     query.ExecSQL();
-    return true;
-  } catch (const std::exception&) {
-    return false;
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    return std::string(e.what());
   }
 }
 

@@ -28,8 +28,10 @@ class TQuery;
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
                             TDatabaseKind destKind);
 
-// Runs one statement on a desktop destination through `query`; false when it fails.
-bool ExecuteDesktopDdl(TQuery& query, TDatabase& dest, const std::string& sql);
+// Runs one statement on a desktop destination through `query`; the failure's message is
+// returned, nothing when it succeeded.
+std::optional<std::string> ExecuteDesktopDdl(TQuery& query, TDatabase& dest,
+                                             const std::string& sql);
 // Runs one statement on an ODBC destination through `statement`; the failure's message is
 // returned, nothing when it succeeded.
 std::optional<std::string> ExecuteOdbcDdl(THstmt& statement, THdbc& dest, const std::string& sql);

@@ -79,9 +79,8 @@ std::string NotListedLine(const std::string& table, const std::string& cause) {
   return " <-Tabela-> " + table + kErrorMarker + "ni na seznamu tabel: " + cause;
 }
 
-bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& aliasName,
-                       TDatabaseKind kind, TTable& statusTable, const TTableListHooks& hooks) {
-  if (!OpenDesktopDatabase(source, aliasName, kind, true)) return false;
+void CountDesktopTables(TDatabase& source, TQuery& query, TDatabaseKind kind,
+                        TTable& statusTable, const TTableListHooks& hooks) {
   query.Close();
   query.SetDatabaseName(source.DatabaseName());
   TStringList names;
@@ -94,6 +93,13 @@ bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& alia
     return query.Fields(0).AsInteger();
   });
   query.Close();
+}
+
+bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& aliasName,
+                       TDatabaseKind kind, const std::string& interBasePassword,
+                       TTable& statusTable, const TTableListHooks& hooks) {
+  if (!OpenDesktopDatabase(source, aliasName, kind, true, interBasePassword)) return false;
+  CountDesktopTables(source, query, kind, statusTable, hooks);
   Call(hooks.ShowSettingsPage);
   Call(hooks.Repaint);
   statusTable.First();

@@ -42,10 +42,12 @@ struct TTableListHooks {
 // " <-Tabela-> " + table + " <-Napaka-> ni na seznamu tabel: " + cause.
 std::string NotListedLine(const std::string& table, const std::string& cause);
 
-// Opens `source` by `aliasName` (OpenDesktopDatabase, set-alias flag set), points `query` at
-// it and lists its tables with their counts. False, with nothing listed, when the open failed.
+// Opens `source` by `aliasName` (OpenDesktopDatabase, set-alias flag set, with
+// `interBasePassword`), points `query` at it and lists its tables with their counts. False,
+// with nothing listed, when the open failed.
 bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& aliasName,
-                       TDatabaseKind kind, TTable& statusTable, const TTableListHooks& hooks);
+                       TDatabaseKind kind, const std::string& interBasePassword,
+                       TTable& statusTable, const TTableListHooks& hooks);
 
 // Connects `connection` to `dataSource` (ConnectDataSource, use-name flag set), reads the
 // tables of its catalog and counts each on `statement`. False, with nothing listed, when the
@@ -53,6 +55,12 @@ bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& alia
 bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
                     const std::string& dataSource, TTable& statusTable, const TLoginDialog& login,
                     const TTableListHooks& hooks);
+
+// The tables of the open `source` with their counts, counted on `query`; the page hooks are
+// not called. A company run lists each company's tables this way, so that the status table
+// says what each source holds.
+void CountDesktopTables(TDatabase& source, TQuery& query, TDatabaseKind kind,
+                        TTable& statusTable, const TTableListHooks& hooks = {});
 
 // The names of the open `source`, without counting; the grid is not updated meanwhile.
 void ListDesktopTableNames(TDatabase& source, TTable& statusTable,

@@ -1,8 +1,8 @@
 #pragma once
 
 // The objects a transfer works through, by the role each plays. The window owns one set for
-// its whole life and hands it over by reference; a command-line run or a test makes a set of
-// its own. Nothing here is owned.
+// its whole life and hands it over by reference; the command line, the tests and the
+// benchmark own theirs through a TTransferSession. Nothing here is owned.
 
 namespace selvane {
 

@@ -5,148 +5,82 @@
 
 #include "core/UiSeams.h"
 #include "dataset/DataSet.h"
-#include "desktop/Database.h"
-#include "desktop/Query.h"
 #include "desktop/Table.h"
-#include "odbc/Dbc.h"
-#include "odbc/Stmt.h"
+#include "transfer/DestinationFailure.h"
 #include "transfer/ErrorLog.h"
-#include "transfer/OdbcBatchInsert.h"
-#include "transfer/OdbcSource.h"
 #include "transfer/StructureCopy.h"
+#include "transfer/VerifyCopy.h"
 
 namespace selvane {
 
-namespace {
-
-bool OdbcSource(TTransferRoute route) {
-  return route == TTransferRoute::trOdbcToDesktop || route == TTransferRoute::trOdbcToOdbc;
-}
-bool OdbcDest(TTransferRoute route) {
-  return route == TTransferRoute::trDesktopToOdbc || route == TTransferRoute::trOdbcToOdbc;
-}
-
-void CloseQuietly(TDataSet& dataSet) {
-  try {
-    dataSet.Close();
-  } catch (const std::exception&) {
-  }
-}
-
-void OpenDesktopTable(TTable& table, TDatabase& database, const std::string& tableName,
-                      bool readOnly) {
-  table.Close();
-  // A table only read streams its rows instead of holding them.
-  table.SetReadOnly(readOnly);
-  table.SetDatabaseName(database.DatabaseName());
-  table.SetTableName(tableName);
-  table.Open();
-}
-
-// The engine refuses any isolation but dirty read for a transaction on local tables.
-void StartDesktopTransaction(TDatabase& database) {
-  if (database.IsSQLBased()) {
-    database.StartTransaction();
-    return;
-  }
-  const TTransIsolation kept = database.TransIsolation();
-  database.SetTransIsolation(TTransIsolation::tiDirtyRead);
-  try {
-    database.StartTransaction();
-  } catch (...) {
-    database.SetTransIsolation(kept);
-    throw;
-  }
-  database.SetTransIsolation(kept);
-}
-
-}  // namespace
-
-TTransferRun::TTransferRun(TTransferObjects& objects, TTransferEnds ends, TTransferOptions options)
-    : objects_(objects), ends_(std::move(ends)), options_(options) {}
+TTransferRun::TTransferRun(TTransferObjects& objects, TTransferEnds ends, TTransferOptions options,
+                           TTransferHooks hooks)
+    : Hooks(std::move(hooks)),
+      objects_(objects),
+      ends_(std::move(ends)),
+      options_(options),
+      source_(MakeSourceEnd(ends_, objects_)),
+      dest_(MakeDestinationEnd(ends_, objects_, options_)) {}
 
 // ---- the steps for one table ----
 
 std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tableName) {
-  if (OdbcSource(ends_.Route)) {
-    try {
-      TDataSet& source = OpenOdbcSource(objects_.SourceOdbc, *ends_.SourceConnection, tableName);
-      std::string text = CreateTableText(source, tableName, ends_.DestKind);
-      source.Close();
-      return text;
-    } catch (const std::exception&) {
-      CloseOdbcSource(objects_.SourceOdbc);
-      return std::nullopt;
-    }
-  }
-  TTable& source = objects_.SourceTable;
+  sourceUnreadable_ = false;
+  TDataSet* source = nullptr;
   try {
-    OpenDesktopTable(source, *ends_.SourceDatabase, tableName, true);
-    std::string text = CreateTableText(source, tableName, ends_.DestKind);
-    source.Close();
+    source = &source_->OpenTable(tableName);
+  } catch (const std::exception& e) {
+    // A source table that cannot be opened (a blob file missing, a code page unknown) is
+    // skipped with its reason.
+    source_->CloseTable();
+    sourceUnreadable_ = true;
+    AppendError(DdlErrorLine(tableName, e.what()));
+    return std::nullopt;
+  }
+  try {
+    std::string text = dest_->CreateTableText(*source, tableName);
+    source->Close();
     return text;
-  } catch (const std::exception&) {
-    CloseQuietly(source);
+  } catch (const std::exception& e) {
+    source_->CloseTable();
+    AppendError(DdlErrorLine(tableName, e.what()));
     return std::nullopt;
   }
 }
 
-bool TTransferRun::DropTable(const std::string& tableName) {
-  std::string sql;
-  try {
-    sql = DropTableText(tableName, ends_.DestKind);
-  } catch (const std::exception&) {
-    return false;
-  }
-  if (OdbcDest(ends_.Route))
-    return !ExecuteOdbcDdl(objects_.DdlStatement, *ends_.DestConnection, sql).has_value();
-  return ExecuteDesktopDdl(objects_.Query, *ends_.DestDatabase, sql);
-}
+bool TTransferRun::DropTable(const std::string& tableName) { return dest_->DropTable(tableName); }
 
 bool TTransferRun::ExecuteDdl(const std::string& tableName, const std::string& sql) {
-  if (!OdbcDest(ends_.Route)) return ExecuteDesktopDdl(objects_.Query, *ends_.DestDatabase, sql);
-  const auto failure = ExecuteOdbcDdl(objects_.DdlStatement, *ends_.DestConnection, sql);
-  if (failure) objects_.ErrorLog.Append(DdlErrorLine(tableName, *failure));
-  return !failure;
+  const auto refusal = dest_->CreateTable(tableName, sql);
+  if (!refusal) return true;
+  // Appending, the table is expected to be there already: its refused CREATE is only told.
+  if (options_.AppendToExisting)
+    objects_.ErrorLog.AppendWarning(WarningLine(tableName, "'" + *refusal + "'"));
+  else
+    AppendError(DdlErrorLine(tableName, *refusal));
+  return false;
 }
 
 bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counters) {
   counters = {};
   copyStarted_ = false;
-  const bool odbcSource = OdbcSource(ends_.Route);
-  const bool odbcDest = OdbcDest(ends_.Route);
-  TDataSet* source = nullptr;
   std::unique_ptr<TRecordSink> sink;
   auto closeAll = [&] {
-    if (odbcSource)
-      CloseOdbcSource(objects_.SourceOdbc);
-    else
-      CloseQuietly(objects_.SourceTable);
+    source_->CloseTable();
     sink.reset();
-    if (!odbcDest) CloseQuietly(objects_.DestTable);
+    dest_->CloseTable();
   };
 
   // Opening both tables and beginning the transaction: a failure here copies nothing.
+  TDataSet* source = nullptr;
   try {
-    if (odbcSource) {
-      source = &OpenOdbcSource(objects_.SourceOdbc, *ends_.SourceConnection, tableName);
-    } else {
-      OpenDesktopTable(objects_.SourceTable, *ends_.SourceDatabase, tableName, true);
-      source = &objects_.SourceTable;
-    }
-    if (odbcDest) {
-      sink = std::make_unique<TOdbcBatchInsert>(*ends_.DestConnection, tableName, ends_.DestKind,
-                                                options_.OdbcBatchRows);
-      ends_.DestConnection->StartTransaction();
-    } else {
-      OpenDesktopTable(objects_.DestTable, *ends_.DestDatabase, tableName, false);
-      sink = MakeDataSetSink(objects_.DestTable);
-      // A transaction an earlier failure left open ends here with what it holds.
-      if (ends_.DestDatabase->InTransaction()) ends_.DestDatabase->Commit();
-      StartDesktopTransaction(*ends_.DestDatabase);
-    }
-  } catch (const std::exception&) {
+    source = &source_->OpenTable(tableName);
+    sink = dest_->OpenSink(tableName);
+    dest_->Begin();
+  } catch (const std::exception& e) {
     closeAll();
+    AppendError(DdlErrorLine(tableName, e.what()));
+    if (LostConnection(e)) connectionLost_ = true;
     return false;
   }
   copyStarted_ = true;
@@ -163,78 +97,67 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
     CopyRecords(*source, *sink, counters, context);
   } catch (const std::exception& e) {
     failure = e.what();
+    if (LostConnection(e)) connectionLost_ = true;
   }
-  if (!odbcSource) LogReadProblems(tableName);
+  source_->LogReadProblems(tableName);
 
   // What arrived is committed, also after a failure part-way: the count then says what is
   // really there.
   try {
-    if (odbcDest) {
-      ends_.DestConnection->Commit();
-      ends_.DestConnection->EndTransaction();
-    } else {
-      // Local tables write their records when they close, before the transaction ends.
-      objects_.DestTable.Close();
-      if (ends_.DestDatabase->InTransaction()) ends_.DestDatabase->Commit();
-    }
+    dest_->Commit();
   } catch (const std::exception& e) {
     if (!failure) failure = e.what();
     counters.Copied = 0;
   }
   closeAll();
   if (failure) {
-    objects_.ErrorLog.Append(DdlErrorLine(tableName, *failure));
+    AppendError(DdlErrorLine(tableName, *failure));
     return false;
   }
+  if (options_.Verify) Verify(tableName);
   return true;
+}
+
+void TTransferRun::Verify(const std::string& tableName) {
+  TVerifyResult result;
+  try {
+    TDataSet& source = source_->OpenTable(tableName);
+    TDataSet& dest = dest_->ReadBack(tableName);
+    result = VerifyCopy(source, dest, tableName, options_.BlobLimit, objects_.ErrorLog);
+  } catch (const std::exception& e) {
+    AppendError(" <-Tabela-> " + tableName + kErrorMarker + "preverjanje ni mogoče: " + e.what());
+  }
+  source_->CloseTable();
+  dest_->CloseReadBack();
+  if (Hooks.OnVerified) Hooks.OnVerified(tableName, result);
 }
 
 // ---- the run ----
 
 void TTransferRun::TransferDatabase(TTransferMode mode) {
-  if (mode == TTransferMode::tmCompany && ApplyCompanySettings) ApplyCompanySettings(*this);
+  connectionLost_ = false;
+  if (mode == TTransferMode::tmCompany && Hooks.ApplyCompanySettings)
+    Hooks.ApplyCompanySettings(*this);
   if (!OpenEnds(mode)) return;
   struct CloseAtEnd {
     TTransferRun& run;
     ~CloseAtEnd() { run.CloseEnds(); }
   } closeAtEnd{*this};
-  if (mode == TTransferMode::tmCompany && RefillStatusTable) RefillStatusTable(*this);
+  if (mode == TTransferMode::tmCompany && Hooks.RefillStatusTable) Hooks.RefillStatusTable(*this);
   WalkStatusTable();
 }
 
 bool TTransferRun::OpenEnds(TTransferMode mode) {
   const bool byName = mode == TTransferMode::tmSingle;
-  auto open = [&](bool odbc, TDatabase* database, THdbc* connection, const std::string& name,
-                  TDatabaseKind kind) {
-    if (odbc)
-      return connection != nullptr && ConnectDataSource &&
-             ConnectDataSource(*connection, name, byName);
-    return database != nullptr && OpenDesktopDatabase &&
-           OpenDesktopDatabase(*database, name, kind, byName);
-  };
   // Each end is opened whatever became of the other, so both say what is wrong with them.
-  const bool source = open(OdbcSource(ends_.Route), ends_.SourceDatabase, ends_.SourceConnection,
-                           ends_.SourceName, ends_.SourceKind);
-  const bool dest = open(OdbcDest(ends_.Route), ends_.DestDatabase, ends_.DestConnection,
-                         ends_.DestName, ends_.DestKind);
+  const bool source = source_->Open(Hooks, byName);
+  const bool dest = dest_->Open(Hooks, byName);
   return source && dest;
 }
 
 void TTransferRun::CloseEnds() {
-  try {
-    if (OdbcSource(ends_.Route))
-      ends_.SourceConnection->Disconnect();
-    else
-      ends_.SourceDatabase->Close();
-  } catch (const std::exception&) {
-  }
-  try {
-    if (OdbcDest(ends_.Route))
-      ends_.DestConnection->Disconnect();
-    else
-      ends_.DestDatabase->Close();
-  } catch (const std::exception&) {
-  }
+  source_->Close();
+  dest_->Close();
 }
 
 void TTransferRun::WalkStatusTable() {
@@ -259,7 +182,7 @@ void TTransferRun::WalkStatusTable() {
       created = ExecuteDdl(tableName, *text);
     }
     TCopyCounters counters;
-    if (options_.AppendToExisting || created) {
+    if ((options_.AppendToExisting && !sourceUnreadable_) || created) {
       status.Edit();
       CopyTable(tableName, counters);
       if (copyStarted_) status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
@@ -269,8 +192,20 @@ void TTransferRun::WalkStatusTable() {
     ++tablesDone_;
     Report(counters);
     ProcessMessages();
-    if (AbortRequested && AbortRequested()) break;
+    if (connectionLost_) {
+      SkipTheRest(status);
+      break;
+    }
+    if (Hooks.AbortRequested && Hooks.AbortRequested()) break;
   }
+}
+
+void TTransferRun::SkipTheRest(TTable& status) {
+  // The destination is gone: every ticked table after this one is told, not tried.
+  for (status.Next(); !status.Eof(); status.Next())
+    if (status.FieldByName("Transfer").AsString() == "T")
+      AppendError(" <-Tabela-> " + status.FieldByName("TableName").AsString() + kErrorMarker +
+                  "ni prenesena, povezava s ciljem je prekinjena");
 }
 
 bool TTransferRun::Pump(const TCopyCounters& counters) {
@@ -279,11 +214,11 @@ bool TTransferRun::Pump(const TCopyCounters& counters) {
     status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
   Report(counters);
   ProcessMessages();
-  return AbortRequested && AbortRequested();
+  return Hooks.AbortRequested && Hooks.AbortRequested();
 }
 
 void TTransferRun::Report(const TCopyCounters& counters) {
-  if (!OnProgress) return;
+  if (!Hooks.OnProgress) return;
   TTransferProgress progress;
   progress.TableName = currentTable_;
   progress.TableRecordCount = currentCount_;
@@ -296,23 +231,12 @@ void TTransferRun::Report(const TCopyCounters& counters) {
   if (seconds > 0)
     progress.RecordsPerSecond =
         static_cast<double>(processedBefore_ + counters.Processed) / seconds;
-  OnProgress(progress);
+  Hooks.OnProgress(progress);
 }
 
-void TTransferRun::LogReadProblems(const std::string& tableName) {
-  const TTable& source = objects_.SourceTable;
-  const desktop::DecodeProblems problems = source.DecodeProblems();
-  // Both are warnings: every record arrived, the text with U+FFFD where bytes were unknown.
-  if (problems.values > 0)
-    objects_.ErrorLog.AppendWarning(WarningLine(
-        tableName, std::to_string(problems.values) +
-                       " vrednosti z znaki, ki jih kodna stran ne pozna (prva v zapisu " +
-                       std::to_string(problems.firstRecord) + ", polje " + problems.firstField +
-                       ")"));
-  if (const auto disagreement = source.RecordCountDisagreement())
-    objects_.ErrorLog.AppendWarning(WarningLine(
-        tableName, "glava navaja " + std::to_string(disagreement->headerCount) +
-                       " zapisov, tabela jih ima " + std::to_string(disagreement->blockCount)));
+void TTransferRun::AppendError(const std::string& line) {
+  LogCompanyHeader();
+  objects_.ErrorLog.Append(line);
 }
 
 void TTransferRun::LogCompanyHeader() {

@@ -3,6 +3,33 @@
 // One run of the transfer: for each ticked row of the status table, create the table at the
 // destination, copy its records and write how many arrived.
 //
+// How a record travels, from a Paradox block to an ODBC batch:
+//  0. The window enters at TOsnovniF::bPrenosClick (src/app/OsnovniTransfer.cpp), the command
+//     line at cli::RunTransfer (tools/selvane-transfer/Transfer.cpp); each binds its
+//     TTransferEnds, TTransferOptions and TTransferHooks and calls TransferDatabase.
+//  1. TTransferRun (constructor): MakeSourceEnd / MakeDestinationEnd (TransferEnds.cpp) choose
+//     the two ends once, by their kinds.
+//  2. TTransferRun::WalkStatusTable: one ticked row of the status table, one table.
+//  3. TTransferRun::CopyTable: TDesktopSourceEnd::OpenTable (DesktopSourceEnd.cpp) opens a
+//     read-only TTable; TOdbcDestinationEnd::OpenSink (OdbcDestinationEnd.cpp) makes the
+//     batch insert, Begin starts the transaction.
+//  4. CopyRecords (RecordCopy.cpp) moves the source with Next and asks each field AsVariant.
+//  5. TDesktopDataSet::GetRecord (src/desktop/DesktopDataSet.cpp) takes the row from its
+//     RowSource.
+//  6. ParadoxRowSource::Reach (src/desktop/ParadoxRowSource.cpp) reads the table forward into
+//     a small window of rows.
+//  7. paradox::TableReader::Next (src/desktop/paradox/ParadoxReader.cpp) decodes one record
+//     into variants (DecodeScalar of FieldCodec.cpp, large objects by its own DecodeBlob) ...
+//  8. ... from RecordScanner::NextRaw / LoadBlock (src/desktop/paradox/Scanner.cpp), which
+//     reads the file one data block at a time.
+//  9. CopyRecords matches the fields to the destination's columns by name, mends dates and
+//     large objects, and hands one TRecordValues to TRecordSink::Write.
+// 10. TOdbcBatchInsert::Write / Flush (OdbcBatchInsert.cpp) queues records and sends a full
+//     batch as one prepared multi-row INSERT: Send binds every value as a parameter.
+// 11. THstmt::Execute (src/odbc/StmtExecute.cpp) runs it (SQLExecute); the records count as
+//     they arrive, and TOdbcDestinationEnd::Commit ends the table's transaction.
+// Another source or destination kind replaces steps 3 and 5-8 or 10-11 by its own end.
+//
 // The status table is walked through its fields TableName, Transfer ("T" ticks a row) and
 // RecordTransfered. For each ticked table:
 //  1. build the CREATE TABLE text from the source table; when it cannot be built, the table
@@ -11,73 +38,41 @@
 //  3. when it was created, or with AppendToExisting, copy the records inside one destination
 //     transaction and write the copied count into RecordTransfered;
 //  4. pump and ask AbortRequested; a requested abort ends the walk.
-// Both ends are opened first through the two hooks (either may fail: its hook has said why,
-// and nothing is copied) and closed at the end, however the walk ended.
+// Both ends are opened first through the hooks (either may fail: its hook has said why, and
+// nothing is copied) and closed at the end, however the walk ended. The run is written once
+// over the two ends (SourceEnd.h, DestinationEnd.h); what differs between the kinds of
+// database lives in the ends.
 //
 // A copy that fails part-way (the source cannot be read further, the destination goes away)
 // commits what arrived, writes the true count and logs one line:
 // " <-Tabela-> " + table + " <-Napaka-> '" + message + "'".
-//
-// A Paradox destination takes its transaction at dirty-read isolation: the engine refuses any
-// other on local tables, and its changes are in the files once written anyway.
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "transfer/DatabaseKind.h"
+#include "transfer/DestinationEnd.h"
 #include "transfer/RecordCopy.h"
+#include "transfer/SourceEnd.h"
+#include "transfer/TransferEnds.h"
+#include "transfer/TransferHooks.h"
 #include "transfer/TransferObjects.h"
 #include "transfer/TransferOptions.h"
 #include "transfer/TransferProgress.h"
 
 namespace selvane {
 
-class TDatabase;
-class THdbc;
-
-// The two ends of a run, as the side model binds them when the run starts.
-struct TTransferEnds {
-  TTransferRoute Route = TTransferRoute::trDesktopToDesktop;
-  TDatabaseKind SourceKind = dkParadox;
-  TDatabaseKind DestKind = dkParadox;
-  // The texts of the two sides' database-name lists.
-  std::string SourceName;
-  std::string DestName;
-  // The slots that fit the route are set; the others are not read.
-  TDatabase* SourceDatabase = nullptr;
-  TDatabase* DestDatabase = nullptr;
-  THdbc* SourceConnection = nullptr;
-  THdbc* DestConnection = nullptr;
-};
-
-// Opens a desktop end: (database, alias name, kind, set alias) -> opened. The window binds
-// its own operation (with its message box); a command line a quiet one.
-using TOpenDesktopDatabase = std::function<bool(TDatabase& database, const std::string& aliasName,
-                                                TDatabaseKind kind, bool setAlias)>;
-// Connects an ODBC end: (connection, data source name, use the name) -> connected.
-using TConnectDataSource =
-    std::function<bool(THdbc& connection, const std::string& name, bool useName)>;
-
 class TTransferRun {
  public:
-  TTransferRun(TTransferObjects& objects, TTransferEnds ends, TTransferOptions options);
+  // The source and destination ends are chosen here, once, by the kinds in `ends`.
+  TTransferRun(TTransferObjects& objects, TTransferEnds ends, TTransferOptions options,
+               TTransferHooks hooks = {});
 
-  // ---- hooks, bound by whoever drives the run ----
-  TOpenDesktopDatabase OpenDesktopDatabase;
-  TConnectDataSource ConnectDataSource;
-  // Read every 50 records and after each table; true stops the run there.
-  std::function<bool()> AbortRequested;
-  // Told at each 50-record pump and after each table.
-  std::function<void(const TTransferProgress&)> OnProgress;
-  // Company mode, before the ends are opened: put the company's connection settings into
-  // both ends (Params, Attributes, Driver).
-  std::function<void(TTransferRun&)> ApplyCompanySettings;
-  // Company mode, after both ends are open: empty the status table and list every table of
-  // the source, ticked.
-  std::function<void(TTransferRun&)> RefillStatusTable;
+  // Bound by whoever drives the run, before TransferDatabase.
+  TTransferHooks Hooks;
 
   // ---- company header of the error log ----
   bool CompanyRun() const { return companyRun_; }
@@ -87,9 +82,12 @@ class TTransferRun {
   void SetCompanyName(const std::string& value) { companyName_ = value; }
   bool CompanyHeaderLogged() const { return companyHeaderLogged_; }
   void SetCompanyHeaderLogged(bool value) { companyHeaderLogged_ = value; }
+  // An error line of this run, after the company's header when one is due.
+  void AppendError(const std::string& line);
 
+  // The ends as they were bound; the objects they point at may be set up further (a company
+  // run puts each company's settings into them), but the slots themselves stay.
   const TTransferEnds& Ends() const { return ends_; }
-  TTransferEnds& Ends() { return ends_; }
   const TTransferOptions& Options() const { return options_; }
   TTransferObjects& Objects() { return objects_; }
 
@@ -97,11 +95,13 @@ class TTransferRun {
   void TransferDatabase(TTransferMode mode);
 
   // ---- the steps for one table ----
-  // The CREATE TABLE text, from the source table; nothing when the table cannot be read.
+  // The CREATE TABLE text, from the source table; nothing, with one error-log line naming
+  // the cause, when the table cannot be opened or its text cannot be built.
   std::optional<std::string> BuildCreateTable(const std::string& tableName);
   // DROP TABLE at the destination; false when it failed (which is not reported).
   bool DropTable(const std::string& tableName);
-  // Runs the CREATE text at the destination; an ODBC destination logs a refusal.
+  // Runs the CREATE text at the destination; a refusal is one error-log line (a warning when
+  // appending, as the table is expected to exist).
   bool ExecuteDdl(const std::string& tableName, const std::string& sql);
   // Copies the records of one table. True when the copy ran to its end or to an abort;
   // false when the tables could not be opened (nothing copied) or the copy failed part-way
@@ -115,18 +115,24 @@ class TTransferRun {
   bool Pump(const TCopyCounters& counters);
   void Report(const TCopyCounters& counters);
   void LogCompanyHeader();
-  // What a desktop source could not read exactly: text its code page cannot map, a header
-  // whose record count disagrees with the records the table holds.
-  void LogReadProblems(const std::string& tableName);
+  // Reads the copied table back and compares it with the source (options Verify).
+  void Verify(const std::string& tableName);
+  void SkipTheRest(TTable& status);
 
   TTransferObjects& objects_;
   TTransferEnds ends_;
   TTransferOptions options_;
+  std::unique_ptr<TSourceEnd> source_;
+  std::unique_ptr<TDestinationEnd> dest_;
   bool companyRun_ = false;
   std::string companyName_;
   bool companyHeaderLogged_ = false;
   // The current table's copy got as far as its transaction.
   bool copyStarted_ = false;
+  // The current table's source could not be opened (already told).
+  bool sourceUnreadable_ = false;
+  // The destination's connection went away: the run ends after the current table.
+  bool connectionLost_ = false;
 
   // progress of the current table and of the run
   std::string currentTable_;

@@ -1,8 +1,10 @@
 #include "transfer/VerifyCopy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/Text.h"
@@ -138,7 +140,7 @@ TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& ta
   };
   const std::int64_t sourceCount = CountRecords(source);
   const std::int64_t destCount = CountRecords(dest);
-  if (sourceCount != destCount) {
+  if (destCount > sourceCount) {
     line("izvor ima " + std::to_string(sourceCount) + " zapisov, cilj " +
          std::to_string(destCount) + "; vrednosti niso primerjane");
     return result;
@@ -151,30 +153,50 @@ TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& ta
         pairs.emplace_back(i, j);
         break;
       }
-  result.Compared = true;
-  std::int64_t record = 0;
-  for (source.First(), dest.First(); !source.Eof() && !dest.Eof(); source.Next(), dest.Next()) {
-    ++record;
+  // The fields of the current pair of records that differ, with what was sent and read.
+  struct Difference {
+    std::string field;
+    Variant sent;
+    Variant got;
+  };
+  auto differences = [&] {
+    std::vector<Difference> found;
     for (const auto& [i, j] : pairs) {
       const TField& field = source.Fields(i);
       const auto how = kCompareAs.find(field.DataType());
-      Variant sent;
-      Variant got;
+      Difference d{field.FieldName(), {}, {}};
       bool same = false;
       try {
-        sent = Sent(field, blobLimit);
-        got = dest.Fields(j).AsVariant();
-        same = Same(how == kCompareAs.end() ? TCompareAs::Text : how->second, sent, got);
+        d.sent = Sent(field, blobLimit);
+        d.got = dest.Fields(j).AsVariant();
+        same = Same(how == kCompareAs.end() ? TCompareAs::Text : how->second, d.sent, d.got);
       } catch (const std::exception&) {
         same = false;
       }
-      if (same) continue;
-      if (++result.Mismatches <= kLinesPerTable)
-        line("zapis " + std::to_string(record) + ", polje " + field.FieldName() + ": poslano '" +
-             Shown(sent) + "', prebrano '" + Shown(got) + "'");
+      if (!same) found.push_back(std::move(d));
     }
+    return found;
+  };
+  result.Compared = true;
+  // Records the destination refused have their own lines and are not there: as many source
+  // records as are missing may be passed over where they have no counterpart.
+  std::int64_t passable = sourceCount - destCount;
+  std::int64_t record = 0;
+  for (source.First(), dest.First(); !source.Eof(); source.Next()) {
+    ++record;
+    if (dest.Eof()) break;
+    const std::vector<Difference> found = differences();
+    if (!found.empty() && passable > 0) {
+      --passable;
+      continue;
+    }
+    ++result.Records;
+    for (const Difference& d : found)
+      if (++result.Mismatches <= kLinesPerTable)
+        line("zapis " + std::to_string(record) + ", polje " + d.field + ": poslano '" +
+             Shown(d.sent) + "', prebrano '" + Shown(d.got) + "'");
+    dest.Next();
   }
-  result.Records = record;
   if (result.Mismatches > kLinesPerTable)
     line("še " + std::to_string(result.Mismatches - kLinesPerTable) + " razlik");
   return result;

@@ -13,8 +13,10 @@
 //   logical            true and false, also as "T"/"F" or 1/0 of a CHAR(1) column
 //   dates and times    equal to the millisecond
 //   bytes              equal; fixed-length bytes without their trailing zeros
-// Records are compared in the order both ends give them. When the destination holds another
-// number of records than the source, nothing is compared and one line says so.
+// Records are compared in the order both ends give them. Records the destination refused
+// (each has its own line already) are missing there: as many source records as are missing
+// are passed over where they have no counterpart. A destination holding more records than
+// the source (appended to) is not compared, and one line says so.
 //
 // Each value that differs gets one error-log line
 // " <-Tabela-> T <-Napaka-> preverjanje: zapis r, polje F: poslano 'x', prebrano 'y'"
@@ -29,9 +31,9 @@ class TDataSet;
 class TErrorLog;
 
 struct TVerifyResult {
-  std::int64_t Records = 0;     // records compared
+  std::int64_t Records = 0;     // destination records compared with their source records
   std::int64_t Mismatches = 0;  // values that differ
-  bool Compared = false;        // false when the record counts disagreed
+  bool Compared = false;        // false when the destination held more records
   bool Verified() const { return Compared && Mismatches == 0; }
 };
 

@@ -16,6 +16,7 @@
 #include "app/CompanyGridModel.h"
 #include "app/Osnovni.h"
 #include "desktop/Table.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 #include "transfer/CompanyTable.h"
 

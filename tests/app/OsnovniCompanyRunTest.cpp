@@ -21,6 +21,7 @@
 #include "desktop/Table.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "support/Aliases.h"
 #include "support/RealDrivers.h"
 #include "support/Scratch.h"
 #include "transfer/CompanyTable.h"

@@ -13,6 +13,7 @@
 #include "desktop/Query.h"
 #include "desktop/Table.h"
 #include "desktop/firebird/Connection.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 
 namespace selvane {

@@ -17,6 +17,7 @@
 #include "app/StatusGrid.h"
 #include "dataset/Field.h"
 #include "desktop/Table.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 
 namespace selvane {

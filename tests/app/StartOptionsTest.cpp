@@ -9,6 +9,7 @@
 #include "app/Osnovni.h"
 #include "app/StartOptions.h"
 #include "desktop/Table.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 
 namespace selvane {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "desktop/Session.h"
 #include "support/Scratch.h"
 
 // The application object lives exactly as long as the tests: destroying it among the exit
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
                                  "SERVER NAME=" +
                                  (folder / "app-none.fdb").string() + "\n");
   setenv("SELVANE_ALIASES", aliases.c_str(), 1);
+  selvane::Session().SetAliasLocations({aliases.string(), "", ""});
   const int result = RUN_ALL_TESTS();
   std::filesystem::remove(aliases);
   return result;

@@ -12,6 +12,7 @@
 #include "desktop/Table.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "support/Aliases.h"
 #include "support/RealDrivers.h"
 #include "support/Scratch.h"
 
@@ -70,7 +71,7 @@ TEST_F(Samples, MakesTheAliasesTablesAndDataSourceAndCanRunAgain) {
             std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir / "sqlite" / "samples.db"));
 
-  testsupport::ScopedEnv aliases("SELVANE_ALIASES", (dir / "aliases.conf").string());
+  testsupport::ScopedAliasFile aliases(dir / "aliases.conf");
   EXPECT_EQ(Session().GetAliasDriverName("SAMPLES"), "STANDARD");
   EXPECT_EQ(Session().GetAliasDriverName("SAMPLES_IB"), "INTRBASE");
 

@@ -16,6 +16,7 @@
 #include "desktop/firebird/Statement.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "support/Aliases.h"
 #include "support/RealDrivers.h"
 #include "support/Scratch.h"
 
@@ -192,12 +193,14 @@ TEST_F(TransferCli, DesktopToDesktopCopiesAndReportsARefusedRecord) {
       Transfer({"--from", "paradox:PX", "--to", "interbase:IB", "--table", refused, "--append"});
   EXPECT_EQ(appended.status, 1) << clitest::Describe(appended);
   EXPECT_TRUE(HasStatusLine(appended.out, refused, "3 +2  short")) << appended.out;
-  // Each entry is one line of the file, though the engine's message has line breaks.
+  // Each entry is one line of the file, though the engine's message has line breaks. The
+  // refused CREATE is a warning when appending.
   const auto lines = Lines(clitest::ReadFile(errorLog));
-  ASSERT_EQ(lines.size(), 1u) << clitest::ReadFile(errorLog);
-  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + refused + " <-Napaka-> ", 0), 0u) << lines[0];
-  EXPECT_NE(lines[0].find(" <-Zapis-> 2;Minus;-1"), std::string::npos) << lines[0];
-  EXPECT_NE(appended.out.find("Error log: 1 line appended to " + errorLog.string()),
+  ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + refused + " <-Opozorilo-> '", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(" <-Tabela-> " + refused + " <-Napaka-> ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(" <-Zapis-> 2;Minus;-1"), std::string::npos) << lines[1];
+  EXPECT_NE(appended.out.find("Error log: 2 lines (1 warning) appended to " + errorLog.string()),
             std::string::npos)
       << appended.out;
   EXPECT_EQ(DesktopValue("IB", "SELECT COUNT(*) FROM \"" + refused + "\""), "2");
@@ -223,7 +226,7 @@ TEST_F(TransferCli, DesktopToOdbcCopiesAndReportsARefusedRecord) {
   // refused record.
   const auto lines = Lines(clitest::ReadFile(errorLog));
   ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
-  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + refused + " <-Napaka-> '", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + refused + " <-Opozorilo-> '", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind(" <-Tabela-> " + refused + " <-Napaka-> ", 0), 0u) << lines[1];
   EXPECT_NE(lines[1].find(" <-Zapis-> 2;Minus;-1"), std::string::npos) << lines[1];
 

@@ -77,7 +77,7 @@ TEST(AliasStore, RejectsWhatItCannotReadWithTheLine) {
     EXPECT_EQ(Message([&] { TAliasStore::Parse(c.text, "f"); }), c.message) << c.text;
 }
 
-TEST(AliasStore, FindsTheFileOfTheEnvironmentThenTheUsersThenNone) {
+TEST(AliasStore, FindsTheChosenFileThenTheUsersThenNone) {
   testsupport::ScratchDir dir("aliases");
   const std::string userFile = dir / "config/selvane/aliases.conf";
   testsupport::WriteTextFile(userFile, "[USER]\nDRIVER=STANDARD\nPATH=/u\n");
@@ -85,22 +85,23 @@ TEST(AliasStore, FindsTheFileOfTheEnvironmentThenTheUsersThenNone) {
   testsupport::WriteTextFile(named, "[NAMED]\nDRIVER=INTRBASE\n");
 
   {
-    testsupport::ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
-    testsupport::ScopedEnv chosen("SELVANE_ALIASES", named);
-    EXPECT_EQ(TAliasStore::LoadDefault().Aliases().at(0).name, "NAMED");
-    EXPECT_EQ(TAliasStore::SearchPath(), std::vector<std::string>{named});
+    const TAliasLocations chosen{named, dir / "config", ""};
+    EXPECT_EQ(TAliasStore::LoadDefault(chosen).Aliases().at(0).name, "NAMED");
+    EXPECT_EQ(TAliasStore::SearchPath(chosen), std::vector<std::string>{named});
   }
   {
-    testsupport::ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
-    testsupport::ScopedEnv chosen("SELVANE_ALIASES", "");
-    EXPECT_EQ(TAliasStore::SearchPath().front(), userFile);
-    EXPECT_EQ(TAliasStore::SearchPath().back(), "/etc/selvane/aliases.conf");
-    EXPECT_EQ(TAliasStore::LoadDefault().Aliases().at(0).name, "USER");
+    const TAliasLocations user{"", dir / "config", ""};
+    EXPECT_EQ(TAliasStore::SearchPath(user).front(), userFile);
+    EXPECT_EQ(TAliasStore::SearchPath(user).back(), "/etc/selvane/aliases.conf");
+    EXPECT_EQ(TAliasStore::LoadDefault(user).Aliases().at(0).name, "USER");
+    // Without a configuration folder, the one under the home folder.
+    const TAliasLocations home{"", "", dir / "home"};
+    EXPECT_EQ(TAliasStore::SearchPath(home).front(), dir / "home/.config/selvane/aliases.conf");
   }
   {
     // A file named on purpose must be there; silently showing no aliases would hide a typo.
-    testsupport::ScopedEnv chosen("SELVANE_ALIASES", dir / "missing.conf");
-    EXPECT_EQ(Message([] { TAliasStore::LoadDefault(); }),
+    const TAliasLocations missing{dir / "missing.conf", "", ""};
+    EXPECT_EQ(Message([&] { TAliasStore::LoadDefault(missing); }),
               "Cannot read the alias file " + (dir / "missing.conf"));
   }
 }

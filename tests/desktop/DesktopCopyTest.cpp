@@ -10,6 +10,7 @@
 #include "desktop/Database.h"
 #include "desktop/Query.h"
 #include "desktop/Table.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 
 using namespace selvane;

@@ -12,6 +12,7 @@
 #include "desktop/Session.h"
 #include "desktop/Table.h"
 #include "desktop/firebird/Statement.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 
 using namespace selvane;

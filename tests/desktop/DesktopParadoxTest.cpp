@@ -12,6 +12,7 @@
 #include "desktop/Session.h"
 #include "desktop/Table.h"
 #include "desktop/paradox/ParadoxReader.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 
 using namespace selvane;

@@ -15,6 +15,7 @@
 #include "desktop/SharedParadoxTable.h"
 #include "desktop/Table.h"
 #include "desktop/paradox/ParadoxWriter.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 
 using namespace selvane;

@@ -110,20 +110,6 @@ inline void WriteTextFile(const std::filesystem::path& path, const std::string& 
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// The engine's alias file for one test: written into `dir` and named by SELVANE_ALIASES
-// while the object lives.
-class ScopedAliases {
- public:
-  ScopedAliases(const std::filesystem::path& dir, const std::string& text)
-      : file_(dir / "aliases.conf"), env_("SELVANE_ALIASES", file_.string()) {
-    WriteTextFile(file_, text);
-  }
-
- private:
-  std::filesystem::path file_;
-  ScopedEnv env_;
-};
-
 // The sample employee database, built once per build folder with isql-fb from the script
 // Debian ships with the Firebird examples. Returns an empty path when the script or isql-fb
 // is missing. Tests copy it before use: the embedded engine lets only one process open a

@@ -173,7 +173,6 @@ TEST_F(CompanyTableTest, ColumnWidthsNameEveryLayoutFieldOrFail) {
 class CompanyCopyTest : public CompanyTableTest {
  protected:
   std::string target_ = dir_ / "home/Podjetje.db";
-  testsupport::ScopedEnv copyTo_{"SELVANE_COMPANY_COPY", target_};
 };
 
 TEST_F(CompanyCopyTest, OnlyAFileNamedSqlPodjetjeIsCopied) {
@@ -181,7 +180,7 @@ TEST_F(CompanyCopyTest, OnlyAFileNamedSqlPodjetjeIsCopied) {
                            "sqlPodjetje.db.bak", ""};
   for (const char* name : refused) {
     const std::string path = dir_ / name;
-    CopySqlCompanyTable(*std::make_unique<TTable>(), path);
+    CopySqlCompanyTable(*std::make_unique<TTable>(), path, target_);
   }
   EXPECT_FALSE(std::filesystem::exists(target_));
   for (const auto& m : ui_.messages) {
@@ -197,7 +196,7 @@ TEST_F(CompanyCopyTest, OnlyAFileNamedSqlPodjetjeIsCopied) {
     testsupport::WriteTextFile(path, "table " + path);
     ui_.answers = {TModalResult::mrYes};
     TTable table;
-    CopySqlCompanyTable(table, path);
+    CopySqlCompanyTable(table, path, target_);
     EXPECT_EQ(ui_.Texts().back(), "Prepis tabele podjetij uspešen.") << path;
     EXPECT_EQ(ReadFile(target_), "table " + path);
   }
@@ -214,7 +213,7 @@ TEST_F(CompanyCopyTest, AnExistingCopyIsReplacedOnlyOnYesAndNamedByItsRealPath) 
   const std::string ask =
       "Tabela podjetij '" + target_ + "' že obstaja. Ali vseeno želiš nadaljevati s prepisom?";
   ui_.answers = {TModalResult::mrNo};
-  CopySqlCompanyTable(table, source);
+  CopySqlCompanyTable(table, source, target_);
   EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{ask}));
   EXPECT_EQ(ReadFile(target_), "older copy");
   // Closed first either way, so its record is in the file.
@@ -222,20 +221,20 @@ TEST_F(CompanyCopyTest, AnExistingCopyIsReplacedOnlyOnYesAndNamedByItsRealPath) 
 
   ui_.messages.clear();
   ui_.answers = {TModalResult::mrYes};
-  CopySqlCompanyTable(table, source);
+  CopySqlCompanyTable(table, source, target_);
   EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{ask, "Prepis tabele podjetij uspešen."}));
   EXPECT_EQ(ReadFile(target_), ReadFile(source));
   TTable copy;
   ASSERT_TRUE(OpenCompanyTable(copy, target_, dkSqlServer));
   EXPECT_EQ(copy.FieldByName("DatabaseName").AsString(), "FIRMA");
-  EXPECT_EQ(CompanyCopyHint(), "Prepis SQL tabele podjetij na " + target_);
+  EXPECT_EQ(CompanyCopyHint(target_), "Prepis SQL tabele podjetij na " + target_);
 }
 
 TEST_F(CompanyCopyTest, AFailedCopyIsToldAndKeepsTheOlderCopy) {
   testsupport::WriteTextFile(target_, "older copy");
   ui_.answers = {TModalResult::mrYes};
   TTable table;
-  CopySqlCompanyTable(table, dir_ / "missing/sqlPodjetje.db");
+  CopySqlCompanyTable(table, dir_ / "missing/sqlPodjetje.db", target_);
   ASSERT_FALSE(ui_.messages.empty());
   EXPECT_EQ(ui_.messages.back().text, "Prepis tabele podjetij NI bil uspešen.");
   EXPECT_EQ(ui_.messages.back().type, TMsgDlgType::mtWarning);
@@ -246,11 +245,11 @@ TEST_F(CompanyCopyTest, AFailedCopyIsToldAndKeepsTheOlderCopy) {
 }
 
 TEST(CompanyCopyPath, DefaultsToTheHomeFolder) {
-  testsupport::ScopedEnv home("HOME", "/home/operater");
-  testsupport::ScopedEnv unset("SELVANE_COMPANY_COPY", "");
-  EXPECT_EQ(CompanyCopyPath(), "/home/operater/Podjetje.db");
-  testsupport::ScopedEnv set("SELVANE_COMPANY_COPY", "/srv/skupno/Podjetje.db");
-  EXPECT_EQ(CompanyCopyPath(), "/srv/skupno/Podjetje.db");
+  EXPECT_EQ(CompanyCopyPath("", "/home/operater"), "/home/operater/Podjetje.db");
+  EXPECT_EQ(CompanyCopyPath(nullptr, "/home/operater"), "/home/operater/Podjetje.db");
+  EXPECT_EQ(CompanyCopyPath("/srv/skupno/Podjetje.db", "/home/operater"),
+            "/srv/skupno/Podjetje.db");
+  EXPECT_EQ(CompanyCopyPath(nullptr, nullptr), "/Podjetje.db");
 }
 
 }  // namespace

@@ -122,7 +122,6 @@ class CompanyTransferTest : public transfertest::TransferFixture {
 
   TTransferEnds CompanyEnds() {
     TTransferEnds ends;
-    ends.Route = TTransferRoute::trDesktopToOdbc;
     ends.SourceKind = dkParadox;
     ends.DestKind = dkSqlServer;
     ends.SourceDatabase = &sourceDatabase;
@@ -133,8 +132,12 @@ class CompanyTransferTest : public transfertest::TransferFixture {
   // The operator's side of a run: the real opening operations, a login that gives the
   // fixture's user whenever the built-in one is refused.
   void Hook(TCompanyTransfer& run) {
-    run.OpenDesktopDatabase = &OpenDesktopDatabase;
-    run.ConnectDataSource = [](THdbc& connection, const std::string& name, bool useName) {
+    run.Hooks.OpenDesktopDatabase = [](TDatabase& database, const std::string& alias,
+                                       TDatabaseKind kind, bool setAlias) {
+      return OpenDesktopDatabase(database, alias, kind, setAlias,
+                                 InterBasePasswordSetting(nullptr));
+    };
+    run.Hooks.ConnectDataSource = [](THdbc& connection, const std::string& name, bool useName) {
       return ConnectDataSource(connection, name, useName, [](THdbc& c) {
         c.SetUserName(FixtureValue("SELVANE_PG_USER"));
         c.SetPassword(FixtureValue("SELVANE_PG_PASSWORD"));
@@ -288,7 +291,7 @@ TEST_F(CompanyTransferTest, AnAbortStillCreatesEveryDatabaseAndStopsEachCompanyA
   // The operator presses the abort button while the first company's records are copied.
   bool abortRequested = false;
   Ui().processMessages = [&] { abortRequested = true; };
-  run.AbortRequested = [&] { return abortRequested; };
+  run.Hooks.AbortRequested = [&] { return abortRequested; };
   ui.answers = {TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrYes};
   ASSERT_TRUE(run.Run(settings));
 
@@ -320,7 +323,6 @@ TEST_F(CompanyTransferTest, RefusedBeforeAnythingWhenTheKindsOrTheCompanyTablesD
     TTransferEnds ends = CompanyEnds();
     ends.SourceKind = k.source;
     ends.DestKind = k.dest;
-    ends.Route = RouteOf(k.source, k.dest);
     TCompanyTransfer run(objects, ends, {}, sourceCompanies, destCompanies, creation);
     Hook(run);
     EXPECT_FALSE(run.Run(settings));
@@ -330,9 +332,9 @@ TEST_F(CompanyTransferTest, RefusedBeforeAnythingWhenTheKindsOrTheCompanyTablesD
 
   // Company tables that are missing, or of the other layout.
   const TCompanyTransferSettings broken[] = {
-      {dir / "none.db", settings.DestCompanyFile, settings.ServerName, ""},
-      {settings.SourceCompanyFile, settings.SourceCompanyFile, settings.ServerName, ""},
-      {settings.DestCompanyFile, settings.DestCompanyFile, settings.ServerName, ""},
+      {dir / "none.db", settings.DestCompanyFile, settings.ServerName, "", ""},
+      {settings.SourceCompanyFile, settings.SourceCompanyFile, settings.ServerName, "", ""},
+      {settings.DestCompanyFile, settings.DestCompanyFile, settings.ServerName, "", ""},
   };
   for (const auto& s : broken) {
     ui.messages.clear();
@@ -347,13 +349,13 @@ TEST_F(CompanyTransferTest, RefusedBeforeAnythingWhenTheKindsOrTheCompanyTablesD
 }
 
 TEST_F(CompanyTransferTest, AnInterBaseCompanyOpensWithTheConfiguredPassword) {
-  testsupport::ScopedEnv password("SELVANE_INTERBASE_PASSWORD", "nastavljeno-geslo");
   const std::string a = DatabaseName("a");
   InterBaseDatabase(
       a, {"CREATE TABLE ARTIKLI (ID INTEGER, NAZIV VARCHAR(20))",
           "INSERT INTO ARTIKLI VALUES (1, 'prvi')", "INSERT INTO ARTIKLI VALUES (2, 'drugi')"});
   // An InterBase line names the database file; its extension is not part of the name.
-  const auto settings = CompanyTables({{"IB", "SERVER NAME=" + (dir / (a + ".fdb"))}});
+  auto settings = CompanyTables({{"IB", "SERVER NAME=" + (dir / (a + ".fdb"))}});
+  settings.InterBasePassword = "nastavljeno-geslo";
   TTransferEnds ends = CompanyEnds();
   ends.SourceKind = dkInterBase;
   // Whatever alias the list had chosen before plays no part.
@@ -362,13 +364,13 @@ TEST_F(CompanyTransferTest, AnInterBaseCompanyOpensWithTheConfiguredPassword) {
   Hook(run);
   std::vector<std::string> params;
   std::string driver;
-  run.OpenDesktopDatabase = [&](TDatabase& database, const std::string& name, TDatabaseKind kind,
-                                bool setAlias) {
+  run.Hooks.OpenDesktopDatabase = [&](TDatabase& database, const std::string& name,
+                                      TDatabaseKind kind, bool setAlias) {
     params = database.Params().Items();
     driver = database.DriverName();
     EXPECT_TRUE(database.AliasName().empty());
     EXPECT_FALSE(setAlias);
-    return OpenDesktopDatabase(database, name, kind, setAlias);
+    return OpenDesktopDatabase(database, name, kind, setAlias, settings.InterBasePassword);
   };
   ui.answers = {TModalResult::mrYes};
   ASSERT_TRUE(run.Run(settings));

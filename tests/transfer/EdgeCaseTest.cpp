@@ -319,7 +319,7 @@ TEST_F(EdgeCases, ProgressIsWrittenEveryFiftyRecordsAndTheFinalCountAtTheEnd) {
     int processed, copied, statusRow, ofCount;
   };
   std::vector<Seen> seen;
-  run.OnProgress = [&](const TTransferProgress& p) {
+  run.Hooks.OnProgress = [&](const TTransferProgress& p) {
     seen.push_back({p.Processed, p.Copied,
                     status.FieldByName(kStatusRecordTransferedField).AsInteger(),
                     p.TableRecordCount});
@@ -352,7 +352,7 @@ TEST_F(EdgeCases, AnAbortStopsAtTheNextFiftiethRecordWithWhatArrivedCommitted) {
     if (++pumps == 2) clicked = true;
   };
   ScopedUiSeams scoped(seams);
-  run.AbortRequested = [&] { return clicked; };
+  run.Hooks.AbortRequested = [&] { return clicked; };
   run.TransferDatabase(TTransferMode::tmSingle);
   EXPECT_EQ(Transfered("TISOC"), 100);
   EXPECT_EQ(Transfered("ZADNJA"), 0);
@@ -421,7 +421,7 @@ TEST_F(EdgeCases, ACopyFailingPartWayCommitsWhatArrivedAndSaysSo) {
   TTransferRun run = Run(dest, dkInterBase);
   // Something fails between records 100 and 101 (here: showing the progress).
   bool failed = false;
-  run.OnProgress = [&](const TTransferProgress& p) {
+  run.Hooks.OnProgress = [&](const TTransferProgress& p) {
     if (p.Processed == 100 && !failed) {
       failed = true;
       throw EDatabaseError("Ni prostora na disku");

@@ -175,6 +175,33 @@ TEST_F(PostgresCopySinkTest, RefusedRecordsInsideABatchAreLoggedAndTheOthersArri
             (std::vector<std::string>{"r3", "there before", "r12000"}));
 }
 
+// A value without COPY text sends its batch by INSERTs, the records COPY sent before it
+// included (a COPY already open is given up), and a key of an earlier batch is refused there
+// without waiting for the COPY connection's rows.
+TEST_F(PostgresCopySinkTest, ABatchWithAValueWithoutCopyTextGoesByInserts) {
+  Exec("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, n INTEGER)");
+  dbc.StartTransaction();
+  {
+    TPostgresConnection pg(ServerLogin(dbc));
+    TPostgresCopySink sink(pg, dbc, table, dkSqlServer);
+    Listen(sink);
+    for (int i = 1; i <= 15000; ++i) {
+      const int id = i == 10500 ? 7 : i;
+      const Variant n = i == 12000 ? Variant::FromFloat(2.0) : Variant::FromInteger(i % 3);
+      sink.Write(TRecordValues{{Variant::FromInteger(id), n}});
+    }
+    sink.Flush();
+    pg.Commit();
+  }
+  dbc.Commit();
+  dbc.EndTransaction();
+  EXPECT_EQ(refused, (std::vector<std::string>{"7;0"}));
+  EXPECT_EQ(arrived, 14999);
+  EXPECT_EQ(Column("SELECT count(*) FROM " + table)[0], "14999");
+  EXPECT_EQ(Column("SELECT n FROM " + table + " WHERE id IN (11999, 12000) ORDER BY id"),
+            (std::vector<std::string>{"2", "2"}));
+}
+
 TEST_F(PostgresCopySinkTest, OtherSessionsSeeTheRecordsOnlyOnceTheSinkCommits) {
   Exec("CREATE TABLE " + table + " (id INTEGER)");
   const std::string count = "SELECT count(*) FROM " + table;

@@ -12,29 +12,15 @@ namespace {
 
 // The 2 MB picture of GRAPHIC is a graphic in Paradox, but a plain binary object once it has
 // been through a server, and so falls under the limit of binary objects.
-// The fifth record of TYPSAMMLUNG holds a day before year 1, which a desktop destination's
-// data set cannot hold: it is refused with its line, never moved to another day.
 ::testing::AssertionResult OnlyOversizedBlobs(const TErrorLog& log) {
   for (const auto& line : log.Lines()) {
     const bool oversized = line ==
                            " <-Tabela-> GRAPHIC (Id:3) <-Napaka-> BLOB ni prenešen "
                            "(2026Kb>400Kb) <-Polje-> Graphic";
-    const bool beforeYearOne =
-        line.starts_with(" <-Tabela-> TYPSAMMLUNG <-Napaka-> Polje Datum: ") &&
-        line.find(" <-Zapis-> Fünfter Datensatz;") != std::string::npos;
-    if (!oversized && !beforeYearOne) return ::testing::AssertionFailure() << line;
+    if (!oversized && !RefusedForADayBeforeYearOne(line))
+      return ::testing::AssertionFailure() << line;
   }
   return ::testing::AssertionSuccess();
-}
-
-bool HoldsADayBeforeYearOne(const TDataSet& record) {
-  for (int i = 0; i < record.FieldCount(); ++i) {
-    const TField& field = record.Fields(i);
-    if ((field.DataType() == ftDate || field.DataType() == ftDateTime) && !field.IsNull() &&
-        DecodeDate(field.AsDateTime()).year < 1)
-      return true;
-  }
-  return false;
 }
 
 struct RouteCase {

@@ -15,6 +15,7 @@
 #include "desktop/Database.h"
 #include "desktop/Query.h"
 #include "desktop/Table.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 #include "transfer/StatusTable.h"
 
@@ -113,7 +114,8 @@ TEST_F(DesktopTableListTest, EveryParadoxTableIsListedAndCountedWhateverItsName)
   testsupport::ScopedAliases aliases(
       dir_.Path(), "[Podatki]\nDRIVER=STANDARD\nPATH=" + data_ + "\nDEFAULT DRIVER=PARADOX\n");
 
-  ASSERT_TRUE(ListDesktopTables(source_, query_, "Podatki", dkParadox, status_, hooks_.Hooks()));
+  ASSERT_TRUE(
+      ListDesktopTables(source_, query_, "Podatki", dkParadox, "", status_, hooks_.Hooks()));
   EXPECT_TRUE(messages_.empty());
   TStringList order;
   source_.GetTableNames(order);
@@ -135,7 +137,8 @@ TEST_F(DesktopTableListTest, EveryParadoxTableIsListedAndCountedWhateverItsName)
 TEST_F(DesktopTableListTest, AnEmptyDatabaseListsNothingAndReturnsToTheSettings) {
   testsupport::ScopedAliases aliases(
       dir_.Path(), "[Podatki]\nDRIVER=STANDARD\nPATH=" + data_ + "\nDEFAULT DRIVER=PARADOX\n");
-  ASSERT_TRUE(ListDesktopTables(source_, query_, "Podatki", dkParadox, status_, hooks_.Hooks()));
+  ASSERT_TRUE(
+      ListDesktopTables(source_, query_, "Podatki", dkParadox, "", status_, hooks_.Hooks()));
   EXPECT_TRUE(ListedRows(status_).empty());
   EXPECT_EQ(hooks_.events,
             (std::vector<std::string>{"Tabele", "repaint", "Nastavitve", "repaint"}));
@@ -143,7 +146,7 @@ TEST_F(DesktopTableListTest, AnEmptyDatabaseListsNothingAndReturnsToTheSettings)
 
 TEST_F(DesktopTableListTest, ADatabaseThatDoesNotOpenIsToldAndNothingIsListed) {
   testsupport::ScopedAliases aliases(dir_.Path(), "");
-  EXPECT_FALSE(ListDesktopTables(source_, query_, "Ni", dkParadox, status_, hooks_.Hooks()));
+  EXPECT_FALSE(ListDesktopTables(source_, query_, "Ni", dkParadox, "", status_, hooks_.Hooks()));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].rfind("Prijava v banko podatkov ni možna!\r\n\r\n", 0), 0u);
   EXPECT_TRUE(ListedRows(status_).empty());
@@ -171,7 +174,7 @@ TEST_F(DesktopTableListTest, ATableThatCannotBeListedIsToldAndTheOthersAreListed
       notListed.push_back(NotListedLine(table, cause));
     };
     if (counted) {
-      ASSERT_TRUE(ListDesktopTables(source_, query_, "Podatki", dkParadox, status_, hooks));
+      ASSERT_TRUE(ListDesktopTables(source_, query_, "Podatki", dkParadox, "", status_, hooks));
     } else {
       ListDesktopTableNames(source_, status_, hooks);
     }
@@ -240,7 +243,7 @@ TEST_F(DesktopTableListTest, TheSharedParadoxTablesAreListedWithTheirRecordCount
     testsupport::ScopedAliases aliases(
         dir_.Path(), "[Shared]\nDRIVER=STANDARD\nPATH=" + (root / folder).string() +
                          "\nDEFAULT DRIVER=PARADOX\n");
-    ASSERT_TRUE(ListDesktopTables(source_, query_, "Shared", dkParadox, status_, {}));
+    ASSERT_TRUE(ListDesktopTables(source_, query_, "Shared", dkParadox, "", status_, {}));
     const std::vector<Listed> rows = ListedRows(status_);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
@@ -284,7 +287,8 @@ TEST_F(DesktopTableListTest, TheEmployeeDatabaseIsListedWithItsCountsAndLowerCas
     }
     db.Close();
   }
-  ASSERT_TRUE(ListDesktopTables(source_, query_, "EMPLOYEE", dkInterBase, status_, {}));
+  ASSERT_TRUE(ListDesktopTables(source_, query_, "EMPLOYEE", dkInterBase,
+                                InterBasePasswordSetting(nullptr), status_, {}));
   EXPECT_TRUE(messages_.empty());
   std::map<std::string, int> counts;
   for (const Listed& row : ListedRows(status_)) counts[row.name] = row.count;

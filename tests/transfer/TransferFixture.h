@@ -25,11 +25,13 @@
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
 #include "odbcdataset/OEDataSet.h"
+#include "support/Aliases.h"
 #include "support/Scratch.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/StatusTable.h"
 #include "transfer/TransferObjects.h"
 #include "transfer/TransferRun.h"
+#include "transfer/TransferSession.h"
 
 namespace selvane::transfertest {
 
@@ -91,6 +93,22 @@ inline Variant Expected(const TField& field) {
   }
 }
 
+// The fifth record of TYPSAMMLUNG holds a day before year 1, which no destination takes as
+// it is: that record is refused with its line (never moved to another day).
+inline bool HoldsADayBeforeYearOne(const TDataSet& record) {
+  for (int i = 0; i < record.FieldCount(); ++i) {
+    const TField& field = record.Fields(i);
+    if ((field.DataType() == ftDate || field.DataType() == ftDateTime) && !field.IsNull() &&
+        DecodeDate(field.AsDateTime()).year < 1)
+      return true;
+  }
+  return false;
+}
+inline bool RefusedForADayBeforeYearOne(const std::string& line) {
+  return line.find(" <-Napaka-> Polje ") != std::string::npos &&
+         line.find(" je pred letom 1") != std::string::npos;
+}
+
 // CHAR columns of a server pad their values with blanks.
 inline std::string WithoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -126,25 +144,24 @@ class TransferFixture : public ::testing::Test {
  protected:
   testsupport::ScratchDir dir{"transfer"};
   std::unique_ptr<testsupport::ScopedAliases> aliases;
-  TDatabase sourceDatabase;
-  TDatabase destDatabase;
-  TTable sourceTable;
-  TTable destTable;
-  TTable status;
-  TQuery query;
-  THstmt ddlStatement;
-  TOECatalog catalog;
-  TErrorLog errorLog;
-  THdbc sourceConnection;
-  THdbc destConnection;
-  TwwOEDataSet sourceOdbc;
-  TwwOEDataSet destOdbc;
+  // The objects a run works through, as the command line owns them; named as the window names
+  // its own.
+  TTransferSession session{"dbLevo", "dbDesno"};
+  TDatabase& sourceDatabase = session.SourceDatabase;
+  TDatabase& destDatabase = session.DestDatabase;
+  TTable& sourceTable = session.SourceTable;
+  TTable& destTable = session.DestTable;
+  TTable& status = session.StatusTable;
+  TQuery& query = session.Query;
+  THstmt& ddlStatement = session.DdlStatement;
+  TOECatalog& catalog = session.Catalog;
+  TErrorLog& errorLog = session.ErrorLog;
+  THdbc& sourceConnection = session.SourceConnection;
+  THdbc& destConnection = session.DestConnection;
+  TwwOEDataSet& sourceOdbc = session.SourceOdbc;
+  TwwOEDataSet& destOdbc = session.DestOdbc;
 
   TransferFixture() {
-    sourceDatabase.SetDatabaseName("dbLevo");
-    sourceDatabase.SetLoginPrompt(false);
-    destDatabase.SetDatabaseName("dbDesno");
-    destDatabase.SetLoginPrompt(false);
     std::filesystem::create_directories(dir.Path() / "status");
     CreateStatusTable(status, (dir.Path() / "status").string() + "/");
   }
@@ -200,25 +217,12 @@ class TransferFixture : public ::testing::Test {
     return -1;
   }
 
-  TTransferObjects Objects() {
-    return TTransferObjects{sourceTable,  sourceOdbc, destTable, destOdbc, query,
-                            ddlStatement, catalog,    status,    errorLog};
-  }
+  TTransferObjects Objects() { return session.Objects(); }
 
   // A run between two desktop databases opened by alias (the alias opens both ends).
   TTransferEnds DesktopEnds(const std::string& sourceAlias, TDatabaseKind sourceKind,
                             const std::string& destAlias, TDatabaseKind destKind) {
-    TTransferEnds ends;
-    ends.Route = RouteOf(sourceKind, destKind);
-    ends.SourceKind = sourceKind;
-    ends.DestKind = destKind;
-    ends.SourceName = sourceAlias;
-    ends.DestName = destAlias;
-    ends.SourceDatabase = &sourceDatabase;
-    ends.DestDatabase = &destDatabase;
-    ends.SourceConnection = &sourceConnection;
-    ends.DestConnection = &destConnection;
-    return ends;
+    return session.Ends(sourceKind, sourceAlias, destKind, destAlias);
   }
 
   // Opens desktop ends as the window does, without its message box.
@@ -239,8 +243,8 @@ class TransferFixture : public ::testing::Test {
   }
 
   void Hook(TTransferRun& run) {
-    run.OpenDesktopDatabase = &OpenByAlias;
-    run.ConnectDataSource = [](THdbc& connection, const std::string& name, bool) {
+    run.Hooks.OpenDesktopDatabase = &OpenByAlias;
+    run.Hooks.ConnectDataSource = [](THdbc& connection, const std::string& name, bool) {
       try {
         connection.Disconnect();
         connection.SetDataSource(name);

@@ -10,7 +10,8 @@ namespace selvane::cli {
 std::string ResolvePassword(const TEndArgument& end, const std::string& option) {
   switch (end.password.from) {
     case TPasswordSource::From::Setting:
-      if (end.kind == dkInterBase) return InterBasePassword();
+      if (end.kind == dkInterBase)
+        return InterBasePasswordSetting(std::getenv(kInterBasePasswordVariable));
       if (IsOdbcKind(end.kind)) {
         const char* value = std::getenv("SELVANE_SQLSERVER_PASSWORD");
         return value != nullptr ? value : "";

@@ -5,8 +5,8 @@
 // for.
 //
 // From the setting (no option given): InterBase reads SELVANE_INTERBASE_PASSWORD as the window
-// does (InterBasePassword); SQL Server reads SELVANE_SQLSERVER_PASSWORD and, when that is not
-// set, gives none, so that a data source or driver that keeps its own login decides; Paradox
+// does (InterBasePasswordSetting); SQL Server reads SELVANE_SQLSERVER_PASSWORD and, when that is
+// not set, gives none, so that a data source or driver that keeps its own login decides; Paradox
 // has none. From a variable: its value, which must be set. From a file: its first line without
 // the line break; a file that cannot be read, or is empty, is refused.
 

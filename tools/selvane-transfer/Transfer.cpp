@@ -1,18 +1,16 @@
 #include "Transfer.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include "CommandLineSeams.h"
+#include "ErrorLogFile.h"
+#include "Interrupt.h"
 #include "Passwords.h"
+#include "PrivateFolder.h"
 #include "Report.h"
 #include "core/UiSeams.h"
 #include "desktop/Database.h"
@@ -30,170 +28,10 @@
 #include "transfer/TableList.h"
 #include "transfer/TransferObjects.h"
 #include "transfer/TransferRun.h"
+#include "transfer/TransferSession.h"
 
 namespace selvane::cli {
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void OnInterrupt(int) { interrupted = 1; }
-
-// Ctrl-C asks the run to stop, for as long as the object lives.
-class InterruptAsAbort {
- public:
-  InterruptAsAbort() {
-    interrupted = 0;
-    previous_ = std::signal(SIGINT, OnInterrupt);
-  }
-  ~InterruptAsAbort() { std::signal(SIGINT, previous_); }
-  InterruptAsAbort(const InterruptAsAbort&) = delete;
-  InterruptAsAbort& operator=(const InterruptAsAbort&) = delete;
-
- private:
-  void (*previous_)(int) = SIG_DFL;
-};
-
-std::string PlainLines(std::string text) {
-  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-// Nothing is shown and nobody is asked: messages are printed, questions answered No.
-UiSeams CommandLineSeams(std::ostream& err) {
-  UiSeams seams;
-  seams.processMessages = [] {};
-  seams.messageDlg = [&err](const std::string& text, TMsgDlgType, TMsgDlgButtons buttons) {
-    err << "selvane-transfer: " << PlainLines(text) << "\n";
-    return buttons == TMsgDlgButtons::mbYesNo ? TModalResult::mrNo : TModalResult::mrOK;
-  };
-  seams.openFileDialog = [](const FileDialogRequest&) { return std::optional<std::string>(); };
-  seams.saveFileDialog = seams.openFileDialog;
-  seams.showException = [&err](const std::string& message) {
-    err << "selvane-transfer: " << PlainLines(message) << "\n";
-  };
-  return seams;
-}
-
-// The folder of this run's status table, removed with it.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/selvane-transfer-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("cannot make a folder for the status table under " +
-                               std::filesystem::path(pattern).parent_path().string());
-    path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  std::string WithSeparator() const { return path_.string() + "/"; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// One entry, one line of the file: the drivers' messages carry line breaks of their own, which
-// would otherwise split an entry for anyone reading the file line by line (grep, wc -l).
-std::string OneLine(const std::string& entry) {
-  std::string line;
-  line.reserve(entry.size());
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    if (entry[i] == '\r' || entry[i] == '\n') {
-      if (entry[i] == '\r' && i + 1 < entry.size() && entry[i + 1] == '\n') ++i;
-      line += ' ';
-    } else {
-      line += entry[i];
-    }
-  }
-  return line;
-}
-
-// Error-log lines into the named file, opened on the first line and appended to, so that a
-// run without failures leaves no file and one with failures never loses an older one's lines.
-class ErrorLogFile {
- public:
-  ErrorLogFile(std::string path, std::ostream& err) : path_(std::move(path)), err_(err) {}
-  void Append(const std::string& entry) {
-    const std::string line = OneLine(entry);
-    ++lines_;
-    if (!file_.is_open() && !failed_) {
-      file_.open(path_, std::ios::app | std::ios::binary);
-      if (!file_) {
-        failed_ = true;
-        err_ << "selvane-transfer: cannot write the error log " << path_
-             << "; its lines follow here\n";
-      }
-    }
-    if (failed_)
-      err_ << line << "\n";
-    else
-      file_ << line << "\n" << std::flush;
-  }
-  int Lines() const { return lines_; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-  std::ostream& err_;
-  std::ofstream file_;
-  bool failed_ = false;
-  int lines_ = 0;
-};
-
-// The objects one run works through, as the window owns them.
-struct RunObjects {
-  TDatabase sourceDatabase;
-  TDatabase destDatabase;
-  THdbc sourceConnection;
-  THdbc destConnection;
-  TTable sourceTable;
-  TTable destTable;
-  TTable status;
-  TQuery query;
-  TQuery countQuery;
-  THstmt ddlStatement;
-  THstmt listStatement;
-  TOECatalog catalog;
-  TErrorLog errorLog;
-  // The source data set of an ODBC source and the destination one of an ODBC destination.
-  TwwOEDataSet sourceOdbc;
-  TwwOEDataSet destOdbc;
-
-  RunObjects() {
-    // Names of their own: a database name is unique in the process.
-    sourceDatabase.SetDatabaseName("cliSource");
-    sourceDatabase.SetLoginPrompt(false);
-    destDatabase.SetDatabaseName("cliDest");
-    destDatabase.SetLoginPrompt(false);
-    for (THstmt* statement : {&ddlStatement, &listStatement}) {
-      statement->SetConcurrencyType(SQL_CONCUR_VALUES);
-      statement->SetBlobPlacement(TBlobPlacement::bpByExec);
-    }
-    catalog.SetTableName("%");
-    catalog.SetTableType({TTableType::ttTable});
-    catalog.SetProcedureName("%");
-  }
-  ~RunObjects() {
-    for (TDataSet* dataSet :
-         std::initializer_list<TDataSet*>{&sourceTable, &destTable, &status, &query, &countQuery}) {
-      try {
-        dataSet->Close();
-      } catch (const std::exception&) {
-      }
-    }
-  }
-
-  TTransferObjects Objects() {
-    return TTransferObjects{sourceTable,  sourceOdbc, destTable, destOdbc, query,
-                            ddlStatement, catalog,    status,    errorLog};
-  }
-};
 
 // A SQL Server end gets its user and password, and a connection string its driver and
 // attributes, before anything connects.
@@ -230,7 +68,7 @@ bool Named(const std::vector<std::string>& tables, const std::string& name) {
 }
 
 // Leaves ticked exactly the rows named; false, after saying which, when the source has no
-// table of a name. Names are matched exactly, else without regard to letter case.
+// table of a name.
 bool TickOnly(TTable& status, const std::vector<std::string>& tables, std::ostream& err) {
   std::map<std::string, bool> found;
   for (const std::string& name : tables) found[name] = false;
@@ -268,8 +106,8 @@ std::vector<TStatusRow> StatusRows(TTable& status) {
 // source holds or claims it) are told and do not fail the run.
 int Summary(std::ostream& out, const ErrorLogFile& logFile, const TErrorLog& errorLog,
             bool complete) {
-  complete = complete && errorLog.Errors() == 0 && interrupted == 0;
-  if (interrupted != 0) out << "Stopped by Ctrl-C.\n";
+  complete = complete && errorLog.Errors() == 0 && !Interrupted();
+  if (Interrupted()) out << "Stopped by Ctrl-C.\n";
   if (logFile.Lines() > 0) {
     out << "Error log: " << logFile.Lines() << (logFile.Lines() == 1 ? " line" : " lines");
     if (errorLog.Warnings() > 0)
@@ -286,46 +124,196 @@ int Summary(std::ostream& out, const ErrorLogFile& logFile, const TErrorLog& err
   return complete ? 0 : 1;
 }
 
+// What the steps of one command-line run share.
+struct TCommandLineRun {
+  const TTransferArguments& arguments;
+  std::ostream& out;
+  std::ostream& err;
+  // Each end's password, handed to the engine or the driver and nowhere else.
+  std::string sourcePassword;
+  std::string destPassword;
+  TTransferSession& session;
+  ErrorLogFile& logFile;
+  // Live progress on a terminal; any progress at all.
+  bool live = false;
+  bool show = false;
+  // An end did not open (its hook has said why).
+  bool endFailed = false;
+  // --verify: tables read back and compared, those that matched, and their records.
+  int tablesCompared = 0;
+  int tablesVerified = 0;
+  std::int64_t recordsVerified = 0;
+};
+
+// With --verify, what the reading back found.
+void ReportVerified(const TCommandLineRun& run) {
+  if (!run.arguments.verify) return;
+  run.out << "Verified: " << run.tablesVerified << " of " << run.tablesCompared
+          << (run.tablesCompared == 1 ? " table" : " tables") << " read back match their source ("
+          << run.recordsVerified << " records)\n";
+}
+
+// Each end's password; false, after saying why, when one could not be read.
+bool ReadPasswords(const TTransferArguments& arguments, std::string& source, std::string& dest,
+                   std::ostream& err) {
+  try {
+    source = ResolvePassword(arguments.source, "--from");
+    dest = ResolvePassword(arguments.dest, "--to");
+    return true;
+  } catch (const EUsage& e) {
+    err << "selvane-transfer: " << e.what() << "\n";
+    return false;
+  }
+}
+
+// How the run opens its ends without a window: a desktop end by its alias with its own
+// password, a data source as the window connects it (questions answered No), a connection
+// string and each company's server as given. Ctrl-C is the abort button.
+TTransferHooks CommandLineHooks(TCommandLineRun& run) {
+  TTransferHooks hooks;
+  hooks.OpenDesktopDatabase = [&run](TDatabase& database, const std::string& alias,
+                                     TDatabaseKind kind, bool setAlias) {
+    const std::string& password =
+        &database == &run.session.SourceDatabase ? run.sourcePassword : run.destPassword;
+    const bool opened = OpenDesktopDatabase(database, alias, kind, setAlias, password);
+    run.endFailed = run.endFailed || !opened;
+    return opened;
+  };
+  hooks.ConnectDataSource = [&run](THdbc& connection, const std::string& name, bool useName) {
+    const TEndArgument& end =
+        &connection == &run.session.SourceConnection ? run.arguments.source : run.arguments.dest;
+    bool connected = false;
+    // A connection string, and each company's server and database, connect with the user
+    // and password given for the end, which the library's opening would replace.
+    if (!useName || end.IsConnectionString()) {
+      try {
+        connection.Disconnect();
+        connection.Connect();
+        connected = true;
+      } catch (const std::exception& e) {
+        run.err << "selvane-transfer: " << PlainLines(e.what()) << "\n";
+      }
+    } else {
+      connected = ConnectDataSource(connection, name, useName, {});
+    }
+    run.endFailed = run.endFailed || !connected;
+    return connected;
+  };
+  hooks.AbortRequested = [] { return Interrupted(); };
+  hooks.OnVerified = [&run](const std::string&, const TVerifyResult& result) {
+    ++run.tablesCompared;
+    if (!result.Verified()) return;
+    ++run.tablesVerified;
+    run.recordsVerified += result.Records;
+  };
+  return hooks;
+}
+
+// The source's tables into the status table, as choosing the source in the window lists
+// them, and the ones named ticked. False, after saying why, when the source could not be
+// listed or lacks a named table.
+bool ListSourceTables(TCommandLineRun& run) {
+  const TEndArgument& source = run.arguments.source;
+  TTransferSession& session = run.session;
+  std::vector<std::pair<std::string, std::string>> notListed;
+  TTableListHooks listing;
+  listing.NotListed = [&](const std::string& table, const std::string& cause) {
+    notListed.emplace_back(table, cause);
+  };
+  const bool listed =
+      IsOdbcKind(source.kind)
+          ? ListOdbcTables(session.SourceConnection, session.ListStatement, session.Catalog,
+                           source.name, session.StatusTable, {}, listing)
+          : ListDesktopTables(session.SourceDatabase, session.CountQuery, source.name, source.kind,
+                              run.sourcePassword, session.StatusTable, listing);
+  if (!listed) {
+    run.err << "selvane-transfer: the source " << EndText(source) << " could not be opened\n";
+    return false;
+  }
+  // A table that could not be listed does not arrive: an error, unless --table left it out
+  // anyway, when it is only told.
+  for (const auto& [table, cause] : notListed) {
+    run.err << "selvane-transfer: the table " << table << " could not be listed: " << cause
+            << "\n";
+    if (run.arguments.tables.empty() || Named(run.arguments.tables, table))
+      session.ErrorLog.Append(NotListedLine(table, cause));
+    else
+      session.ErrorLog.AppendWarning(WarningLine(table, "ni na seznamu tabel: " + cause));
+  }
+  return run.arguments.tables.empty() ||
+         TickOnly(session.StatusTable, run.arguments.tables, run.err);
+}
+
+// Copies the ticked tables; the outcome of each table as the progress saw it.
+std::vector<TProgressPrinter::TTableOutcome> CopyTickedTables(TCommandLineRun& run,
+                                                              TTransferRun& transfer) {
+  TProgressPrinter progress(run.out, run.live, run.show);
+  transfer.Hooks.OnProgress = [&](const TTransferProgress& p) { progress.Update(p); };
+  run.out << "Copying " << EndText(run.arguments.source) << " -> " << EndText(run.arguments.dest)
+          << "\n"
+          << std::flush;
+  {
+    InterruptAsAbort interruptAsAbort;
+    transfer.TransferDatabase(TTransferMode::tmSingle);
+  }
+  progress.Finish();
+  return progress.Finished();
+}
+
+// The status table as it ended; true when every ticked table and record arrived.
+bool ReportArrived(TCommandLineRun& run,
+                   const std::vector<TProgressPrinter::TTableOutcome>& outcomes) {
+  const std::vector<TStatusRow> rows = StatusRows(run.session.StatusTable);
+  run.out << "\n";
+  PrintStatusTable(run.out, rows);
+  bool complete = !run.endFailed;
+  for (const TStatusRow& row : rows)
+    if (row.ticked && row.copied != row.records) complete = false;
+  for (const auto& table : outcomes)
+    if (table.copied != table.processed) complete = false;
+  return complete;
+}
+
 // Company mode (TCompanyTransfer): every company gets a database on the server and its tables
 // copied; the status table of each is printed as the company finishes, and at the end where
 // every company went. True when every company was created and copied in full.
-bool RunCompanies(const TTransferArguments& arguments, RunObjects& objects, TTransferRun& single,
-                  const std::string& destPassword, bool live, bool show, std::ostream& out) {
+bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransferOptions& options,
+                  const TTransferHooks& hooks) {
+  const TTransferArguments& arguments = run.arguments;
+  std::ostream& out = run.out;
   TTable sourceCompanies;
   TTable destCompanies;
   THdbc creationConnection;
   creationConnection.SetDriver("SQL Server");
   THstmt creationStatement;
   creationStatement.SetHdbc(&creationConnection);
-  TSqlDatabaseCreation creation{creationConnection,  creationStatement, objects.errorLog,
-                                arguments.dest.user, destPassword,      {}};
-  TTransferObjects runObjects = objects.Objects();
-  TCompanyTransfer companies(runObjects, single.Ends(), single.Options(), sourceCompanies,
-                             destCompanies, creation);
-  companies.OpenDesktopDatabase = single.OpenDesktopDatabase;
-  companies.ConnectDataSource = single.ConnectDataSource;
-  companies.AbortRequested = single.AbortRequested;
+  TSqlDatabaseCreation creation{creationConnection,  creationStatement, run.session.ErrorLog,
+                                arguments.dest.user, run.destPassword,  {}};
+  TTransferObjects runObjects = run.session.Objects();
+  TCompanyTransfer companies(runObjects, ends, options, sourceCompanies, destCompanies, creation,
+                             hooks);
 
   bool complete = true;
   std::set<std::string> transferred;
   std::optional<TProgressPrinter> progress;
-  companies.OnProgress = [&](const TTransferProgress& p) { progress->Update(p); };
-  companies.OnCompanyStarted = [&](TTransferRun& run) {
-    transferred.insert(run.CompanyName());
-    out << "\nCompany " << run.CompanyName() << ": database "
+  companies.Hooks.OnProgress = [&](const TTransferProgress& p) { progress->Update(p); };
+  companies.OnCompanyStarted = [&](TTransferRun& company) {
+    transferred.insert(company.CompanyName());
+    out << "\nCompany " << company.CompanyName() << ": database "
         << destCompanies.FieldByName("DatabaseName").AsString() << " on "
         << destCompanies.FieldByName("ServerName").AsString() << "\n"
         << std::flush;
-    progress.emplace(out, live, show);
+    progress.emplace(out, run.live, run.show);
   };
   companies.OnCompanyFinished = [&](TTransferRun&) {
     progress->Finish();
-    // Company runs list without counting, so the records are those the copy took up.
-    std::vector<TStatusRow> rows;
-    for (const auto& table : progress->Finished()) {
-      rows.push_back({table.name, true, table.processed, table.copied});
+    // Records: what the source holds (each company's listing counts them), so that a table
+    // that could not be read or created shows short, never as an empty table copied whole.
+    const std::vector<TStatusRow> rows = StatusRows(run.session.StatusTable);
+    for (const TStatusRow& row : rows)
+      if (row.ticked && row.copied != row.records) complete = false;
+    for (const auto& table : progress->Finished())
       if (table.copied != table.processed) complete = false;
-    }
     PrintStatusTable(out, rows);
   };
 
@@ -334,6 +322,8 @@ bool RunCompanies(const TTransferArguments& arguments, RunObjects& objects, TTra
   settings.DestCompanyFile = arguments.destCompanyTable;
   settings.ServerName = arguments.server;
   settings.DataPath = arguments.dataPath;
+  // The companies' InterBase databases open with the source's password, as in the window.
+  settings.InterBasePassword = run.sourcePassword;
   bool ran = false;
   {
     InterruptAsAbort interruptAsAbort;
@@ -354,152 +344,55 @@ bool RunCompanies(const TTransferArguments& arguments, RunObjects& objects, TTra
   return complete;
 }
 
+// One run once the passwords are known: the status table in `statusFolder`, the ends and
+// hooks over the session, then the companies or the listed tables. The exit status.
+int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder) {
+  const TTransferArguments& arguments = run.arguments;
+  TTransferSession& session = run.session;
+  session.ErrorLog.OnAppend = [&run](const std::string& line) { run.logFile.Append(line); };
+  CreateStatusTable(session.StatusTable, statusFolder);
+  PrepareConnection(session.SourceConnection, arguments.source, run.sourcePassword);
+  PrepareConnection(session.DestConnection, arguments.dest, run.destPassword);
+
+  const TTransferEnds ends = session.Ends(arguments.source.kind, arguments.source.name,
+                                          arguments.dest.kind, arguments.dest.name);
+  TTransferOptions options;
+  options.DropExisting = arguments.dropExisting;
+  options.AppendToExisting = arguments.appendToExisting;
+  options.Verify = arguments.verify;
+  const TTransferHooks hooks = CommandLineHooks(run);
+
+  if (arguments.companies) {
+    const bool complete = RunCompanies(run, ends, options, hooks);
+    ReportVerified(run);
+    return Summary(run.out, run.logFile, session.ErrorLog, complete && !run.endFailed);
+  }
+  if (!ListSourceTables(run)) return 1;
+  TTransferObjects objects = session.Objects();
+  TTransferRun transfer(objects, ends, options, hooks);
+  const auto outcomes = CopyTickedTables(run, transfer);
+  const bool complete = ReportArrived(run, outcomes);
+  ReportVerified(run);
+  return Summary(run.out, run.logFile, session.ErrorLog, complete);
+}
+
 }  // namespace
 
 int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ostream& err,
                 bool terminal) {
   std::string sourcePassword;
   std::string destPassword;
-  try {
-    sourcePassword = ResolvePassword(arguments.source, "--from");
-    destPassword = ResolvePassword(arguments.dest, "--to");
-  } catch (const EUsage& e) {
-    err << "selvane-transfer: " << e.what() << "\n";
-    return 2;
-  }
+  if (!ReadPasswords(arguments, sourcePassword, destPassword, err)) return 2;
 
   ScopedUiSeams seams(CommandLineSeams(err));
   try {
     PrivateFolder statusFolder;
-    RunObjects objects;
+    TTransferSession session("cliSource", "cliDest");
     ErrorLogFile logFile(arguments.errorLog, err);
-    objects.errorLog.OnAppend = [&](const std::string& line) { logFile.Append(line); };
-    CreateStatusTable(objects.status, statusFolder.WithSeparator());
-
-    const TEndArgument& source = arguments.source;
-    const TEndArgument& dest = arguments.dest;
-    PrepareConnection(objects.sourceConnection, source, sourcePassword);
-    PrepareConnection(objects.destConnection, dest, destPassword);
-
-    // ---- the run ----
-    TTransferEnds ends;
-    ends.Route = RouteOf(source.kind, dest.kind);
-    ends.SourceKind = source.kind;
-    ends.DestKind = dest.kind;
-    ends.SourceName = source.name;
-    ends.DestName = dest.name;
-    ends.SourceDatabase = &objects.sourceDatabase;
-    ends.DestDatabase = &objects.destDatabase;
-    ends.SourceConnection = &objects.sourceConnection;
-    ends.DestConnection = &objects.destConnection;
-    TTransferOptions options;
-    options.DropExisting = arguments.dropExisting;
-    options.AppendToExisting = arguments.appendToExisting;
-
-    TTransferObjects runObjects = objects.Objects();
-    TTransferRun run(runObjects, ends, options);
-    bool endFailed = false;
-    const std::map<const TDatabase*, std::string> desktopPasswords = {
-        {&objects.sourceDatabase, sourcePassword}, {&objects.destDatabase, destPassword}};
-    run.OpenDesktopDatabase = [&](TDatabase& database, const std::string& alias, TDatabaseKind kind,
-                                  bool setAlias) {
-      if (setAlias) {
-        // The alias and, for InterBase, the user and this end's own password.
-        database.Close();
-        database.SetAliasName(alias);
-        database.Params().Clear();
-        if (kind == dkInterBase) {
-          database.Params().Add("USER NAME=SYSDBA");
-          database.Params().Add("PASSWORD=" + desktopPasswords.at(&database));
-        }
-      }
-      const bool opened = OpenDesktopDatabase(database, alias, kind, false);
-      endFailed = endFailed || !opened;
-      return opened;
-    };
-    const std::map<const THdbc*, const TEndArgument*> connectionEnds = {
-        {&objects.sourceConnection, &source}, {&objects.destConnection, &dest}};
-    run.ConnectDataSource = [&](THdbc& connection, const std::string& name, bool useName) {
-      bool connected = false;
-      // A connection string, and each company's server and database, connect with the user
-      // and password given for the end, which the library's opening would replace.
-      if (!useName || connectionEnds.at(&connection)->IsConnectionString()) {
-        try {
-          connection.Disconnect();
-          connection.Connect();
-          connected = true;
-        } catch (const std::exception& e) {
-          err << "selvane-transfer: " << PlainLines(e.what()) << "\n";
-        }
-      } else {
-        connected = ConnectDataSource(connection, name, useName, {});
-      }
-      endFailed = endFailed || !connected;
-      return connected;
-    };
-    run.AbortRequested = [] { return interrupted != 0; };
-    const bool live = terminal && arguments.progress == TTransferArguments::Progress::Auto;
-    const bool show = arguments.progress != TTransferArguments::Progress::None;
-
-    if (arguments.companies) {
-      // The companies' InterBase databases open with the setting's password, as in the window.
-      if (source.kind == dkInterBase)
-        setenv("SELVANE_INTERBASE_PASSWORD", sourcePassword.c_str(), 1);
-      const bool complete = RunCompanies(arguments, objects, run, destPassword, live, show, out);
-      return Summary(out, logFile, objects.errorLog, complete && !endFailed);
-    }
-
-    // ---- the source's tables, as choosing it in the window lists them ----
-    bool listed = false;
-    std::vector<std::pair<std::string, std::string>> notListed;
-    TTableListHooks listing;
-    listing.NotListed = [&](const std::string& table, const std::string& cause) {
-      notListed.emplace_back(table, cause);
-    };
-    if (IsOdbcKind(source.kind)) {
-      listed = ListOdbcTables(objects.sourceConnection, objects.listStatement, objects.catalog,
-                              source.name, objects.status, {}, listing);
-    } else {
-      // The listing opens the source as the window does, with the setting's password.
-      if (source.kind == dkInterBase)
-        setenv("SELVANE_INTERBASE_PASSWORD", sourcePassword.c_str(), 1);
-      listed = ListDesktopTables(objects.sourceDatabase, objects.countQuery, source.name,
-                                 source.kind, objects.status, listing);
-    }
-    if (!listed) {
-      err << "selvane-transfer: the source " << EndText(source) << " could not be opened\n";
-      return 1;
-    }
-    // A table that could not be listed does not arrive: an error, unless --table left it out
-    // anyway, when it is only told.
-    for (const auto& [table, cause] : notListed) {
-      err << "selvane-transfer: the table " << table << " could not be listed: " << cause << "\n";
-      if (Named(arguments.tables, table) || arguments.tables.empty())
-        objects.errorLog.Append(NotListedLine(table, cause));
-      else
-        objects.errorLog.AppendWarning(WarningLine(table, "ni na seznamu tabel: " + cause));
-    }
-    if (!arguments.tables.empty() && !TickOnly(objects.status, arguments.tables, err)) return 1;
-
-    TProgressPrinter progress(out, live, show);
-    run.OnProgress = [&](const TTransferProgress& p) { progress.Update(p); };
-    out << "Copying " << EndText(source) << " -> " << EndText(dest) << "\n" << std::flush;
-    {
-      InterruptAsAbort interruptAsAbort;
-      run.TransferDatabase(TTransferMode::tmSingle);
-    }
-    progress.Finish();
-
-    // ---- what arrived ----
-    const std::vector<TStatusRow> rows = StatusRows(objects.status);
-    out << "\n";
-    PrintStatusTable(out, rows);
-    bool complete = !endFailed;
-    for (const TStatusRow& row : rows)
-      if (row.ticked && row.copied != row.records) complete = false;
-    for (const auto& table : progress.Finished())
-      if (table.copied != table.processed) complete = false;
-    return Summary(out, logFile, objects.errorLog, complete);
+    TCommandLineRun run{arguments, out, err, sourcePassword, destPassword, session, logFile};
+    run.live = terminal && arguments.progress == TTransferArguments::Progress::Auto;
+    run.show = arguments.progress != TTransferArguments::Progress::None;
+    return TransferWithPasswords(run, statusFolder.WithSeparator());
   } catch (const std::exception& e) {
     err << "selvane-transfer: " << PlainLines(e.what()) << "\n";
     return 1;

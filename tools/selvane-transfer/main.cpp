@@ -2,15 +2,28 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "Arguments.h"
 #include "Transfer.h"
+#include "desktop/Session.h"
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace selvane::cli;
+  selvane::Session().SetAliasLocations(selvane::TAliasLocations{
+      Variable(selvane::kAliasFileVariable), Variable("XDG_CONFIG_HOME"), Variable("HOME")});
   TTransferArguments arguments;
   try {
     arguments = ParseTransferArguments(std::vector<std::string>(argv + 1, argv + argc));

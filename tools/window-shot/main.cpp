@@ -34,8 +34,10 @@
 #include "app/LayoutCheck.h"
 #include "app/Osnovni.h"
 #include "app/Program.h"
+#include "app/ProgramSettings.h"
 #include "app/SQLPrijava.h"
 #include "app/StartOptions.h"
+#include "desktop/Session.h"
 
 namespace {
 
@@ -193,6 +195,7 @@ void SampleRun(selvane::TProgram& program, Shots& shots, Answerer& answerer) {
 
 int main(int argc, char** argv) {
   selvane::TApplication application(argc, argv);
+  selvane::Session().SetAliasLocations(selvane::AliasLocations());
   const bool samples = argc == 3 && std::string(argv[2]) == "--samples";
   if (argc != 2 && !samples) {
     std::fprintf(stderr, "usage: window-shot OUTDIR [--samples]\n");

@@ -1,0 +1,32 @@
+#include "app/ProgramSettings.h"
+
+#include <cstdlib>
+
+#include "transfer/CompanyCopy.h"
+#include "transfer/OpenDatabase.h"
+
+namespace selvane {
+
+std::string InterBasePassword() {
+  return InterBasePasswordSetting(std::getenv(kInterBasePasswordVariable));
+}
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+TAliasLocations AliasLocations() {
+  return TAliasLocations{Variable(kAliasFileVariable), Variable("XDG_CONFIG_HOME"),
+                         Variable("HOME")};
+}
+
+std::string CompanyCopyTarget() {
+  return CompanyCopyPath(std::getenv(kCompanyCopyVariable), std::getenv("HOME"));
+}
+
+}  // namespace selvane

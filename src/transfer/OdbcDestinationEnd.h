@@ -1,0 +1,48 @@
+#pragma once
+
+// A destination end over an ODBC connection: DDL through one statement, records sent in
+// batches (TOdbcBatchInsert) inside a transaction of the connection, and read back through
+// one ODBC data set. A refused CREATE gives the ODBC message.
+//
+// A destination with its own dialect or a faster way in derives from this end and overrides
+// CreateTableText or OpenSink.
+
+#include "transfer/DestinationEnd.h"
+
+namespace selvane {
+
+class THdbc;
+class THstmt;
+class TwwOEDataSet;
+
+class TOdbcDestinationEnd : public TDestinationEnd {
+ public:
+  // `connection` may be null: the end then does not open. `batchRows` is the most records one
+  // INSERT carries.
+  TOdbcDestinationEnd(TDatabaseKind kind, std::string name, THdbc* connection, THstmt& ddlStatement,
+                      TwwOEDataSet& readBack, int batchRows);
+
+  bool Open(const TTransferHooks& hooks, bool byName) override;
+  void Close() override;
+  std::optional<std::string> CreateTable(const std::string& tableName,
+                                         const std::string& sql) override;
+  std::unique_ptr<TRecordSink> OpenSink(const std::string& tableName) override;
+  TDataSet& ReadBack(const std::string& tableName) override;
+  void CloseReadBack() override;
+  void Begin() override;
+  void Commit() override;
+  void CloseTable() override;
+
+ protected:
+  std::optional<std::string> Execute(const std::string& sql) override;
+  THdbc& Connection() { return *connection_; }
+  int BatchRows() const { return batchRows_; }
+
+ private:
+  THdbc* connection_;
+  THstmt& ddlStatement_;
+  TwwOEDataSet& readBack_;
+  int batchRows_;
+};
+
+}  // namespace selvane

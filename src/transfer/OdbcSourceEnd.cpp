@@ -1,0 +1,33 @@
+#include "transfer/OdbcSourceEnd.h"
+
+#include <exception>
+
+#include "odbc/Dbc.h"
+#include "transfer/OdbcSource.h"
+
+namespace selvane {
+
+TOdbcSourceEnd::TOdbcSourceEnd(TDatabaseKind kind, std::string name, THdbc* connection,
+                               TwwOEDataSet& dataSet)
+    : TSourceEnd(kind, std::move(name)), connection_(connection), dataSet_(dataSet) {}
+
+bool TOdbcSourceEnd::Open(const TTransferHooks& hooks, bool byName) {
+  return connection_ != nullptr && hooks.ConnectDataSource &&
+         hooks.ConnectDataSource(*connection_, Name(), byName);
+}
+
+void TOdbcSourceEnd::Close() {
+  if (connection_ == nullptr) return;
+  try {
+    connection_->Disconnect();
+  } catch (const std::exception&) {
+  }
+}
+
+TDataSet& TOdbcSourceEnd::OpenTable(const std::string& tableName) {
+  return OpenOdbcSource(dataSet_, *connection_, tableName);
+}
+
+void TOdbcSourceEnd::CloseTable() { CloseOdbcSource(dataSet_); }
+
+}  // namespace selvane
