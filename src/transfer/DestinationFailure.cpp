@@ -8,8 +8,9 @@ namespace selvane {
 bool LostConnection(const std::exception& failure) {
   const auto* odbc = dynamic_cast<const EODBC*>(&failure);
   if (odbc == nullptr) return false;
+  // Class 08 is the connection's; PostgreSQL's 57P01..57P03 say the server ended the session.
   for (const auto& error : odbc->Errors())
-    if (error.SqlState.rfind("08", 0) == 0) return true;
+    if (error.SqlState.rfind("08", 0) == 0 || error.SqlState.rfind("57P0", 0) == 0) return true;
   return false;
 }
 

@@ -257,13 +257,14 @@ TEST_F(CompanyTransferTest, EveryCompanyGetsItsDatabaseAndOneThatCannotIsSkipped
   // The evil name reached no server, and the database it names is still there.
   EXPECT_TRUE(Exists(a));
 
-  // The status table holds the last company's tables, all ticked, listed without counts.
+  // The status table holds the last company's tables, all ticked, with what the source holds
+  // beside what arrived, so that a table that did not arrive shows short.
   std::vector<std::vector<Variant>> statusRows;
   for (const auto& row : transfertest::Records(status))
     statusRows.push_back({row[0], row[1], row[3], row[4]});
   EXPECT_EQ(statusRows,
-            (std::vector<std::vector<Variant>>{{Str("ARTIKLI"), Str("T"), Int(0), Int(120)},
-                                               {Str("KUPCI"), Str("T"), Int(0), Int(1)}}));
+            (std::vector<std::vector<Variant>>{{Str("ARTIKLI"), Str("T"), Int(120), Int(120)},
+                                               {Str("KUPCI"), Str("T"), Int(1), Int(1)}}));
 
   const auto& log = errorLog.Lines();
   ASSERT_EQ(log.size(), 4u) << testing::PrintToString(log);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "TransferFixture.h"
 #include "core/DateTime.h"
 #include "transfer/ColumnTypes.h"
 #include "transfer/StructureCopy.h"
+#include "transfer/VerifyCopy.h"
 
 namespace selvane::transfertest {
 namespace {
@@ -292,9 +294,12 @@ TEST_F(EdgeCases, ARefusedRecordIsLoggedWithItsNonEmptyValuesAndTheOthersArrive)
   run.SetCompanyName("Zelmora d.o.o.");
   run.TransferDatabase(TTransferMode::tmSingle);
 
-  ASSERT_EQ(errorLog.Lines().size(), 2u);
-  EXPECT_EQ(errorLog.Lines()[0], "Podjetje: Zelmora d.o.o.");
-  const std::string& line = errorLog.Lines()[1];
+  // The refused CREATE of the existing table is a warning when appending.
+  ASSERT_EQ(errorLog.Lines().size(), 3u);
+  EXPECT_TRUE(errorLog.Lines()[0].starts_with(" <-Tabela-> DVOJNIK <-Opozorilo-> '"))
+      << errorLog.Lines()[0];
+  EXPECT_EQ(errorLog.Lines()[1], "Podjetje: Zelmora d.o.o.");
+  const std::string& line = errorLog.Lines()[2];
   EXPECT_TRUE(line.starts_with(" <-Tabela-> DVOJNIK <-Napaka-> ")) << line;
   EXPECT_TRUE(line.ends_with(" <-Zapis-> 1;x")) << line;
   EXPECT_TRUE(run.CompanyHeaderLogged());
@@ -377,11 +382,14 @@ TEST_F(EdgeCases, AnExistingTableIsSkippedAppendedToOrDroppedAndCreatedAnew) {
     bool append;
     std::vector<std::int64_t> ids;  // at the destination afterwards
     int transfered;
+    // The refused CREATE: an error when the table is skipped, a warning when appending.
+    int errors;
+    int warnings;
   };
   const Case cases[] = {
-      {"neither: skipped", false, false, {7}, 0},
-      {"append", false, true, {7, 1, 2, 3}, 3},
-      {"drop", true, false, {1, 2, 3}, 3},
+      {"neither: skipped", false, false, {7}, 0, 1, 0},
+      {"append", false, true, {7, 1, 2, 3}, 3, 0, 1},
+      {"drop", true, false, {1, 2, 3}, 3, 0, 0},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -397,6 +405,7 @@ TEST_F(EdgeCases, AnExistingTableIsSkippedAppendedToOrDroppedAndCreatedAnew) {
     TTransferOptions options;
     options.DropExisting = c.drop;
     options.AppendToExisting = c.append;
+    errorLog = {};
     TTransferRun run = Run(dest, dkParadox, options);
     run.TransferDatabase(TTransferMode::tmSingle);
     const auto rows = ReadTable(ParadoxPath(destName), "OBSTAJA");
@@ -404,7 +413,10 @@ TEST_F(EdgeCases, AnExistingTableIsSkippedAppendedToOrDroppedAndCreatedAnew) {
     for (const auto& row : rows) ids.push_back(row[0].ToInt64());
     EXPECT_EQ(ids, c.ids);
     EXPECT_EQ(Transfered("OBSTAJA"), c.transfered);
-    EXPECT_TRUE(errorLog.Lines().empty());
+    EXPECT_EQ(errorLog.Errors(), c.errors);
+    EXPECT_EQ(errorLog.Warnings(), c.warnings);
+    for (const auto& line : errorLog.Lines())
+      EXPECT_TRUE(line.starts_with(" <-Tabela-> OBSTAJA <-")) << line;
   }
 }
 
@@ -459,6 +471,91 @@ TEST_F(EdgeCases, WhatTheSourceCouldNotReadExactlyIsLogged) {
   EXPECT_EQ(errorLog.Errors(), 0);
   // The records still arrive, with what could be read.
   EXPECT_EQ(Transfered("NOTE1251"), 2);
+}
+
+}  // namespace
+}  // namespace selvane::transfertest
+
+namespace selvane::transfertest {
+namespace {
+
+// A table that cannot be opened at the source or created at the destination is one line
+// naming it and the cause, and its row shows that nothing arrived; the tables after it go on.
+TEST_F(EdgeCases, ATableThatCannotBeOpenedOrCreatedIsOneLineAndTheOthersGoOn) {
+  if (!std::filesystem::exists(TestData())) GTEST_SKIP() << "no Paradox test data";
+  // A table whose blob file is missing; an empty table whose name is too long for InterBase.
+  CopyParadoxTable(TestData() / "paradoxdriver/db/CUSTOMER.DB", ParadoxPath("src"), "BREZMB");
+  std::filesystem::remove(ParadoxPath("src") / "BREZMB.MB");
+  const std::string longName = "Tabela_z_zelo_dolgim_imenom_ki_ga_ne_sprejme";
+  MakeTable(ParadoxPath("src"), longName, {{"ID", ftInteger, 0}}, {});
+  MakeTable(ParadoxPath("src"), "ZDRAVA", {{"ID", ftInteger, 0}}, {{Int(1)}, {Int(2)}});
+  for (const std::string& table : {std::string("BREZMB"), longName, std::string("ZDRAVA")})
+    Tick(table);
+  TTransferRun run = Run(InterBaseDatabase("dest"), dkInterBase);
+  run.TransferDatabase(TTransferMode::tmSingle);
+  ASSERT_EQ(errorLog.Lines().size(), 2u) << errorLog.Lines().back();
+  EXPECT_EQ(errorLog.Errors(), 2);
+  for (const std::string& table : {std::string("BREZMB"), longName}) {
+    SCOPED_TRACE(table);
+    const auto line = std::find_if(errorLog.Lines().begin(), errorLog.Lines().end(),
+                                   [&](const std::string& l) {
+                                     return l.starts_with(" <-Tabela-> " + table + " <-Napaka-> '");
+                                   });
+    ASSERT_NE(line, errorLog.Lines().end());
+    EXPECT_GT(line->size(), (" <-Tabela-> " + table + " <-Napaka-> ''").size());
+  }
+  // The empty table was not created: its row is no longer "0 of 0, complete" but the line says
+  // why; the table without its blob file did not arrive whole.
+  EXPECT_EQ(Transfered(longName), 0);
+  EXPECT_EQ(Transfered("ZDRAVA"), 2);
+}
+
+// With Verify every table is read back after its copy and compared value by value.
+TEST_F(EdgeCases, VerifyReadsTheCopyBackAndNamesEachDifference) {
+  MakeTable(ParadoxPath("src"), "PREVERI",
+            {{"ID", ftInteger, 0}, {"NAZIV", ftString, 20}, {"D", ftDate, 0}, {"ZNESEK", ftCurrency, 0}},
+            {{Int(1), Str("a"), Stamp(99, 1, 2), Variant::FromFloat(1.25)},
+             {Int(2), Str("b"), Stamp(1819, 12, 14), Variant::FromFloat(-3.5)},
+             {Int(3), Null(), Null(), Null()}});
+  Tick("PREVERI");
+  for (const TDatabaseKind kind : {dkParadox, dkInterBase}) {
+    SCOPED_TRACE(int(kind));
+    errorLog = {};
+    const std::string dest =
+        kind == dkParadox ? ParadoxDirectory("verify") : InterBaseDatabase("verify");
+    TTransferRun run = Run(dest, kind, {.Verify = true});
+    std::vector<std::pair<std::string, TVerifyResult>> verified;
+    run.Hooks.OnVerified = [&](const std::string& table, const TVerifyResult& result) {
+      verified.emplace_back(table, result);
+    };
+    run.TransferDatabase(TTransferMode::tmSingle);
+    EXPECT_EQ(errorLog.Errors(), 0) << errorLog.Lines().back();
+    ASSERT_EQ(verified.size(), 1u);
+    EXPECT_TRUE(verified[0].second.Verified());
+    EXPECT_EQ(verified[0].second.Records, 3);
+  }
+
+  // A value that differs is named by table, record and field.
+  MakeTable(ParadoxPath("src"), "DRUGACE",
+            {{"ID", ftInteger, 0}, {"NAZIV", ftString, 20}, {"D", ftDate, 0}, {"ZNESEK", ftCurrency, 0}},
+            {{Int(1), Str("a"), Stamp(1999, 1, 2), Variant::FromFloat(1.25)},
+             {Int(2), Str("x"), Stamp(1819, 12, 14), Variant::FromFloat(-3.5)},
+             {Int(3), Null(), Null(), Null()}});
+  TTable sent;
+  sent.SetDatabaseName(ParadoxPath("src").string());
+  sent.SetTableName("PREVERI");
+  sent.Open();
+  TTable got;
+  got.SetDatabaseName(ParadoxPath("src").string());
+  got.SetTableName("DRUGACE");
+  got.Open();
+  TErrorLog log;
+  const TVerifyResult result = VerifyCopy(sent, got, "PREVERI", 400000, log);
+  EXPECT_FALSE(result.Verified());
+  EXPECT_EQ(result.Mismatches, 1);
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{" <-Tabela-> PREVERI <-Napaka-> preverjanje: "
+                                                  "zapis 2, polje NAZIV: poslano 'b', prebrano "
+                                                  "'x'"});
 }
 
 }  // namespace
