@@ -326,9 +326,8 @@ void TOsnovniF::BuildParametersPage() {
   cbPrikazTabelSamRecords =
       Named(new QCheckBox(QString::fromUtf8("Prikaz števila zapisov v tabeli"), tsParametri),
             "cbPrikazTabelSamRecords");
-  cbPreveriPrenos =
-      Named(new QCheckBox(QString::fromUtf8("Preveri prenesene zapise"), tsParametri),
-            "cbPreveriPrenos");
+  cbPreveriPrenos = Named(new QCheckBox(QString::fromUtf8("Preveri prenesene zapise"), tsParametri),
+                          "cbPreveriPrenos");
   auto* layout = new QVBoxLayout(tsParametri);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(cbPrikazPodjetijSam);

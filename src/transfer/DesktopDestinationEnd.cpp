@@ -52,7 +52,7 @@ std::optional<std::string> TDesktopDestinationEnd::Execute(const std::string& sq
 }
 
 std::optional<std::string> TDesktopDestinationEnd::CreateTable(const std::string&,
-                                                                const std::string& sql) {
+                                                               const std::string& sql) {
   return Execute(sql);
 }
 

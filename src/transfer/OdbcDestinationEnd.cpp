@@ -36,7 +36,7 @@ std::optional<std::string> TOdbcDestinationEnd::Execute(const std::string& sql) 
 }
 
 std::optional<std::string> TOdbcDestinationEnd::CreateTable(const std::string&,
-                                                             const std::string& sql) {
+                                                            const std::string& sql) {
   return Execute(sql);
 }
 

@@ -79,8 +79,8 @@ std::string NotListedLine(const std::string& table, const std::string& cause) {
   return " <-Tabela-> " + table + kErrorMarker + "ni na seznamu tabel: " + cause;
 }
 
-void CountDesktopTables(TDatabase& source, TQuery& query, TDatabaseKind kind,
-                        TTable& statusTable, const TTableListHooks& hooks) {
+void CountDesktopTables(TDatabase& source, TQuery& query, TDatabaseKind kind, TTable& statusTable,
+                        const TTableListHooks& hooks) {
   query.Close();
   query.SetDatabaseName(source.DatabaseName());
   TStringList names;

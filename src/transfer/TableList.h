@@ -59,8 +59,8 @@ bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
 // The tables of the open `source` with their counts, counted on `query`; the page hooks are
 // not called. A company run lists each company's tables this way, so that the status table
 // says what each source holds.
-void CountDesktopTables(TDatabase& source, TQuery& query, TDatabaseKind kind,
-                        TTable& statusTable, const TTableListHooks& hooks = {});
+void CountDesktopTables(TDatabase& source, TQuery& query, TDatabaseKind kind, TTable& statusTable,
+                        const TTableListHooks& hooks = {});
 
 // The names of the open `source`, without counting; the grid is not updated meanwhile.
 void ListDesktopTableNames(TDatabase& source, TTable& statusTable,

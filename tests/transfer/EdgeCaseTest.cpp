@@ -497,10 +497,10 @@ TEST_F(EdgeCases, ATableThatCannotBeOpenedOrCreatedIsOneLineAndTheOthersGoOn) {
   EXPECT_EQ(errorLog.Errors(), 2);
   for (const std::string& table : {std::string("BREZMB"), longName}) {
     SCOPED_TRACE(table);
-    const auto line = std::find_if(errorLog.Lines().begin(), errorLog.Lines().end(),
-                                   [&](const std::string& l) {
-                                     return l.starts_with(" <-Tabela-> " + table + " <-Napaka-> '");
-                                   });
+    const auto line =
+        std::find_if(errorLog.Lines().begin(), errorLog.Lines().end(), [&](const std::string& l) {
+          return l.starts_with(" <-Tabela-> " + table + " <-Napaka-> '");
+        });
     ASSERT_NE(line, errorLog.Lines().end());
     EXPECT_GT(line->size(), (" <-Tabela-> " + table + " <-Napaka-> ''").size());
   }
@@ -512,11 +512,12 @@ TEST_F(EdgeCases, ATableThatCannotBeOpenedOrCreatedIsOneLineAndTheOthersGoOn) {
 
 // With Verify every table is read back after its copy and compared value by value.
 TEST_F(EdgeCases, VerifyReadsTheCopyBackAndNamesEachDifference) {
-  MakeTable(ParadoxPath("src"), "PREVERI",
-            {{"ID", ftInteger, 0}, {"NAZIV", ftString, 20}, {"D", ftDate, 0}, {"ZNESEK", ftCurrency, 0}},
-            {{Int(1), Str("a"), Stamp(99, 1, 2), Variant::FromFloat(1.25)},
-             {Int(2), Str("b"), Stamp(1819, 12, 14), Variant::FromFloat(-3.5)},
-             {Int(3), Null(), Null(), Null()}});
+  MakeTable(
+      ParadoxPath("src"), "PREVERI",
+      {{"ID", ftInteger, 0}, {"NAZIV", ftString, 20}, {"D", ftDate, 0}, {"ZNESEK", ftCurrency, 0}},
+      {{Int(1), Str("a"), Stamp(99, 1, 2), Variant::FromFloat(1.25)},
+       {Int(2), Str("b"), Stamp(1819, 12, 14), Variant::FromFloat(-3.5)},
+       {Int(3), Null(), Null(), Null()}});
   Tick("PREVERI");
   for (const TDatabaseKind kind : {dkParadox, dkInterBase}) {
     SCOPED_TRACE(int(kind));
@@ -536,11 +537,12 @@ TEST_F(EdgeCases, VerifyReadsTheCopyBackAndNamesEachDifference) {
   }
 
   // A value that differs is named by table, record and field.
-  MakeTable(ParadoxPath("src"), "DRUGACE",
-            {{"ID", ftInteger, 0}, {"NAZIV", ftString, 20}, {"D", ftDate, 0}, {"ZNESEK", ftCurrency, 0}},
-            {{Int(1), Str("a"), Stamp(1999, 1, 2), Variant::FromFloat(1.25)},
-             {Int(2), Str("x"), Stamp(1819, 12, 14), Variant::FromFloat(-3.5)},
-             {Int(3), Null(), Null(), Null()}});
+  MakeTable(
+      ParadoxPath("src"), "DRUGACE",
+      {{"ID", ftInteger, 0}, {"NAZIV", ftString, 20}, {"D", ftDate, 0}, {"ZNESEK", ftCurrency, 0}},
+      {{Int(1), Str("a"), Stamp(1999, 1, 2), Variant::FromFloat(1.25)},
+       {Int(2), Str("x"), Stamp(1819, 12, 14), Variant::FromFloat(-3.5)},
+       {Int(3), Null(), Null(), Null()}});
   TTable sent;
   sent.SetDatabaseName(ParadoxPath("src").string());
   sent.SetTableName("PREVERI");

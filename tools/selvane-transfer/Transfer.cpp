@@ -233,8 +233,7 @@ bool ListSourceTables(TCommandLineRun& run) {
   // A table that could not be listed does not arrive: an error, unless --table left it out
   // anyway, when it is only told.
   for (const auto& [table, cause] : notListed) {
-    run.err << "selvane-transfer: the table " << table << " could not be listed: " << cause
-            << "\n";
+    run.err << "selvane-transfer: the table " << table << " could not be listed: " << cause << "\n";
     if (run.arguments.tables.empty() || Named(run.arguments.tables, table))
       session.ErrorLog.Append(NotListedLine(table, cause));
     else
