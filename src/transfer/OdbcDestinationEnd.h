@@ -1,11 +1,14 @@
 #pragma once
 
-// A destination end over an ODBC connection: DDL through one statement, records sent in
-// batches (TOdbcBatchInsert) inside a transaction of the connection, and read back through
+// A destination end over an ODBC connection: DDL through one statement, records sent by the
+// fastest way the destination has (TOdbcBulkLoad: COPY into PostgreSQL) or in batches of
+// INSERTs (TOdbcBatchInsert), inside a transaction of the connection, and read back through
 // one ODBC data set. A refused CREATE gives the ODBC message.
 //
 // A destination with its own dialect or a faster way in derives from this end and overrides
 // CreateTableText or OpenSink.
+
+#include <memory>
 
 #include "transfer/DestinationEnd.h"
 
@@ -13,6 +16,7 @@ namespace selvane {
 
 class THdbc;
 class THstmt;
+class TOdbcBulkLoad;
 class TwwOEDataSet;
 
 class TOdbcDestinationEnd : public TDestinationEnd {
@@ -21,6 +25,7 @@ class TOdbcDestinationEnd : public TDestinationEnd {
   // INSERT carries.
   TOdbcDestinationEnd(TDatabaseKind kind, std::string name, THdbc* connection, THstmt& ddlStatement,
                       TwwOEDataSet& readBack, int batchRows);
+  ~TOdbcDestinationEnd() override;
 
   bool Open(const TTransferHooks& hooks, bool byName) override;
   void Close() override;
@@ -43,6 +48,9 @@ class TOdbcDestinationEnd : public TDestinationEnd {
   THstmt& ddlStatement_;
   TwwOEDataSet& readBack_;
   int batchRows_;
+  // The fastest way in that the connected destination has (COPY into PostgreSQL); made when
+  // the connection opens, gone when it closes.
+  std::unique_ptr<TOdbcBulkLoad> bulk_;
 };
 
 }  // namespace selvane
