@@ -1,5 +1,6 @@
 #include "transfer/TransferRun.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -114,16 +115,17 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
     AppendError(DdlErrorLine(tableName, *failure));
     return false;
   }
-  if (options_.Verify) Verify(tableName);
+  if (options_.Verify) Verify(tableName, counters);
   return true;
 }
 
-void TTransferRun::Verify(const std::string& tableName) {
+void TTransferRun::Verify(const std::string& tableName, const TCopyCounters& counters) {
   TVerifyResult result;
   try {
     TDataSet& source = source_->OpenTable(tableName);
     TDataSet& dest = dest_->ReadBack(tableName);
-    result = VerifyCopy(source, dest, tableName, options_.BlobLimit, objects_.ErrorLog);
+    result = VerifyCopy(source, dest, tableName, options_.BlobLimit,
+                        std::max(0, counters.Processed - counters.Copied), objects_.ErrorLog);
   } catch (const std::exception& e) {
     AppendError(" <-Tabela-> " + tableName + kErrorMarker + "preverjanje ni mogoče: " + e.what());
   }

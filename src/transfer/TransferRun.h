@@ -116,7 +116,7 @@ class TTransferRun {
   void Report(const TCopyCounters& counters);
   void LogCompanyHeader();
   // Reads the copied table back and compares it with the source (options Verify).
-  void Verify(const std::string& tableName);
+  void Verify(const std::string& tableName, const TCopyCounters& counters);
   void SkipTheRest(TTable& status);
 
   TTransferObjects& objects_;

@@ -42,6 +42,33 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
+// Bytes as sent or read; a driver that describes a binary column as text (SQLite's) gives
+// them as the literal X'0A1B...'.
+Bytes AsBytes(const Variant& value) {
+  if (value.VarType() == Variant::Type::String) {
+    const std::string text = value.ToString();
+    if (text.size() >= 3 && text.size() % 2 == 1 && (text[0] == 'X' || text[0] == 'x') &&
+        text[1] == '\'' && text.back() == '\'') {
+      Bytes bytes;
+      auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+      };
+      bool hex = true;
+      for (std::size_t i = 2; i + 1 < text.size() && hex; i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        hex = high >= 0 && low >= 0;
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+      }
+      if (hex) return bytes;
+    }
+  }
+  return value.ToBytes();
+}
+
 Bytes WithoutTrailingZeros(Bytes bytes) {
   while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
   return bytes;
@@ -86,9 +113,9 @@ bool Same(TCompareAs how, const Variant& sent, const Variant& got) {
     case TCompareAs::Moment:
       return std::fabs(sent.ToDateTime() - got.ToDateTime()) < 0.5 / 86400000.0;
     case TCompareAs::FixedBytes:
-      return WithoutTrailingZeros(sent.ToBytes()) == WithoutTrailingZeros(got.ToBytes());
+      return WithoutTrailingZeros(AsBytes(sent)) == WithoutTrailingZeros(AsBytes(got));
     case TCompareAs::Bytes:
-      return sent.ToBytes() == got.ToBytes();
+      return AsBytes(sent) == AsBytes(got);
     case TCompareAs::Text:
       break;
   }
@@ -123,28 +150,14 @@ std::string Shown(const Variant& value) {
   return text;
 }
 
-std::int64_t CountRecords(TDataSet& dataSet) {
-  std::int64_t count = 0;
-  for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) ++count;
-  dataSet.First();
-  return count;
-}
-
 }  // namespace
 
 TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& tableName,
-                         std::int64_t blobLimit, TErrorLog& errorLog) {
+                         std::int64_t blobLimit, std::int64_t refused, TErrorLog& errorLog) {
   TVerifyResult result;
   auto line = [&](const std::string& message) {
     errorLog.Append(" <-Tabela-> " + tableName + kErrorMarker + "preverjanje: " + message);
   };
-  const std::int64_t sourceCount = CountRecords(source);
-  const std::int64_t destCount = CountRecords(dest);
-  if (destCount > sourceCount) {
-    line("izvor ima " + std::to_string(sourceCount) + " zapisov, cilj " +
-         std::to_string(destCount) + "; vrednosti niso primerjane");
-    return result;
-  }
   // Source field -> destination field, matched by name as the copy matches them.
   std::vector<std::pair<int, int>> pairs;
   for (int i = 0; i < source.FieldCount(); ++i)
@@ -178,13 +191,18 @@ TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& ta
     return found;
   };
   result.Compared = true;
-  // Records the destination refused have their own lines and are not there: as many source
-  // records as are missing may be passed over where they have no counterpart.
-  std::int64_t passable = sourceCount - destCount;
+  std::int64_t passable = refused;
+  std::int64_t missing = 0;
   std::int64_t record = 0;
-  for (source.First(), dest.First(); !source.Eof(); source.Next()) {
+  for (; !source.Eof(); source.Next()) {
     ++record;
-    if (dest.Eof()) break;
+    if (dest.Eof()) {
+      if (passable > 0)
+        --passable;
+      else
+        ++missing;
+      continue;
+    }
     const std::vector<Difference> found = differences();
     if (!found.empty() && passable > 0) {
       --passable;
@@ -196,6 +214,16 @@ TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& ta
         line("zapis " + std::to_string(record) + ", polje " + d.field + ": poslano '" +
              Shown(d.sent) + "', prebrano '" + Shown(d.got) + "'");
     dest.Next();
+  }
+  if (missing > 0) {
+    result.Mismatches += missing;
+    line(std::to_string(missing) + " zapisov izvora ni na cilju");
+  }
+  std::int64_t extra = 0;
+  for (; !dest.Eof(); dest.Next()) ++extra;
+  if (extra > 0) {
+    result.Mismatches += extra;
+    line("cilj ima " + std::to_string(extra) + " zapisov več kot izvor");
   }
   if (result.Mismatches > kLinesPerTable)
     line("še " + std::to_string(result.Mismatches - kLinesPerTable) + " razlik");

@@ -12,11 +12,14 @@
 //   money, BCD         equal to the 4 decimals of DECIMAL(18,4)
 //   logical            true and false, also as "T"/"F" or 1/0 of a CHAR(1) column
 //   dates and times    equal to the millisecond
-//   bytes              equal; fixed-length bytes without their trailing zeros
-// Records are compared in the order both ends give them. Records the destination refused
-// (each has its own line already) are missing there: as many source records as are missing
-// are passed over where they have no counterpart. A destination holding more records than
-// the source (appended to) is not compared, and one line says so.
+//   bytes, formatted   equal, also when a driver gives them as the literal X'..' (SQLite's
+//   memos             describes binary columns as text); fixed-length bytes without their
+//                      trailing zeros
+// Records are compared in the order both ends give them, in one forward pass (a read-back
+// ODBC data set does not scroll). Records the copy refused (each has its own line already)
+// are missing there: that many source records are passed over where they have no
+// counterpart. Records missing beyond them, or more records at the destination (appended
+// to), are one line each way and count as differences.
 //
 // Each value that differs gets one error-log line
 // " <-Tabela-> T <-Napaka-> preverjanje: zapis r, polje F: poslano 'x', prebrano 'y'"
@@ -37,8 +40,9 @@ struct TVerifyResult {
   bool Verified() const { return Compared && Mismatches == 0; }
 };
 
-// Reads both data sets from their first record to their end.
+// Reads both data sets once, forward, from the record each stands on (just opened: the
+// first) to their end. `refused`: source records the copy logged as not arrived.
 TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& tableName,
-                         std::int64_t blobLimit, TErrorLog& errorLog);
+                         std::int64_t blobLimit, std::int64_t refused, TErrorLog& errorLog);
 
 }  // namespace selvane

@@ -412,9 +412,11 @@ TEST_F(TransferCli, OdbcToDesktopCopiesAndReportsARefusedRecord) {
        "--from-password-env", "SELVANE_TEST_PG_PASSWORD", "--to", "interbase:IB", "--append"});
   EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
   EXPECT_TRUE(HasStatusLine(outcome.out, table, "4 +3  short")) << outcome.out;
+  // The existing table's refused CREATE is a warning when appending; then the refused record.
   const auto lines = Lines(clitest::ReadFile(errorLog));
-  ASSERT_EQ(lines.size(), 1u) << clitest::ReadFile(errorLog);
-  EXPECT_NE(lines[0].find(" <-Zapis-> 4;Minus;-1"), std::string::npos) << lines[0];
+  ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
+  EXPECT_NE(lines[0].find(" <-Opozorilo-> '"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find(" <-Zapis-> 4;Minus;-1"), std::string::npos) << lines[1];
   EXPECT_EQ(DesktopValue("IB", "SELECT COUNT(*) FROM \"" + table + "\""), "3");
   EXPECT_EQ(DesktopValue("IB", "SELECT \"naziv\" FROM \"" + table + "\" WHERE \"sifra\" = 2"),
             "Šipek");

@@ -552,7 +552,7 @@ TEST_F(EdgeCases, VerifyReadsTheCopyBackAndNamesEachDifference) {
   got.SetTableName("DRUGACE");
   got.Open();
   TErrorLog log;
-  const TVerifyResult result = VerifyCopy(sent, got, "PREVERI", 400000, log);
+  const TVerifyResult result = VerifyCopy(sent, got, "PREVERI", 400000, 0, log);
   EXPECT_FALSE(result.Verified());
   EXPECT_EQ(result.Mismatches, 1);
   EXPECT_EQ(log.Lines(), std::vector<std::string>{" <-Tabela-> PREVERI <-Napaka-> preverjanje: "

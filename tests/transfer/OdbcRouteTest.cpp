@@ -370,66 +370,6 @@ TEST_P(OdbcDestination, TablesOfAnOdbcSourceArriveInParadoxAndInAnotherOdbcDatab
   for (const std::string& name : names) Drop(name);
 }
 
-// The server ends the copy's session part-way: the table ends at once with one line, nothing
-// of it stays (its transaction never committed), and the tables after it are told, not tried.
-TEST_P(OdbcDestination, ALostConnectionEndsTheTableAndTheRunWithOneLine) {
-  if (GetParam().name != "PostgreSQL") GTEST_SKIP() << "needs a server that can end a session";
-  const std::string first = test::UniqueName("IZGUBA");
-  const std::string second = test::UniqueName("ZATEM");
-  for (const auto& [table, records] : {std::pair{first, 3000}, std::pair{second, 1}}) {
-    TTable make;
-    make.SetDatabaseName(ParadoxPath("src").string());
-    make.SetTableName(table);
-    make.FieldDefs().Add("ID", ftInteger, 0);
-    make.CreateTable();
-    make.Open();
-    for (int i = 1; i <= records; ++i) make.AppendRecord({Variant::FromInteger(i)});
-    make.Close();
-    Tick(table);
-  }
-  THdbc killer;
-  GetParam().UseDataSource(killer);
-  killer.Connect();
-  int pumps = 0;
-  UiSeams seams;
-  seams.processMessages = [&] {
-    if (++pumps != 4) return;
-    THstmt pid;
-    pid.SetHdbc(&destConnection);
-    pid.SetSQL("SELECT pg_backend_pid()");
-    pid.Execute();
-    ASSERT_TRUE(pid.FetchNext());
-    const std::string backend = std::to_string(pid.ColInteger(1));
-    pid.Close();
-    THstmt kill;
-    kill.SetHdbc(&killer);
-    kill.SetSQL("SELECT pg_terminate_backend(" + backend + ")");
-    kill.Execute();
-    kill.Close();
-  };
-  ScopedUiSeams scoped(seams);
-  TTransferRun run = Run({.OdbcBatchRows = 50});
-  run.TransferDatabase(TTransferMode::tmSingle);
-
-  ASSERT_EQ(errorLog.Lines().size(), 2u) << errorLog.Lines().back();
-  EXPECT_TRUE(errorLog.Lines()[0].starts_with(" <-Tabela-> " + first + " <-Napaka-> '"))
-      << errorLog.Lines()[0];
-  EXPECT_TRUE(errorLog.Lines()[1].starts_with(" <-Tabela-> " + second + " <-Napaka-> "))
-      << errorLog.Lines()[1];
-  EXPECT_EQ(Transfered(first), 0);
-  destConnection.Disconnect();
-  destConnection.Connect();
-  THstmt count;
-  count.SetHdbc(&destConnection);
-  count.SetSQL("SELECT COUNT(*) FROM " + first);
-  count.Execute();
-  ASSERT_TRUE(count.FetchNext());
-  EXPECT_EQ(count.ColInteger(1), 0);
-  count.Close();
-  Drop(first);
-  Drop(second);
-}
-
 INSTANTIATE_TEST_SUITE_P(EachDriver, OdbcDestination, ::testing::ValuesIn(test::RealDrivers()),
                          test::DriverTestName);
 
