@@ -16,7 +16,7 @@ bool TOdbcSourceEnd::Open(const TTransferHooks& hooks, bool byName) {
       !hooks.ConnectDataSource(*connection_, Name(), byName))
     return false;
   try {
-    ReadSqliteRowByRow(*connection_);
+    ReadRowByRow(*connection_);
   } catch (const std::exception&) {
     // Connected a moment ago, it could not be connected again as it was.
     return false;

@@ -115,8 +115,11 @@ int Summary(std::ostream& out, const ErrorLogFile& logFile, const TErrorLog& err
           << ")";
     out << " appended to " << logFile.Path() << "\n";
   }
+  // The error log is mentioned only when this run wrote to it (an abort writes its line).
   if (!complete)
-    out << "Not everything arrived; see the messages above and the error log.\n";
+    out << (logFile.Lines() > 0
+                ? "Not everything arrived; see the messages above and the error log.\n"
+                : "Not everything arrived; see the messages above.\n");
   else if (errorLog.Warnings() > 0)
     out << "Every ticked table and record arrived; see the warnings in the error log.\n";
   else
@@ -370,7 +373,8 @@ int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder)
   TTransferObjects objects = session.Objects();
   TTransferRun transfer(objects, ends, options, hooks);
   const auto outcomes = CopyTickedTables(run, transfer);
-  const bool complete = ReportArrived(run, outcomes);
+  // The run's own tally also knows the tables that got nothing although the source is empty.
+  const bool complete = ReportArrived(run, outcomes) && transfer.Outcome().EverythingArrived();
   ReportVerified(run);
   return Summary(run.out, run.logFile, session.ErrorLog, complete);
 }
