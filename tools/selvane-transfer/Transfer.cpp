@@ -250,6 +250,14 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
         << std::flush;
     progress.emplace(out, run.live, run.show);
   };
+  companies.Shard = arguments.shard;
+  companies.RecordArrival = true;
+  companies.Resume = arguments.resume;
+  std::set<std::string> arrivedEarlier;
+  companies.OnCompanySkipped = [&](const std::string& company) {
+    arrivedEarlier.insert(company);
+    out << "\nCompany " << company << ": arrived in an earlier run, skipped\n" << std::flush;
+  };
   companies.OnCompanyFinished = [&](TTransferRun&) {
     progress->Finish();
     // Company runs list without counting, so the records are those the copy took up.
@@ -278,10 +286,14 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
   out << "\nCompanies (" << arguments.destCompanyTable << "):\n";
   for (destCompanies.First(); !destCompanies.Eof(); destCompanies.Next()) {
     const std::string company = destCompanies.FieldByName("Podjetje").AsString();
-    const bool copied = transferred.count(company) != 0;
+    const bool earlier = arrivedEarlier.count(company) != 0;
+    const bool copied = earlier || transferred.count(company) != 0;
     complete = complete && copied;
     out << "  " << company << ": database " << destCompanies.FieldByName("DatabaseName").AsString()
-        << (copied ? "" : ", not created, skipped") << "\n";
+        << (earlier  ? ", arrived in an earlier run"
+            : copied ? ""
+                     : ", not created, skipped")
+        << "\n";
   }
   sourceCompanies.Close();
   destCompanies.Close();
