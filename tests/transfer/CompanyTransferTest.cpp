@@ -410,7 +410,7 @@ TEST_F(CompanyTransferTest, AShareTakesEveryNthCompanyUnderTheNameARunOfAllGives
     ui.answers = {TModalResult::mrYes};
     ASSERT_TRUE(run.Run(settings));
   }
-  EXPECT_EQ(CompanyRows(), (std::vector<std::vector<std::string>>{{"B", server, b, ""}}));
+  EXPECT_EQ(CompanyRows(), (std::vector<std::vector<std::string>>{{"B", server, b}}));
   EXPECT_EQ(Select(b, "SELECT ID FROM ARTIKLI"), std::vector<std::string>{"7"});
   EXPECT_FALSE(Exists(a));
   EXPECT_FALSE(Exists(c));

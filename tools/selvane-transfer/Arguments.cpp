@@ -271,8 +271,9 @@ Company mode (a paradox or interbase source, a sqlserver destination):
                             company once; give each run its own destination company table.
                             Database names are the ones a run of all companies gives
   --resume                  keep the destination company table's rows and skip each company
-                            it records as arrived (field Preneseno "T", written by every
-                            company run; a table without the field is made anew with it);
+                            it records as arrived (field Preneseno "T", written by runs
+                            with --shard or --resume; a table without the field is made
+                            anew with it, keyed on Podjetje);
                             the others are copied again into the database an earlier run
                             made; add --drop so that their tables are made anew
 

@@ -251,7 +251,8 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
     progress.emplace(out, run.live, run.show);
   };
   companies.Shard = arguments.shard;
-  companies.RecordArrival = true;
+  // A plain company run leaves the company table's layout as it found it.
+  companies.RecordArrival = arguments.resume || arguments.shard.Count != 1;
   companies.Resume = arguments.resume;
   std::set<std::string> arrivedEarlier;
   companies.OnCompanySkipped = [&](const std::string& company) {
