@@ -91,16 +91,20 @@ px_count() { grep -i '^racuni ' "$work/$1.log" | awk '{print $3}' | tr -d ,; }
 rss() { sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$1"; }
 
 names=()
-declare -A seconds peak loaded
+declare -A seconds peak loaded failed
 measure() {
   local name=$1 counter=$2
   shift 2
   local started ended
   started=$(date +%s.%N)
-  /usr/bin/time -v -o "$work/$name.time" "$@" >"$work/$name.log" 2>&1 ||
-    { cat "$work/$name.log" >&2; echo "routes: $name failed" >&2; exit 1; }
-  ended=$(date +%s.%N)
   names+=("$name")
+  if ! /usr/bin/time -v -o "$work/$name.time" "$@" >"$work/$name.log" 2>&1; then
+    # A route that fails is shown as failed with its first error-log line; the others run.
+    failed[$name]=$(head -n 1 "$work/errors.log" 2>/dev/null || tail -n 1 "$work/$name.log")
+    : >"$work/errors.log"
+    return 0
+  fi
+  ended=$(date +%s.%N)
   seconds[$name]=$(echo "$ended - $started" | bc -l)
   peak[$name]=$(rss "$work/$name.time")
   loaded[$name]=$($counter "$name")
@@ -113,29 +117,34 @@ psql_bench -c "CREATE TABLE racuni (stevilka INTEGER, stranka INTEGER, artikel V
                  kraj VARCHAR(20))"
 measure 'psql \copy' pg_count psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" \
   -U selvane -d selvane -c "\\copy racuni FROM '$work/racuni.csv' CSV"
+# The table \copy loaded is the PostgreSQL source.
+rm -f "$work/dest.sqlite"
+measure 'PostgreSQL->SQLite' sqlite_count "${transfer_run[@]}" --from "$pg" \
+  --from-password-env PGPASSWORD --to "$sqlite_dest"
+measure 'PostgreSQL->Paradox' px_count "${transfer_run[@]}" --from "$pg" \
+  --from-password-env PGPASSWORD --to paradox:BENCH_PX_OUT
 pg_drop
 measure 'pgloader SQLite->PG' pg_count pgloader "sqlite://$work/source.sqlite" \
   "postgresql://selvane:$PGPASSWORD@127.0.0.1:$port/selvane"
 pg_drop
 measure 'SQLite->PostgreSQL' pg_count "${transfer_run[@]}" --from "$sqlite_source" --to "$pg" \
   --to-password-env PGPASSWORD
-measure 'SQLite->Paradox' px_count "${transfer_run[@]}" --from "$sqlite_source" --to paradox:BENCH_PX_OUT
+measure 'SQLite->Paradox' px_count "${transfer_run[@]}" --from "$sqlite_source" \
+  --to paradox:BENCH_PX_OUT
 # The Paradox source is the table that route just wrote.
 mv "$work/px-dest"/* "$work/px-source"/
 pg_drop
 measure 'Paradox->PostgreSQL' pg_count "${transfer_run[@]}" --from paradox:BENCH_PX --to "$pg" \
   --to-password-env PGPASSWORD
 rm -f "$work/dest.sqlite"
-measure 'Paradox->SQLite' sqlite_count "${transfer_run[@]}" --from paradox:BENCH_PX --to "$sqlite_dest"
-measure 'PostgreSQL->Paradox' px_count "${transfer_run[@]}" --from "$pg" --from-password-env PGPASSWORD \
-  --to paradox:BENCH_PX_OUT
+measure 'Paradox->SQLite' sqlite_count "${transfer_run[@]}" --from paradox:BENCH_PX \
+  --to "$sqlite_dest"
 rm -f "$work/dest.sqlite"
-measure 'PostgreSQL->SQLite' sqlite_count "${transfer_run[@]}" --from "$pg" \
-  --from-password-env PGPASSWORD --to "$sqlite_dest"
-rm -f "$work/dest.sqlite"
-measure 'SQLite->SQLite' sqlite_count "${transfer_run[@]}" --from "$sqlite_source" --to "$sqlite_dest"
+measure 'SQLite->SQLite' sqlite_count "${transfer_run[@]}" --from "$sqlite_source" \
+  --to "$sqlite_dest"
 rm -rf "$work/px-dest"/*
-measure 'Paradox->Paradox' px_count "${transfer_run[@]}" --from paradox:BENCH_PX --to paradox:BENCH_PX_OUT
+measure 'Paradox->Paradox' px_count "${transfer_run[@]}" --from paradox:BENCH_PX \
+  --to paradox:BENCH_PX_OUT
 
 echo "$rows rows x 8 columns, one table, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-22s %9s %10s %10s %11s %12s %10s\n' route seconds rows/s "x \\copy" "x pgloader" \
@@ -143,6 +152,10 @@ printf '%-22s %9s %10s %10s %11s %12s %10s\n' route seconds rows/s "x \\copy" "x
 copy_rate=$(echo "$rows / ${seconds['psql \copy']}" | bc -l)
 pgloader_rate=$(echo "$rows / ${seconds['pgloader SQLite->PG']}" | bc -l)
 for name in "${names[@]}"; do
+  if [ -n "${failed[$name]:-}" ]; then
+    printf '%-22s failed: %s\n' "$name" "${failed[$name]}"
+    continue
+  fi
   rate=$(echo "$rows / ${seconds[$name]}" | bc -l)
   printf '%-22s %9.2f %10.0f %10.2f %11.2f %12.1f %10s\n' "$name" "${seconds[$name]}" "$rate" \
     "$(echo "$rate / $copy_rate" | bc -l)" "$(echo "$rate / $pgloader_rate" | bc -l)" \

@@ -10,6 +10,7 @@
 #include "app/SideModel.h"
 #include "core/UiSeams.h"
 #include "transfer/ErrorLog.h"
+#include "transfer/RunOutcome.h"
 #include "transfer/TransferOptions.h"
 
 class QCheckBox;
@@ -269,12 +270,16 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // The progress bars of the page "Tabele".
   void ResetProgress();
   void ShowProgress(const TTransferProgress& progress);
+  // The end of a run: its outcome on the page "Status" and in the box.
+  void ShowOutcome();
 
   std::unique_ptr<TComponent> engine_;
   std::unique_ptr<TComponent> odbc_;
   TStatusGridModel* statusGrid_ = nullptr;  // owned through Qt's parent chain
   TKreiraSQLDBF* kreiraSQLDBF_ = nullptr;   // owned by the program, parented here
   TSQLPrijavaF* sqlPrijavaF_ = nullptr;
+  // What the current (or last) press of "&Prenos" achieved, all companies added up.
+  TRunOutcome runOutcome_;
 };
 
 }  // namespace selvane

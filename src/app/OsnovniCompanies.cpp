@@ -152,6 +152,7 @@ bool TOsnovniF::TransferCompanies() {
     CompanyHeaderLogged = false;
   };
   run.OnCompanyFinished = [this](TTransferRun& company) {
+    runOutcome_ += company.Outcome();
     CompanyHeaderLogged = company.CompanyHeaderLogged();
   };
   const bool ran = run.Run(settings);

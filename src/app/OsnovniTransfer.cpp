@@ -10,8 +10,12 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTime>
 
+#include "app/Numbers.h"
 #include "app/Osnovni.h"
+#include "app/QtUiSeams.h"
+#include "app/RunMessage.h"
 #include "core/Component.h"
 #include "odbc/Dbc.h"
 #include "transfer/TransferObjects.h"
@@ -27,13 +31,14 @@ constexpr const char* kCompanyBoxesNotBoth =
     "Za Selvane podjetij mora biti \"Vsa podjetja\" označeno na obeh straneh!";
 
 QString Rate(double recordsPerSecond) {
-  return QString::number(static_cast<long long>(recordsPerSecond)) + QStringLiteral(" zapisov/s");
+  return GroupedCount(static_cast<std::int64_t>(recordsPerSecond)) + QStringLiteral(" zapisov/s");
 }
 
 }  // namespace
 
 void TOsnovniF::bPrenosClick() {
   AbortRequested = false;
+  runOutcome_ = {};
   BindTransferRoute();
   PageControl1->setCurrentWidget(tsTabele);
   wwDBGrid1->setEnabled(false);
@@ -56,7 +61,14 @@ void TOsnovniF::bPrenosClick() {
     TransferDatabase(TTransferMode::tmSingle);
   }
   wwDBGrid1->setEnabled(true);
-  MessageDlg("Prenos končan!", TMsgDlgType::mtInformation, TMsgDlgButtons::mbOK);
+  ShowOutcome();
+}
+
+void TOsnovniF::ShowOutcome() {
+  const TRunMessage message = RunMessage(runOutcome_);
+  mStatus->appendPlainText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) +
+                           MessageText(message.Text));
+  MessageDlg(message.Text, message.Type, TMsgDlgButtons::mbOK);
 }
 
 TTransferObjects TOsnovniF::RunObjects() {
@@ -131,6 +143,7 @@ void TOsnovniF::TransferDatabase(TTransferMode mode) {
   run.SetCompanyHeaderLogged(CompanyHeaderLogged);
   ResetProgress();
   run.TransferDatabase(mode);
+  runOutcome_ += run.Outcome();
   CompanyHeaderLogged = run.CompanyHeaderLogged();
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/Utf8.h"
+
 namespace selvane {
 namespace {
 
@@ -63,114 +65,6 @@ std::string LowerCase(std::string_view s) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-namespace {
-
-// The code point of the UTF-8 sequence at s[i] and its length; nullopt when the bytes there
-// are not a valid, shortest encoding of a code point.
-std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8At(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return std::pair<char32_t, std::size_t>{c, 1};
-  std::size_t n;
-  char32_t cp;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (i + n > s.size()) return std::nullopt;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kShortest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return std::pair<char32_t, std::size_t>{cp, n};
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-char32_t LowerLetter(char32_t c) {
-  if (c >= 'A' && c <= 'Z') return c + 0x20;
-  if (c < 0xC0) return c;
-  // Latin-1: À..Þ except ×.
-  if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;
-  if (c == 0x178) return 0xFF;  // Ÿ
-  if (c == 0x130) return 'i';   // İ
-  // Latin Extended-A pairs upper and lower case letters side by side; in two stretches the
-  // upper case one comes second.
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c % 2 == 0 ? c + 1 : c;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1 ? c + 1 : c;
-  // The digraphs DŽ, Dž, dž and their kin: three forms each.
-  if (c == 0x1C4 || c == 0x1C7 || c == 0x1CA) return c + 2;
-  if (c == 0x1C5 || c == 0x1C8 || c == 0x1CB) return c + 1;
-  // Greek and Cyrillic capitals.
-  if (c == 0x386) return 0x3AC;
-  if (c >= 0x388 && c <= 0x38A) return c + 37;
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-  if (c >= 0x460 && c <= 0x4FF && c != 0x482 && !(c >= 0x483 && c <= 0x489) && c != 0x4C0) {
-    if (c >= 0x4C1 && c <= 0x4CE) return c % 2 == 1 ? c + 1 : c;
-    return c % 2 == 0 ? c + 1 : c;
-  }
-  return c;
-}
-
-}  // namespace
-
-std::string FoldNameCase(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    if (auto d = DecodeUtf8At(utf8, i)) {
-      AppendUtf8(out, LowerLetter(d->first));
-      i += d->second;
-    } else {
-      out += utf8[i++];
-    }
-  }
-  return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a == b || FoldNameCase(a) == FoldNameCase(b);
 }
 
 std::string PrintableText(std::string_view text) {

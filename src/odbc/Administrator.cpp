@@ -70,9 +70,8 @@ void TOEAdministrator::FillLists() {
 
 std::string TOEAdministrator::DriverOf(const std::string& name) {
   const TStringList& names = DataSourceList();
-  const std::string wanted = UpperCase(name);
   for (int i = 0; i < names.Count(); ++i)
-    if (UpperCase(names.Strings(i)) == wanted) return drivers_.Strings(i);
+    if (SameText(names.Strings(i), name)) return drivers_.Strings(i);
   return "";
 }
 

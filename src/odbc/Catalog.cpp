@@ -43,9 +43,9 @@ std::string TableTypeList(TTableTypes types) {
 }
 
 TTableType TableTypeOf(const std::string& text) {
-  const std::string type = UpperCase(Trim(text));
-  if (type == "VIEW") return TTableType::ttView;
-  if (type == "SYSTEM TABLE") return TTableType::ttSystem;
+  const std::string type = Trim(text);
+  if (SameText(type, "VIEW")) return TTableType::ttView;
+  if (SameText(type, "SYSTEM TABLE")) return TTableType::ttSystem;
   return TTableType::ttTable;
 }
 
@@ -161,11 +161,11 @@ const TStringList& TOECatalog::TableNames() {
 }
 
 TCatalogProcedure* TOECatalog::FindProcedure(const std::string& owner, const std::string& name) {
-  const std::string wantedOwner = UpperCase(Trim(owner));
-  const std::string wantedName = UpperCase(Trim(name));
+  const std::string wantedOwner = Trim(owner);
+  const std::string wantedName = Trim(name);
   for (const auto& procedure : Procedures()) {
-    if (UpperCase(procedure->Name) != wantedName) continue;
-    if (!wantedOwner.empty() && UpperCase(procedure->Owner) != wantedOwner) continue;
+    if (!SameText(procedure->Name, wantedName)) continue;
+    if (!wantedOwner.empty() && !SameText(procedure->Owner, wantedOwner)) continue;
     return procedure.get();
   }
   return nullptr;

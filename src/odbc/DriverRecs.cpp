@@ -15,7 +15,14 @@ TDriverRec Row(const char* key) {
 
 std::vector<TDriverRec> DefaultDriverRecs() {
   std::vector<TDriverRec> recs;
-  recs.push_back(Row("Default"));
+  {
+    // Milliseconds travel unless a driver's own row says otherwise: SQLite's driver keeps
+    // only as many decimals of a timestamp parameter's seconds as the binding declares.
+    TDriverRec r = Row("Default");
+    r.TimestampSize = 23;
+    r.TimestampDigits = 3;
+    recs.push_back(r);
+  }
   {
     TDriverRec r = Row("Microsoft SQL Server;sqlsrv32.dll");
     r.TimestampSize = 23;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "odbc/Dbc.h"
 #include "odbc/Handle.h"
 #include "odbc/OdbcHandle.h"
+#include "odbc/ParamValue.h"
 
 namespace selvane {
 
@@ -55,9 +57,6 @@ using TStatementEvent = std::function<void(THstmt& sender, int operation, std::s
 // Counts the rows of the result itself; a negative answer means "unknown".
 using TRowCountEvent = std::function<SQLLEN(THstmt& sender)>;
 
-// The ODBC timestamp record through which cells are read and written as dates and times.
-using TTimeStamp = SQL_TIMESTAMP_STRUCT;
-
 // One bound parameter. The value buffer is the caller's and must stay valid until the
 // statement has been executed; nullptr sends NULL.
 struct TParamRec {
@@ -69,6 +68,14 @@ struct TParamRec {
   SQLULEN rows = 0;
   SQLULEN columnSize = 0;
   SQLSMALLINT decimalDigits = 0;
+  SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+};
+
+// What a driver tells of one parameter of a prepared statement.
+struct TParamDescription {
+  SQLSMALLINT sqlType = 0;
+  SQLULEN size = 0;
+  SQLSMALLINT digits = 0;
   SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
 };
 
@@ -212,6 +219,16 @@ class THstmt : public THbase {
   void BindBlobParam(int param, const TBlobMemory& memory, bool isBinary) {
     BindBlobParam(param, memory.Data(), memory.Size(), isBinary);
   }
+  // Binds `value` exactly as it describes itself (SQL type, size, digits, length), in the
+  // direction SetParamType set. The value must stay in place until the statement has run;
+  // after the value changes it is bound again.
+  void BindValue(int param, TParamValue& value);
+  // The driver forgets every parameter's buffer, before their owner frees them; the names of
+  // the last parse stay.
+  void UnbindParams();
+  // What the driver says of parameter `param` of the prepared statement; nothing when it
+  // cannot say.
+  std::optional<TParamDescription> DescribeParam(int param);
   void BindParamMain(int param, SQLSMALLINT cType, SQLULEN rows, SQLSMALLINT nullable,
                      SQLSMALLINT decimalDigits, SQLULEN columnSize, SQLSMALLINT sqlType,
                      void* buffer);
@@ -360,6 +377,10 @@ class THstmt : public THbase {
   void ApplyCursorType();
   void ApplyRowSetSize();
   void FreeParams();
+  // The record of parameter `param`, made when there is none yet.
+  TParamRec& ParamRecord(int param);
+  // Gives the driver a bound parameter's name when parameters are bound by name.
+  void NameParam(int param);
   // The rows the bound parameters hold (at least one); raises when they differ.
   SQLULEN ParamSetSize() const;
   void UnbindCols();

@@ -9,13 +9,6 @@ namespace selvane {
 
 namespace {
 
-struct TParamDescription {
-  SQLSMALLINT sqlType = 0;
-  SQLULEN size = 0;
-  SQLSMALLINT digits = 0;
-  SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-};
-
 bool IsLongType(SQLSMALLINT sqlType) {
   return sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY || sqlType == SQL_WLONGVARCHAR;
 }
@@ -68,9 +61,50 @@ TParamDescription FromLimitsTable(THdbc& dbc, SQLSMALLINT sqlType) {
 }  // namespace
 
 const TParamRec* THstmt::FindParam(int param) const {
+  // Parameters are mostly bound in order, so the record usually sits at its number.
+  const auto at = static_cast<std::size_t>(param - 1);
+  if (param >= 1 && at < params_.size() && params_[at]->number == param) return params_[at].get();
   for (const auto& rec : params_)
     if (rec->number == param) return rec.get();
   return nullptr;
+}
+
+TParamRec& THstmt::ParamRecord(int param) {
+  if (const TParamRec* found = FindParam(param)) return *const_cast<TParamRec*>(found);
+  auto fresh = std::make_unique<TParamRec>();
+  fresh->number = static_cast<SQLUSMALLINT>(param);
+  params_.push_back(std::move(fresh));
+  return *params_.back();
+}
+
+void THstmt::NameParam(int param) {
+  if (!bind_by_name_ || param_names_.Count() < param) return;
+  if (param_desc_ == SQL_NULL_HDESC)
+    Check(SQLGetStmtAttr(handle_.Get(), SQL_ATTR_IMP_PARAM_DESC, &param_desc_, 0, nullptr));
+  const std::string& name = param_names_.Strings(param - 1);
+  SQLSetDescField(param_desc_, static_cast<SQLSMALLINT>(param), SQL_DESC_NAME,
+                  const_cast<char*>(name.c_str()), SQL_NTS);
+  SQLSetDescField(param_desc_, static_cast<SQLSMALLINT>(param), SQL_DESC_UNNAMED,
+                  reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_NAMED)), 0);
+}
+
+void THstmt::BindValue(int param, TParamValue& value) {
+  Init();
+  TParamRec& rec = ParamRecord(param);
+  rec.buffer = value.Data();
+  rec.cType = value.CType();
+  rec.sqlType = value.SqlType();
+  rec.rows = 0;
+  rec.columnSize = value.ColumnSize();
+  rec.decimalDigits = value.DecimalDigits();
+  if (rec.indicators.empty()) rec.indicators.resize(1);
+  rec.indicators.front() = rec.buffer == nullptr ? SQL_NULL_DATA : value.Length();
+  const SQLRETURN rc = SQLBindParameter(
+      handle_.Get(), static_cast<SQLUSMALLINT>(param), param_type_, rec.cType, rec.sqlType,
+      rec.columnSize, rec.decimalDigits, rec.buffer, value.BufferLength(), rec.indicators.data());
+  param_type_ = SQL_PARAM_INPUT;
+  Check(rc);
+  NameParam(param);
 }
 
 void THstmt::BindParam(int param, SQLSMALLINT cType, SQLSMALLINT sqlType, void* buffer) {
@@ -113,28 +147,14 @@ void THstmt::BindParamMain(int param, SQLSMALLINT cType, SQLULEN rows, SQLSMALLI
                            SQLSMALLINT decimalDigits, SQLULEN columnSize, SQLSMALLINT sqlType,
                            void* buffer) {
   Init();
-  auto found = std::find_if(params_.begin(), params_.end(),
-                            [&](const auto& rec) { return rec->number == param; });
-  TParamRec* rec;
-  if (found != params_.end()) {
-    rec = found->get();
-    rec->cType = cType;
-    rec->sqlType = sqlType;
-    rec->buffer = buffer;
-    rec->rows = rows;
-  } else {
-    auto fresh = std::make_unique<TParamRec>();
-    fresh->buffer = buffer;
-    fresh->cType = cType;
-    fresh->sqlType = sqlType;
-    fresh->number = static_cast<SQLUSMALLINT>(param);
-    fresh->rows = rows;
-    fresh->columnSize = columnSize;
-    fresh->decimalDigits = decimalDigits;
-    fresh->nullable = nullable;
-    rec = fresh.get();
-    params_.push_back(std::move(fresh));
-  }
+  TParamRec* rec = &ParamRecord(param);
+  rec->cType = cType;
+  rec->sqlType = sqlType;
+  rec->buffer = buffer;
+  rec->rows = rows;
+  rec->columnSize = columnSize;
+  rec->decimalDigits = decimalDigits;
+  rec->nullable = nullable;
   // Every row needs its own indicator, also when a record is bound again for more rows.
   const std::size_t entries = std::max<SQLULEN>(rows, 1);
   if (rec->indicators.size() < entries) rec->indicators.resize(entries, 0);
@@ -169,16 +189,7 @@ void THstmt::BindParamMain(int param, SQLSMALLINT cType, SQLULEN rows, SQLSMALLI
                        columnSize, decimalDigits, buffer, buffer_length, rec->indicators.data());
   param_type_ = SQL_PARAM_INPUT;
   Check(rc);
-
-  if (bind_by_name_ && param_names_.Count() >= param) {
-    if (param_desc_ == SQL_NULL_HDESC)
-      Check(SQLGetStmtAttr(handle_.Get(), SQL_ATTR_IMP_PARAM_DESC, &param_desc_, 0, nullptr));
-    const std::string& name = param_names_.Strings(param - 1);
-    SQLSetDescField(param_desc_, static_cast<SQLSMALLINT>(param), SQL_DESC_NAME,
-                    const_cast<char*>(name.c_str()), SQL_NTS);
-    SQLSetDescField(param_desc_, static_cast<SQLSMALLINT>(param), SQL_DESC_UNNAMED,
-                    reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_NAMED)), 0);
-  }
+  NameParam(param);
 }
 
 SQLLEN THstmt::ParamSize(int param) const {
@@ -189,10 +200,9 @@ SQLLEN THstmt::ParamSize(int param) const {
 }
 
 void THstmt::SetParamSize(int param, SQLLEN size) {
-  auto found = std::find_if(params_.begin(), params_.end(),
-                            [&](const auto& rec) { return rec->number == param; });
-  if (found == params_.end()) return;
-  SQLLEN& indicator = (*found)->indicators.front();
+  const TParamRec* found = FindParam(param);
+  if (found == nullptr) return;
+  SQLLEN& indicator = const_cast<TParamRec*>(found)->indicators.front();
   if (indicator >= -99 || size < 0)
     indicator = size;
   else
@@ -208,6 +218,19 @@ int THstmt::ParamByName(const std::string& name) const {
   for (int i = 0; i < param_names_.Count(); ++i)
     if (SameText(param_names_.Strings(i), name)) return i + 1;
   throw EQuarnelix(ocl_text::TokenNotFound(name));
+}
+
+std::optional<TParamDescription> THstmt::DescribeParam(int param) {
+  TParamDescription d;
+  if (!IsSuccess(SQLDescribeParam(handle_.Get(), static_cast<SQLUSMALLINT>(param), &d.sqlType,
+                                  &d.size, &d.digits, &d.nullable)))
+    return std::nullopt;
+  return d;
+}
+
+void THstmt::UnbindParams() {
+  if (Allocated()) Check(SQLFreeStmt(handle_.Get(), SQL_RESET_PARAMS));
+  params_.clear();
 }
 
 void THstmt::FreeParams() {

@@ -26,19 +26,26 @@ std::string ParseParamTokens(const std::string& sql, TStringList& names) {
   names.Clear();
   std::string out;
   out.reserve(sql.size());
-  bool in_literal = false;
+  // Inside a string literal or a quoted name ("a:b", `a:b`) a colon is text. A doubled quote
+  // stands for itself and leaves the quotes open.
+  char quote = 0;
   for (std::size_t i = 0; i < sql.size();) {
     const char c = sql[i];
-    if (c == '\'') {
-      if (i + 1 < sql.size() && sql[i + 1] == '\'') {
-        out += "''";
-        i += 2;
-        continue;
-      }
-      in_literal = !in_literal;
+    if (quote != 0) {
       out += c;
       ++i;
-    } else if (c == ':' && !in_literal) {
+      if (c != quote) continue;
+      if (i < sql.size() && sql[i] == quote) {
+        out += quote;
+        ++i;
+      } else {
+        quote = 0;
+      }
+    } else if (c == '\'' || c == '"' || c == '`') {
+      quote = c;
+      out += c;
+      ++i;
+    } else if (c == ':') {
       std::size_t end = i + 1;
       while (end < sql.size() && IsNameChar(sql[end])) ++end;
       if (end == i + 1) throw EQuarnelix(ocl_text::kInvalidParameterToken);

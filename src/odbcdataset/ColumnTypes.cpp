@@ -95,9 +95,10 @@ TColumnField ColumnField(THstmt& statement, int col) {
       if (size == 0 || size > kMaxFieldSize) {
         result.type = ftBlob;
       } else {
-        // A fixed column is always full; a varying one keeps its own length, which zero
-        // padding would change.
-        result.type = sqlType == SQL_BINARY ? ftBytes : ftVarBytes;
+        // Each value keeps its own length: the size a driver gives a binary column need not
+        // be what its values measure (SQLite's says 255 of any BLOB), and zero padding would
+        // change them. A fixed column's values are full anyway.
+        result.type = ftVarBytes;
         result.size = Size16(size);
       }
       break;

@@ -32,7 +32,7 @@ struct TColumnField {
 //   BIGINT                                     ftLargeint
 //   BIT                                        ftBoolean
 //   DATE, TIME, TIMESTAMP                      ftDate, ftTime, ftDateTime
-//   BINARY                                     ftBytes; VARBINARY ftVarBytes (too long: ftBlob)
+//   BINARY, VARBINARY                          ftVarBytes (too long: ftBlob)
 //   LONGVARBINARY                              ftBlob
 //   anything else                              ftUnknown (no field; the column keeps its slot)
 TColumnField ColumnField(THstmt& statement, int col);

@@ -311,7 +311,8 @@ void TCustomOEDataSet::InternalClose() {
   FreeRecords();
   const bool wasOpen = cursorOpen_;
   cursorOpen_ = false;
-  for (auto& record : params_->Records()) record.reset();
+  // The values' memory goes with the records: the statement must not keep pointing into it.
+  statement_->UnbindParams();
   params_->ClearRecords();
   params_->Descriptions().clear();
   paramsBound_ = false;

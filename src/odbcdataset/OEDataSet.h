@@ -308,6 +308,9 @@ class TCustomOEDataSet : public TDataSet {
   void FreeRecords();
   TOERecord* CurrentRecord() const;
   void ToField(int column, int row, TOERecord& record);
+  // Reads a large object the fetch left for later into the record; from then on the record
+  // knows whether it is null.
+  void ReadDeferredBlob(TOERecord& record, int column);
   void ReadRow(int row, TOERecord& record);
   void FromField(int column, const TOERecord& record, bool insert);
   void SendRecord(const TOERecord& record, bool insert);

@@ -2,11 +2,11 @@
 // reading output values back.
 #include "odbcdataset/OEParams.h"
 
-#include <cstring>
-
+#include "core/Exception.h"
 #include "core/Text.h"
 #include "dataset/NativeValues.h"
 #include "odbc/Catalog.h"
+#include "odbc/ParamValue.h"
 #include "odbcdataset/OEDataSet.h"
 
 namespace selvane {
@@ -57,108 +57,61 @@ TFieldType ParamFieldType(SQLSMALLINT sqlType) {
   }
 }
 
-SQLSMALLINT CTypeOf(TFieldType type) {
-  switch (type) {
-    case ftSmallint:
-      return SQL_C_SSHORT;
-    case ftInteger:
-      return SQL_C_SLONG;
-    case ftWord:
-      return SQL_C_USHORT;
-    case ftBoolean:
-      return SQL_C_BIT;
-    case ftFloat:
-    case ftCurrency:
-      return SQL_C_DOUBLE;
-    case ftDate:
-      return SQL_C_TYPE_DATE;
-    case ftTime:
-      return SQL_C_TYPE_TIME;
-    case ftDateTime:
-      return SQL_C_TYPE_TIMESTAMP;
-    case ftBytes:
-    case ftBlob:
-      return SQL_C_BINARY;
-    case ftLargeint:
-      return SQL_C_SBIGINT;
-    default:
-      return SQL_C_CHAR;
+// The SQL type a parameter of each field type is sent as; text and bytes over
+// TParamValue::kLongValue bytes go as long data. Field types not listed send each value as
+// its own type gives it.
+struct TParamSqlType {
+  TFieldType fieldType;
+  SQLSMALLINT sqlType;
+  SQLSMALLINT longSqlType;
+};
+
+constexpr TParamSqlType kParamSqlTypes[] = {
+    {ftString, SQL_VARCHAR, SQL_LONGVARCHAR},
+    {ftFixedChar, SQL_CHAR, SQL_LONGVARCHAR},
+    {ftWideString, SQL_VARCHAR, SQL_LONGVARCHAR},
+    {ftMemo, SQL_LONGVARCHAR, SQL_LONGVARCHAR},
+    {ftFmtMemo, SQL_LONGVARCHAR, SQL_LONGVARCHAR},
+    {ftSmallint, SQL_SMALLINT, SQL_SMALLINT},
+    {ftWord, SQL_INTEGER, SQL_INTEGER},
+    {ftInteger, SQL_INTEGER, SQL_INTEGER},
+    {ftAutoInc, SQL_INTEGER, SQL_INTEGER},
+    {ftLargeint, SQL_BIGINT, SQL_BIGINT},
+    {ftBoolean, SQL_BIT, SQL_BIT},
+    {ftFloat, SQL_DOUBLE, SQL_DOUBLE},
+    {ftCurrency, SQL_DECIMAL, SQL_DECIMAL},
+    {ftBCD, SQL_DECIMAL, SQL_DECIMAL},
+    {ftDate, SQL_TYPE_DATE, SQL_TYPE_DATE},
+    {ftTime, SQL_TYPE_TIME, SQL_TYPE_TIME},
+    {ftDateTime, SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP},
+    {ftBytes, SQL_VARBINARY, SQL_LONGVARBINARY},
+    {ftVarBytes, SQL_VARBINARY, SQL_LONGVARBINARY},
+    {ftBlob, SQL_LONGVARBINARY, SQL_LONGVARBINARY},
+    {ftGraphic, SQL_LONGVARBINARY, SQL_LONGVARBINARY},
+    {ftTypedBinary, SQL_LONGVARBINARY, SQL_LONGVARBINARY},
+};
+
+SQLSMALLINT ParamSqlType(TFieldType fieldType, const Variant& value) {
+  for (const TParamSqlType& row : kParamSqlTypes) {
+    if (row.fieldType != fieldType) continue;
+    std::size_t bytes = 0;
+    if (value.VarType() == Variant::Type::String) bytes = value.ToString().size();
+    if (value.VarType() == Variant::Type::Bytes) bytes = value.ToBytes().size();
+    return bytes > TParamValue::kLongValue ? row.longSqlType : row.sqlType;
   }
+  return TParamValue::kTypeOfValue;
 }
 
-SQLSMALLINT SqlTypeOfCType(SQLSMALLINT cType) {
-  switch (cType) {
-    case SQL_C_SSHORT:
-    case SQL_C_USHORT:
-      return SQL_SMALLINT;
-    case SQL_C_SLONG:
-      return SQL_INTEGER;
-    case SQL_C_BIT:
-      return SQL_BIT;
-    case SQL_C_DOUBLE:
-      return SQL_DOUBLE;
-    case SQL_C_TYPE_DATE:
-      return SQL_TYPE_DATE;
-    case SQL_C_TYPE_TIME:
-      return SQL_TYPE_TIME;
-    case SQL_C_TYPE_TIMESTAMP:
-      return SQL_TYPE_TIMESTAMP;
-    case SQL_C_BINARY:
-      return SQL_VARBINARY;
-    case SQL_C_SBIGINT:
-      return SQL_BIGINT;
-    default:
-      return SQL_VARCHAR;
-  }
+// Room for what the driver may write into an output parameter of text or bytes.
+std::size_t OutputBytes(const TOEParamDesc* description) {
+  constexpr std::size_t kDefault = 8000;
+  return description != nullptr && description->size > 0
+             ? static_cast<std::size_t>(description->size) + 1
+             : kDefault;
 }
 
-std::size_t FixedSize(TFieldType type) {
-  switch (type) {
-    case ftSmallint:
-    case ftWord:
-      return 2;
-    case ftInteger:
-      return 4;
-    case ftBoolean:
-      return 1;
-    case ftFloat:
-    case ftCurrency:
-    case ftLargeint:
-      return 8;
-    case ftDate:
-    case ftTime:
-      return 6;
-    case ftDateTime:
-      return sizeof(TTimeStamp);
-    default:
-      return 4;
-  }
-}
-
-TTimeStamp ToTimeStamp(TDateTime value) {
-  const DateParts d = DecodeDate(value);
-  const TimeParts t = DecodeTime(value);
-  TTimeStamp ts = ZeroTimeStamp();
-  ts.year = static_cast<SQLSMALLINT>(d.year);
-  ts.month = static_cast<SQLUSMALLINT>(d.month);
-  ts.day = static_cast<SQLUSMALLINT>(d.day);
-  ts.hour = static_cast<SQLUSMALLINT>(t.hour);
-  ts.minute = static_cast<SQLUSMALLINT>(t.minute);
-  ts.second = static_cast<SQLUSMALLINT>(t.second);
-  ts.fraction = static_cast<SQLUINTEGER>(t.millisecond) * 1000000u;
-  return ts;
-}
-
-template <class T>
-void Store(std::vector<std::uint8_t>& buffer, T value) {
-  std::memcpy(buffer.data(), &value, std::min(sizeof value, buffer.size()));
-}
-
-template <class T>
-T Load(const std::vector<std::uint8_t>& buffer) {
-  T value{};
-  std::memcpy(&value, buffer.data(), std::min(sizeof value, buffer.size()));
-  return value;
+bool IsOutput(TParamType type) {
+  return type == ptOutput || type == ptInputOutput || type == ptResult;
 }
 
 SQLSMALLINT Direction(TParamType type) {
@@ -348,12 +301,11 @@ void TCustomOEDataSet::CreateParams() {
       if (describe) {
         try {
           Prepare();
-          if (!IsSuccess(SQLDescribeParam(statement_->Handle(), static_cast<SQLUSMALLINT>(i + 1),
-                                          &sqlType, &size, &digits, &nullable))) {
-            sqlType = 0;
-            size = 0;
-            digits = 0;
-            nullable = SQL_NULLABLE_UNKNOWN;
+          if (const auto described = statement_->DescribeParam(i + 1)) {
+            sqlType = described->sqlType;
+            size = described->size;
+            digits = described->digits;
+            nullable = described->nullable;
           }
         } catch (const std::exception&) {
           describe = false;
@@ -371,6 +323,9 @@ void TCustomOEDataSet::CreateParams() {
 
 // ---------------------------------------------------------------- binding
 
+// Every parameter is bound again before each execution: a value's bytes live in its record
+// (TParamValue), and binding hands the driver their current address and length, so that the
+// driver never reads a buffer a longer value has since replaced.
 void TCustomOEDataSet::BindParams() {
   if (reading_) return;
   if (!paramsBound_) {
@@ -388,7 +343,6 @@ void TCustomOEDataSet::BindParams() {
   for (int i = 0; i < params.Count(); ++i) {
     TOEParam& param = params[i];
     TOEParamRec* record = params.FindRecord(param.Name());
-    if (record != nullptr && record->dataType == param.DataType()) continue;
     if (record == nullptr) {
       records.push_back(std::make_unique<TOEParamRec>());
       record = records.back().get();
@@ -396,215 +350,28 @@ void TCustomOEDataSet::BindParams() {
       record->index = static_cast<int>(records.size()) - 1;
     }
     record->dataType = param.DataType();
-    const TOEParamDesc* description = params.FindDescription(param.Name());
-    const bool described = description != nullptr && description->dataType == param.DataType() &&
-                           description->size > 0;
-    std::size_t size = FixedSize(param.DataType());
-    if (param.DataType() == ftString)
-      size = described ? static_cast<std::size_t>(description->size) + 1 : 256;
-    else if (param.DataType() == ftBytes)
-      size = described ? static_cast<std::size_t>(description->size) : 256;
-    record->buffer.assign(size, 0);
-    record->stream.reset();
-    if (param.DataType() == ftMemo || param.DataType() == ftBlob)
-      record->stream = std::make_unique<TMemoryStream>();
-    paramsBound_ = false;
-  }
-
-  for (int i = 0; i < params.Count(); ++i) {
-    TOEParam& param = params[i];
-    TOEParamRec& record = *params.FindRecord(param.Name());
-    if (param.IsNull()) continue;
-    const Variant& value = param.Value();
-    switch (param.DataType()) {
-      case ftString: {
-        const std::string text = value.ToString();
-        // A value longer than the buffer gets a larger one rather than being cut.
-        if (text.size() + 1 > record.buffer.size()) {
-          record.buffer.assign(text.size() + 1, 0);
-          paramsBound_ = false;
-        }
-        std::fill(record.buffer.begin(), record.buffer.end(), 0);
-        std::memcpy(record.buffer.data(), text.data(), text.size());
-        break;
-      }
-      case ftBytes: {
-        const Bytes bytes = value.ToBytes();
-        if (bytes.size() > record.buffer.size()) {
-          record.buffer.assign(bytes.size(), 0);
-          paramsBound_ = false;
-        }
-        std::memcpy(record.buffer.data(), bytes.data(), bytes.size());
-        break;
-      }
-      case ftMemo:
-      case ftBlob: {
-        const Bytes bytes =
-            param.DataType() == ftMemo
-                ? [&] {
-                    const std::string text = value.ToString();
-                    return Bytes(text.begin(), text.end());
-                  }()
-                : value.ToBytes();
-        const void* before = record.stream->Memory().data();
-        record.stream->Clear();
-        if (!bytes.empty()) record.stream->Write(bytes.data(), bytes.size());
-        if (record.stream->Memory().data() != before) paramsBound_ = false;
-        break;
-      }
-      case ftSmallint:
-        Store(record.buffer, static_cast<std::int16_t>(value.ToInt64()));
-        break;
-      case ftWord:
-        Store(record.buffer, static_cast<std::uint16_t>(value.ToInt64()));
-        break;
-      case ftInteger:
-        Store(record.buffer, static_cast<std::int32_t>(value.ToInt64()));
-        break;
-      case ftLargeint:
-        Store(record.buffer, value.ToInt64());
-        break;
-      case ftBoolean:
-        Store(record.buffer, static_cast<std::uint8_t>(value.ToBoolean() ? 1 : 0));
-        break;
-      case ftFloat:
-      case ftCurrency:
-        Store(record.buffer, value.ToDouble());
-        break;
-      case ftDate: {
-        const TTimeStamp ts = ToTimeStamp(value.ToDateTime());
-        Store(record.buffer, SQL_DATE_STRUCT{ts.year, ts.month, ts.day});
-        break;
-      }
-      case ftTime: {
-        const TTimeStamp ts = ToTimeStamp(value.ToDateTime());
-        Store(record.buffer, SQL_TIME_STRUCT{ts.hour, ts.minute, ts.second});
-        break;
-      }
-      case ftDateTime:
-        Store(record.buffer, ToTimeStamp(value.ToDateTime()));
-        break;
-      default: {
-        const std::string text = value.ToString();
-        if (text.size() + 1 > record.buffer.size()) {
-          record.buffer.assign(text.size() + 1, 0);
-          paramsBound_ = false;
-        }
-        std::memcpy(record.buffer.data(), text.c_str(), text.size() + 1);
-        break;
-      }
+    try {
+      record->value.Set(param.Value(), ParamSqlType(param.DataType(), param.Value()));
+    } catch (const EConvertError& e) {
+      throw EDatabaseError("Parameter '" + param.Name() + "': " + e.Message());
     }
+    if (IsOutput(param.ParamType()))
+      record->value.ReserveOutput(OutputBytes(params.FindDescription(param.Name())));
+    statement_->SetParamType(Direction(param.ParamType()));
+    statement_->BindValue(statement_->ParamByName(param.Name()), record->value);
   }
-
-  if (!paramsBound_) {
-    for (int i = 0; i < params.Count(); ++i) {
-      TOEParam& param = params[i];
-      TOEParamRec& record = *params.FindRecord(param.Name());
-      const int number = statement_->ParamByName(param.Name());
-      statement_->SetParamType(Direction(param.ParamType()));
-      if (param.DataType() == ftMemo || param.DataType() == ftBlob) {
-        statement_->BindBlobParam(number, record.stream->Memory().data(),
-                                  record.stream->Memory().size(), param.DataType() == ftBlob);
-      } else {
-        const SQLSMALLINT cType = CTypeOf(param.DataType());
-        statement_->BindParam(number, cType, SqlTypeOfCType(cType), record.buffer.data());
-      }
-    }
-    paramsBound_ = true;
-  }
-
-  for (int i = 0; i < params.Count(); ++i) {
-    TOEParam& param = params[i];
-    TOEParamRec& record = *params.FindRecord(param.Name());
-    const int number = statement_->ParamByName(param.Name());
-    SQLLEN length = 0;
-    if (param.IsNull())
-      length = SQL_NULL_DATA;
-    else if (param.DataType() == ftString)
-      length = static_cast<SQLLEN>(
-          strnlen(reinterpret_cast<const char*>(record.buffer.data()), record.buffer.size()));
-    else if (param.DataType() == ftMemo || param.DataType() == ftBlob)
-      length = static_cast<SQLLEN>(record.stream->Size());
-    else if (param.DataType() == ftBytes)
-      length = static_cast<SQLLEN>(param.Value().ToBytes().size());
-    statement_->SetParamSize(number, length);
-  }
+  paramsBound_ = true;
 }
 
 void TCustomOEDataSet::ReadOutputParams() {
   TOEParams& params = *params_;
   for (int i = 0; i < params.Count(); ++i) {
     TOEParam& param = params[i];
-    if (param.ParamType() != ptOutput && param.ParamType() != ptInputOutput &&
-        param.ParamType() != ptResult)
-      continue;
+    if (!IsOutput(param.ParamType())) continue;
     const TOEParamRec* record = params.FindRecord(param.Name());
     if (record == nullptr) continue;
-    const int number = statement_->ParamByName(param.Name());
-    const SQLLEN length = statement_->ParamSize(number);
-    if (length == SQL_NULL_DATA) {
-      param.Clear();
-      continue;
-    }
-    const auto& buffer = record->buffer;
-    switch (param.DataType()) {
-      case ftSmallint:
-        param.SetValue(Variant::FromInteger(Load<std::int16_t>(buffer)));
-        break;
-      case ftWord:
-        param.SetValue(Variant::FromInteger(Load<std::uint16_t>(buffer)));
-        break;
-      case ftInteger:
-        param.SetValue(Variant::FromInteger(Load<std::int32_t>(buffer)));
-        break;
-      case ftLargeint:
-        param.SetValue(Variant::FromInteger(Load<std::int64_t>(buffer)));
-        break;
-      case ftBoolean:
-        param.SetValue(Variant::FromBoolean(Load<std::uint8_t>(buffer) != 0));
-        break;
-      case ftFloat:
-      case ftCurrency:
-        param.SetValue(Variant::FromFloat(Load<double>(buffer)));
-        break;
-      case ftDate: {
-        const auto d = Load<SQL_DATE_STRUCT>(buffer);
-        param.SetValue(Variant::FromDateTime(TryEncodeDate(d.year, d.month, d.day).value_or(0)));
-        break;
-      }
-      case ftTime: {
-        const auto t = Load<SQL_TIME_STRUCT>(buffer);
-        param.SetValue(
-            Variant::FromDateTime(TryEncodeTime(t.hour, t.minute, t.second, 0).value_or(0)));
-        break;
-      }
-      case ftDateTime: {
-        const auto ts = Load<TTimeStamp>(buffer);
-        const TDateTime date = TryEncodeDate(ts.year, ts.month, ts.day).value_or(0);
-        const TDateTime time =
-            TryEncodeTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000))
-                .value_or(0);
-        param.SetValue(Variant::FromDateTime(CombineDateTime(date, time)));
-        break;
-      }
-      case ftMemo:
-        param.SetValue(Variant::FromString(
-            std::string(record->stream->Memory().begin(), record->stream->Memory().end())));
-        break;
-      case ftBlob:
-        param.SetValue(Variant::FromBytes(record->stream->Memory()));
-        break;
-      case ftBytes:
-        param.SetValue(Variant::FromBytes(Bytes(
-            buffer.begin(), buffer.begin() + std::min<std::size_t>(static_cast<std::size_t>(length),
-                                                                   buffer.size()))));
-        break;
-      default:
-        param.SetValue(Variant::FromString(
-            std::string(reinterpret_cast<const char*>(buffer.data()),
-                        strnlen(reinterpret_cast<const char*>(buffer.data()), buffer.size()))));
-        break;
-    }
+    const SQLLEN length = statement_->ParamSize(statement_->ParamByName(param.Name()));
+    param.SetValue(record->value.Read(length));
   }
 }
 

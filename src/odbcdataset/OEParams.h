@@ -11,6 +11,7 @@
 #include "core/Variant.h"
 #include "dataset/FieldType.h"
 #include "dataset/Stream.h"
+#include "odbc/ParamValue.h"
 
 namespace selvane {
 
@@ -55,13 +56,12 @@ class TOEParam {
   bool bound_ = false;
 };
 
-// The buffer a parameter is bound through. Large objects keep their bytes in a stream of
-// their own, the buffer then only stands for the parameter.
+// What a parameter is bound through: its value in the form the driver reads, kept in place
+// from binding until the statement has run.
 struct TOEParamRec {
   std::string name;
   TFieldType dataType = ftUnknown;
-  std::vector<std::uint8_t> buffer;
-  std::unique_ptr<TMemoryStream> stream;
+  TParamValue value;
   int index = 0;
 };
 

@@ -136,6 +136,11 @@ void TCustomOEDataSet::FromField(int col, const TOERecord& record, bool insert) 
   const TOESlot& slot = layout_.Slot(col);
   const std::uint8_t* data = layout_.Data(record, col);
   const bool notNull = layout_.NotNull(record, col);
+  if (layout_.Deferred(record, col)) {
+    // Never read, so never changed: the row keeps the value it holds.
+    q.SetColIgnore(col, true);
+    return;
+  }
   if (slot.blob) {
     const Bytes& bytes = layout_.Stream(record, col).Memory();
     if (q.ColIsBlob(col))

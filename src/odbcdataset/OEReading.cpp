@@ -304,10 +304,14 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
     TMemoryStream& stream = layout_.Stream(record, col);
     stream.Clear();
     if (q.ColIsBlob(col)) {
-      if (!q.BlobDeferral()) {
-        const TBlobMemory* memory = q.RowSetSize() < 2 ? q.ColMemory(col) : q.CellMemory(col, row);
-        if (memory != nullptr && !memory->Empty()) stream.Write(memory->Data(), memory->Size());
+      // Until it is read, a deferred value's cell says nothing about it: its null state is
+      // not known yet. A cached set reads it now, as the statement moves on without it.
+      if (q.BlobDeferral() && !cached_) {
+        layout_.SetDeferred(record, col);
+        return;
       }
+      const TBlobMemory* memory = q.RowSetSize() < 2 ? q.ColMemory(col) : q.CellMemory(col, row);
+      if (memory != nullptr && !memory->Empty()) stream.Write(memory->Data(), memory->Size());
     } else if (!isNull) {
       // A text column too long for a field travels as a large object.
       const std::string text = q.CellString(col, row);
@@ -444,6 +448,7 @@ bool TCustomOEDataSet::GetFieldData(const TField& field, void* buffer) {
   if (record == nullptr) return false;
   const int col = field.FieldNo();
   if (col < 1 || col > layout_.ColumnCount()) return false;
+  if (layout_.Deferred(*record, col)) ReadDeferredBlob(*record, col);
   const bool notNull = layout_.NotNull(*record, col);
   if (buffer != nullptr && notNull && !layout_.Slot(col).blob) {
     std::size_t size = static_cast<std::size_t>(field.DataSize());
@@ -498,17 +503,21 @@ std::unique_ptr<TStream> TCustomOEDataSet::CreateBlobStream(TField& field, TBlob
   if (record == nullptr) return std::make_unique<TMemoryStream>();
   const int col = field.FieldNo();
   TMemoryStream& memory = layout_.Stream(*record, col);
-  if (statement_->BlobDeferral() && !cached_ && !layout_.NotNull(*record, col) &&
-      statement_->ColIsBlob(col)) {
-    InternalSetToRecord(*record);
-    memory.Clear();
-    if (const TBlobMemory* value = statement_->ColMemory(col))
-      if (!value->Empty()) memory.Write(value->Data(), value->Size());
-    layout_.SetNotNull(*record, col, !statement_->ColNull(col));
-  }
+  if (layout_.Deferred(*record, col) && mode != TBlobStreamMode::bmWrite)
+    ReadDeferredBlob(*record, col);
   if (mode == TBlobStreamMode::bmWrite) memory.Clear();
   memory.SetPosition(0);
   return std::make_unique<TOEBlobStream>(memory, *this, field, *record, col);
+}
+
+void TCustomOEDataSet::ReadDeferredBlob(TOERecord& record, int col) {
+  InternalSetToRecord(record);
+  TMemoryStream& memory = layout_.Stream(record, col);
+  memory.Clear();
+  if (const TBlobMemory* value = statement_->ColMemory(col))
+    if (!value->Empty()) memory.Write(value->Data(), value->Size());
+  memory.SetPosition(0);
+  layout_.SetNotNull(record, col, !statement_->ColNull(col));
 }
 
 TOEBlobStream::TOEBlobStream(TMemoryStream& memory, TCustomOEDataSet& dataSet, TField& field,

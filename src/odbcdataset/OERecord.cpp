@@ -99,14 +99,30 @@ const std::uint8_t* TOERecordLayout::Data(const TOERecord& record, int column) c
   return record.data.data() + Slot(column).offset;
 }
 
+namespace {
+
+enum TSlotState : std::uint8_t { kNull = 0, kValue = 1, kDeferred = 2 };
+
+}  // namespace
+
 bool TOERecordLayout::NotNull(const TOERecord& record, int column) const {
   const TOESlot& slot = Slot(column);
-  return record.data[slot.offset + slot.size] != 0;
+  return record.data[slot.offset + slot.size] == kValue;
 }
 
 void TOERecordLayout::SetNotNull(TOERecord& record, int column, bool notNull) const {
   const TOESlot& slot = Slot(column);
-  record.data[slot.offset + slot.size] = notNull ? 1 : 0;
+  record.data[slot.offset + slot.size] = notNull ? kValue : kNull;
+}
+
+bool TOERecordLayout::Deferred(const TOERecord& record, int column) const {
+  const TOESlot& slot = Slot(column);
+  return record.data[slot.offset + slot.size] == kDeferred;
+}
+
+void TOERecordLayout::SetDeferred(TOERecord& record, int column) const {
+  const TOESlot& slot = Slot(column);
+  record.data[slot.offset + slot.size] = kDeferred;
 }
 
 TMemoryStream& TOERecordLayout::Stream(TOERecord& record, int column) const {

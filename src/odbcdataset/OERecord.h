@@ -3,10 +3,12 @@
 // How the ODBC data set holds one record, and the layout every record of one opening shares.
 //
 // A record holds one slot per result column, in column order: the column's value in the
-// native form of its field (see TField) followed by one not-null byte. A large-object column
-// keeps its value in a memory stream the record owns instead; its slot keeps only the
-// not-null byte. Next to the slots a record carries where it stands (bookmark and flag), its
-// update status while changes are held back, and the values of calculated fields.
+// native form of its field (see TField) followed by one state byte (null, a value, or for a
+// large object not read yet: deferred). A large-object column keeps its value in a memory
+// stream the record owns instead; its slot keeps only the state byte. A deferred value is
+// neither null nor empty: it is read before anyone looks at it. Next to the slots a record carries
+// where it stands (bookmark and flag), its update status while changes are held back, and the
+// values of calculated fields.
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +78,8 @@ class TOERecordLayout {
   const std::uint8_t* Data(const TOERecord& record, int column) const;
   bool NotNull(const TOERecord& record, int column) const;
   void SetNotNull(TOERecord& record, int column, bool notNull) const;
+  bool Deferred(const TOERecord& record, int column) const;
+  void SetDeferred(TOERecord& record, int column) const;
   TMemoryStream& Stream(TOERecord& record, int column) const;
   const TMemoryStream& Stream(const TOERecord& record, int column) const;
 

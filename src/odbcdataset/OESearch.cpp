@@ -50,8 +50,8 @@ bool TCustomOEDataSet::RecordMatches(const std::vector<TField*>& fields,
           std::string text = TrimText(field.AsString(), trimming);
           std::string wanted = TrimText(key.ToString(), trimming);
           if ((options & loCaseInsensitive) != 0) {
-            text = UpperCase(text);
-            wanted = UpperCase(wanted);
+            text = FoldNameCase(text);
+            wanted = FoldNameCase(wanted);
           }
           if ((options & loPartialKey) != 0) {
             const std::size_t at = text.find(wanted);

@@ -55,7 +55,7 @@ std::string CompanyCopyHint(const std::string& target) {
 }
 
 void CopySqlCompanyTable(TTable& table, const std::string& filePath, const std::string& target) {
-  if (UpperCase(FileNamePart(filePath)) != "SQLPODJETJE.DB") {
+  if (!SameText(FileNamePart(filePath), "SQLPODJETJE.DB")) {
     MessageDlg(kOnlySqlTable, TMsgDlgType::mtWarning, TMsgDlgButtons::mbOK);
     return;
   }

@@ -20,7 +20,7 @@ std::string DeriveDatabaseName(const std::string& setting, TStringList& usedName
       candidate.insert(candidate.begin(), c);
       continue;
     }
-    if (UpperCase(candidate) != "KAVRIN" && usedNames.IndexOf(candidate) < 0) {
+    if (!SameText(candidate, "KAVRIN") && usedNames.IndexOf(candidate) < 0) {
       usedNames.Add(candidate);
       return candidate;
     }

@@ -48,8 +48,7 @@ bool HasCompanyLayout(const TDataSet& table, TDatabaseKind kind) {
   const auto layout = CompanyLayout(kind);
   if (table.FieldCount() < static_cast<int>(layout.size())) return false;
   for (std::size_t i = 0; i < layout.size(); ++i)
-    if (UpperCase(table.Fields(static_cast<int>(i)).FieldName()) != UpperCase(layout[i].Name))
-      return false;
+    if (!SameText(table.Fields(static_cast<int>(i)).FieldName(), layout[i].Name)) return false;
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/DateTime.h"
 #include "core/Exception.h"
+#include "odbc/ParamValue.h"
 #include "odbc/Stmt.h"
 #include "transfer/Identifier.h"
 
@@ -15,32 +16,6 @@ namespace {
 // Drivers limit one statement: SQL Server takes 2100 parameters and 1000 rows of VALUES.
 constexpr int kMaxParameters = 2000;
 constexpr int kMaxRows = 1000;
-// Longer values go as long data, which drivers may ask for in pieces.
-constexpr std::size_t kLongValue = 8000;
-
-// One parameter's value, kept alive until its statement has run.
-struct TParamValue {
-  std::int64_t integer = 0;
-  double number = 0;
-  TTimeStamp stamp{};
-  std::string text;
-  Bytes bytes;
-  SQLLEN indicator = 0;
-};
-
-TTimeStamp ToTimeStamp(TDateTime value) {
-  const DateParts date = DecodeDate(value);
-  const TimeParts time = DecodeTime(value);
-  TTimeStamp stamp{};
-  stamp.year = static_cast<SQLSMALLINT>(date.year);
-  stamp.month = static_cast<SQLUSMALLINT>(date.month);
-  stamp.day = static_cast<SQLUSMALLINT>(date.day);
-  stamp.hour = static_cast<SQLUSMALLINT>(time.hour);
-  stamp.minute = static_cast<SQLUSMALLINT>(time.minute);
-  stamp.second = static_cast<SQLUSMALLINT>(time.second);
-  stamp.fraction = static_cast<SQLUINTEGER>(time.millisecond) * 1000000u;
-  return stamp;
-}
 
 // The text a refused record is logged with, as a desktop destination would show it.
 std::string ValueText(const Variant& value) {
@@ -50,67 +25,11 @@ std::string ValueText(const Variant& value) {
   return value.ToString();
 }
 
-// Binds straight on the prepared handle: a batch has thousands of parameters, and they are
-// bound again for every batch, so the statement's own list of parameters would be searched
-// once per parameter. Long values are given whole (no data at execution), so the driver never
-// asks for them in pieces.
-void BindOne(THstmt& statement, int param, SQLSMALLINT cType, SQLSMALLINT sqlType,
-             SQLULEN columnSize, SQLSMALLINT digits, void* buffer, SQLLEN length,
-             TParamValue& slot) {
-  slot.indicator = buffer == nullptr ? SQL_NULL_DATA : length;
-  const SQLRETURN rc = SQLBindParameter(statement.Handle(), static_cast<SQLUSMALLINT>(param),
-                                        SQL_PARAM_INPUT, cType, sqlType, columnSize, digits, buffer,
-                                        std::max<SQLLEN>(length, 0), &slot.indicator);
-  if (!SQL_SUCCEEDED(rc))
-    throw EDatabaseError("Parameter " + std::to_string(param) + " cannot be bound");
-}
-
-void Bind(THstmt& statement, int param, const Variant& value, TParamValue& slot) {
-  switch (value.VarType()) {
-    case Variant::Type::Null:
-      BindOne(statement, param, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, slot);
-      return;
-    case Variant::Type::Integer:
-      slot.integer = value.ToInt64();
-      BindOne(statement, param, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &slot.integer,
-              sizeof slot.integer, slot);
-      return;
-    case Variant::Type::Float:
-      slot.number = value.ToDouble();
-      BindOne(statement, param, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &slot.number, sizeof slot.number,
-              slot);
-      return;
-    case Variant::Type::Currency:
-      // Exact: the amount's own digits, not a double's.
-      slot.text = value.ToString();
-      BindOne(statement, param, SQL_C_CHAR, SQL_DECIMAL, 19, 4, slot.text.data(),
-              static_cast<SQLLEN>(slot.text.size()), slot);
-      return;
-    case Variant::Type::DateTime:
-      slot.stamp = ToTimeStamp(value.ToDateTime());
-      BindOne(statement, param, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &slot.stamp,
-              sizeof slot.stamp, slot);
-      return;
-    case Variant::Type::Boolean:
-      slot.text.assign(1, value.ToBoolean() ? 'T' : 'F');
-      BindOne(statement, param, SQL_C_CHAR, SQL_VARCHAR, 1, 0, slot.text.data(), 1, slot);
-      return;
-    case Variant::Type::String: {
-      slot.text = value.ToString();
-      const std::size_t size = slot.text.size();
-      BindOne(statement, param, SQL_C_CHAR, size > kLongValue ? SQL_LONGVARCHAR : SQL_VARCHAR,
-              std::max<std::size_t>(size, 1), 0, slot.text.data(), static_cast<SQLLEN>(size), slot);
-      return;
-    }
-    case Variant::Type::Bytes: {
-      slot.bytes = value.ToBytes();
-      const std::size_t size = slot.bytes.size();
-      BindOne(statement, param, SQL_C_BINARY, size > kLongValue ? SQL_LONGVARBINARY : SQL_VARBINARY,
-              std::max<std::size_t>(size, 1), 0, slot.bytes.data(), static_cast<SQLLEN>(size),
-              slot);
-      return;
-    }
-  }
+// Booleans arrive as "T" or "F", what a CHAR(01) column of a desktop destination holds.
+Variant SentForm(const Variant& value) {
+  if (value.VarType() == Variant::Type::Boolean)
+    return Variant::FromString(value.ToBoolean() ? "T" : "F");
+  return value;
 }
 
 }  // namespace
@@ -172,9 +91,12 @@ class TOdbcBatchInsert::Impl {
     int param = 1;
     for (int r = 0; r < rows; ++r) {
       const auto& values = queue_[first + static_cast<std::size_t>(r)].Values;
-      for (std::size_t c = 0; c < width; ++c, ++param)
-        Bind(statement, param, c < values.size() ? values[c] : Variant::Null(),
-             slots_[static_cast<std::size_t>(param - 1)]);
+      for (std::size_t c = 0; c < width; ++c, ++param) {
+        TParamValue& slot = slots_[static_cast<std::size_t>(param - 1)];
+        slot.Set(c < values.size() ? SentForm(values[c]) : Variant::Null(),
+                 c < sqlTypes_.size() ? sqlTypes_[c] : TParamValue::kTypeOfValue);
+        statement.BindValue(param, slot);
+      }
     }
     statement.Execute();
   }
@@ -221,7 +143,9 @@ class TOdbcBatchInsert::Impl {
   std::vector<std::string> columns_;
   int batchRows_ = 1;
   std::vector<TRecordValues> queue_;
+  // One per parameter of a batch, each kept in place until its statement has run.
   std::vector<TParamValue> slots_;
+  std::vector<SQLSMALLINT> sqlTypes_;
   std::unique_ptr<THstmt> batch_;
   std::unique_ptr<THstmt> single_;
 };
@@ -242,5 +166,11 @@ void TOdbcBatchInsert::Write(const TRecordValues& record) {
 void TOdbcBatchInsert::Flush() { impl_->Flush(); }
 
 int TOdbcBatchInsert::BatchRows() const { return impl_->batchRows_; }
+
+void TOdbcBatchInsert::SetColumnSqlType(std::size_t column, std::int16_t sqlType) {
+  if (impl_->sqlTypes_.size() <= column)
+    impl_->sqlTypes_.resize(column + 1, TParamValue::kTypeOfValue);
+  impl_->sqlTypes_[column] = sqlType;
+}
 
 }  // namespace selvane

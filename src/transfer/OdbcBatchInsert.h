@@ -6,11 +6,14 @@
 // told on its own and the others still arrive. Nothing is kept once it has been sent, so a
 // table of any size needs memory for one batch only.
 //
-// Values go as parameters, never as text in the statement. Strings and decimals go as
-// character data, integers as 64-bit integers, floats as doubles, dates and times as
-// timestamps, booleans as "T" or "F" (what a CHAR(01) column of a desktop destination
-// holds), bytes as binary data.
+// Values go as parameters, never as text in the statement, each in the form its own type
+// gives it (TParamValue): strings as character data, decimals as their exact text, integers
+// as 64-bit integers, floats as doubles, dates and times as timestamps to the millisecond,
+// booleans as "T" or "F" (what a CHAR(01) column of a desktop destination holds), bytes as
+// binary data; text and bytes over 8,000 bytes as long data unless the column's SQL type was
+// chosen (SetColumnSqlType).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +38,10 @@ class TOdbcBatchInsert : public TRecordSink {
   void Flush() override;
 
   int BatchRows() const;
+  // The SQL type (an ODBC SQL_xxx code) the values of column `column` (from 0, in Columns()
+  // order) are sent as, for a destination whose driver wants another than the value's own:
+  // long binary data as SQL_VARBINARY, say. 0 lets each value's own type decide again.
+  void SetColumnSqlType(std::size_t column, std::int16_t sqlType);
 
  private:
   class Impl;

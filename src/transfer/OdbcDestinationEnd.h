@@ -1,12 +1,15 @@
 #pragma once
 
-// A destination end over an ODBC connection: DDL through one statement, records sent in
-// batches (TOdbcBatchInsert) inside a transaction of the connection. A refused CREATE is
+// A destination end over an ODBC connection: DDL through one statement, records sent by the
+// fastest way the destination has (TOdbcBulkLoad: COPY into PostgreSQL) or in batches of
+// INSERTs (TOdbcBatchInsert), inside a transaction of the connection. A refused CREATE is
 // reported by one error-log line: " <-Tabela-> " + table + " <-Napaka-> '" + the ODBC
 // message + "'".
 //
 // A destination with its own dialect or a faster way in derives from this end and overrides
 // CreateTableText or OpenSink.
+
+#include <memory>
 
 #include "transfer/DestinationEnd.h"
 
@@ -15,6 +18,7 @@ namespace selvane {
 class TErrorLog;
 class THdbc;
 class THstmt;
+class TOdbcBulkLoad;
 
 class TOdbcDestinationEnd : public TDestinationEnd {
  public:
@@ -22,6 +26,7 @@ class TOdbcDestinationEnd : public TDestinationEnd {
   // INSERT carries.
   TOdbcDestinationEnd(TDatabaseKind kind, std::string name, THdbc* connection, THstmt& ddlStatement,
                       TErrorLog& errorLog, int batchRows);
+  ~TOdbcDestinationEnd() override;
 
   bool Open(const TTransferHooks& hooks, bool byName) override;
   void Close() override;
@@ -41,6 +46,9 @@ class TOdbcDestinationEnd : public TDestinationEnd {
   THstmt& ddlStatement_;
   TErrorLog& errorLog_;
   int batchRows_;
+  // The fastest way in that the connected destination has (COPY into PostgreSQL); made when
+  // the connection opens, gone when it closes.
+  std::unique_ptr<TOdbcBulkLoad> bulk_;
 };
 
 }  // namespace selvane

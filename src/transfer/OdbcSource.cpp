@@ -10,6 +10,24 @@
 
 namespace selvane {
 
+namespace {
+
+// The connection setting with which each driver hands out a forward result a batch of rows at
+// a time instead of reading it whole first, by the DBMS name the driver reports.
+struct TRowByRowSetting {
+  const char* dbms;
+  const char* key;
+  const char* value;
+  const char* more;  // a further attribute line it needs, or ""
+};
+constexpr TRowByRowSetting kRowByRowSettings[] = {
+    {"SQLite", "StepAPI", "1", ""},
+    // A cursor on the server, fetched 1000 rows at a time.
+    {"PostgreSQL", "UseDeclareFetch", "1", "Fetch=1000"},
+};
+
+}  // namespace
+
 TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::string& tableName) {
   dataSet.Close();
   dataSet.SetHdbc(&connection);
@@ -32,17 +50,24 @@ void CloseOdbcSource(TwwOEDataSet& dataSet) {
   }
 }
 
-void ReadSqliteRowByRow(THdbc& connection) {
-  if (!connection.Connected() || !SameText(connection.InfoString(SQL_DBMS_NAME), "SQLite")) return;
-  if (!ConnectStringValue(connection.ConnectString(), "StepAPI").empty()) return;
-  connection.Disconnect();
-  connection.Attributes().Add("StepAPI=1");
-  try {
-    connection.Connect();
-  } catch (const std::exception&) {
-    // Never worse than before: connected as it was a moment ago.
-    connection.Attributes().Delete(connection.Attributes().Count() - 1);
-    connection.Connect();
+void ReadRowByRow(THdbc& connection) {
+  if (!connection.Connected()) return;
+  const std::string dbms = connection.InfoString(SQL_DBMS_NAME);
+  for (const auto& [name, key, value, more] : kRowByRowSettings) {
+    if (!SameText(dbms, name)) continue;
+    if (!ConnectStringValue(connection.ConnectString(), key).empty()) return;
+    const TStringList before = connection.Attributes();
+    connection.Disconnect();
+    connection.Attributes().Add(std::string(key) + "=" + value);
+    if (*more != '\0') connection.Attributes().Add(more);
+    try {
+      connection.Connect();
+    } catch (const std::exception&) {
+      // Never worse than before: connected as it was a moment ago.
+      connection.SetAttributes(before);
+      connection.Connect();
+    }
+    return;
   }
 }
 

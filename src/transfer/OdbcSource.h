@@ -16,11 +16,11 @@ TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::st
 // Closes it, keeping quiet about failures (the table is done with either way).
 void CloseOdbcSource(TwwOEDataSet& dataSet);
 
-// The SQLite driver holds a statement's whole result in memory unless its connection asks it
-// to step through the rows (its StepAPI setting), which a forward read needs nothing else
-// for. A connected SQLite connection that does not ask is connected again asking; any other
-// connection is left as it is. When the connection cannot be made so, it is made again as it
-// was; raises only when that fails too.
-void ReadSqliteRowByRow(THdbc& connection);
+// Drivers hold a statement's whole result in memory unless the connection asks them to hand
+// it out as it is read (SQLite: StepAPI; PostgreSQL: UseDeclareFetch, a server cursor), which
+// a forward read needs nothing else for. A connected connection of such a driver that does not
+// ask is connected again asking; any other connection is left as it is. When the connection
+// cannot be made so, it is made again as it was; raises only when that fails too.
+void ReadRowByRow(THdbc& connection);
 
 }  // namespace selvane

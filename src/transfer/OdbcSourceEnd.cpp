@@ -12,8 +12,16 @@ TOdbcSourceEnd::TOdbcSourceEnd(TDatabaseKind kind, std::string name, THdbc* conn
     : TSourceEnd(kind, std::move(name)), connection_(connection), dataSet_(dataSet) {}
 
 bool TOdbcSourceEnd::Open(const TTransferHooks& hooks, bool byName) {
-  return connection_ != nullptr && hooks.ConnectDataSource &&
-         hooks.ConnectDataSource(*connection_, Name(), byName);
+  if (connection_ == nullptr || !hooks.ConnectDataSource ||
+      !hooks.ConnectDataSource(*connection_, Name(), byName))
+    return false;
+  try {
+    ReadRowByRow(*connection_);
+  } catch (const std::exception&) {
+    // Connected a moment ago, it could not be connected again as it was.
+    return false;
+  }
+  return true;
 }
 
 void TOdbcSourceEnd::Close() {

@@ -112,6 +112,7 @@ bool TTransferRun::OpenEnds(TTransferMode mode) {
   // Each end is opened whatever became of the other, so both say what is wrong with them.
   const bool source = source_->Open(Hooks, byName);
   const bool dest = dest_->Open(Hooks, byName);
+  outcome_.DatabasesNotOpened += (source ? 0 : 1) + (dest ? 0 : 1);
   return source && dest;
 }
 
@@ -126,12 +127,25 @@ void TTransferRun::WalkStatusTable() {
   processedBefore_ = 0;
   tablesDone_ = 0;
   tablesTicked_ = 0;
-  for (status.First(); !status.Eof(); status.Next())
-    if (status.FieldByName("Transfer").AsString() == "T") ++tablesTicked_;
+  // Every ticked table starts at nothing copied: a count this run does not write again (a
+  // table not created, not opened, or not reached before an abort) would otherwise show an
+  // earlier run's copy as this one's.
+  for (status.First(); !status.Eof(); status.Next()) {
+    if (status.FieldByName("Transfer").AsString() != "T") continue;
+    ++tablesTicked_;
+    TField& copied = status.FieldByName("RecordTransfered");
+    if (!copied.IsNull() && copied.AsInteger() == 0) continue;
+    status.Edit();
+    copied.SetAsInteger(0);
+    status.Post();
+  }
+  outcome_.TablesTicked += tablesTicked_;
 
+  std::string lastTable;
   for (status.First(); !status.Eof(); status.Next()) {
     if (status.FieldByName("Transfer").AsString() != "T") continue;
     const std::string tableName = status.FieldByName("TableName").AsString();
+    lastTable = tableName;
     currentTable_ = tableName;
     currentCount_ = status.FieldByName("RecordCount").IsNull()
                         ? 0
@@ -142,18 +156,44 @@ void TTransferRun::WalkStatusTable() {
       created = ExecuteDdl(tableName, *text);
     }
     TCopyCounters counters;
+    stoppedInCopy_ = false;
     if (options_.AppendToExisting || created) {
       status.Edit();
-      CopyTable(tableName, counters);
+      const bool ran = CopyTable(tableName, counters);
       if (copyStarted_) status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
       status.Post();
+      Tally(ran, counters);
+    } else {
+      ++outcome_.TablesRefused;
     }
     processedBefore_ += counters.Processed;
     ++tablesDone_;
     Report(counters);
     ProcessMessages();
-    if (Hooks.AbortRequested && Hooks.AbortRequested()) break;
+    if (Hooks.AbortRequested && Hooks.AbortRequested()) {
+      // An abort after the last table stopped nothing.
+      outcome_.Aborted = stoppedInCopy_ || tablesDone_ < tablesTicked_;
+      break;
+    }
   }
+  if (outcome_.Aborted) objects_.ErrorLog.Append(AbortedRunLine(lastTable, outcome_));
+}
+
+void TTransferRun::Tally(bool ran, const TCopyCounters& counters) {
+  outcome_.RecordsCopied += counters.Copied;
+  if (!copyStarted_) {
+    ++outcome_.TablesRefused;
+    return;
+  }
+  if (!ran) {
+    ++outcome_.TablesFailed;
+    return;
+  }
+  outcome_.RecordsRefused += counters.Processed - counters.Copied;
+  // A stop at the pump after the table's last record stopped nothing of it.
+  if (stoppedInCopy_ && currentCount_ > 0 && counters.Processed >= currentCount_)
+    stoppedInCopy_ = false;
+  if (!stoppedInCopy_) ++outcome_.TablesCopied;
 }
 
 bool TTransferRun::Pump(const TCopyCounters& counters) {
@@ -162,7 +202,9 @@ bool TTransferRun::Pump(const TCopyCounters& counters) {
     status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
   Report(counters);
   ProcessMessages();
-  return Hooks.AbortRequested && Hooks.AbortRequested();
+  if (!Hooks.AbortRequested || !Hooks.AbortRequested()) return false;
+  stoppedInCopy_ = true;
+  return true;
 }
 
 void TTransferRun::Report(const TCopyCounters& counters) {

@@ -33,11 +33,15 @@
 // The status table is walked through its fields TableName, Transfer ("T" ticks a row) and
 // RecordTransfered. For each ticked table:
 //  1. build the CREATE TABLE text from the source table; when it cannot be built, the table
-//     is skipped and its row left alone;
+//     is skipped and its row keeps the 0 copied the walk started it with;
 //  2. with DropExisting, drop the destination table (failures ignored); run the CREATE;
 //  3. when it was created, or with AppendToExisting, copy the records inside one destination
 //     transaction and write the copied count into RecordTransfered;
 //  4. pump and ask AbortRequested; a requested abort ends the walk.
+// The walk starts by setting RecordTransfered of every ticked row to 0, so that a table this
+// run does not copy (not created, not opened, not reached) never shows an earlier run's count.
+// A run the abort stopped (part-way through a table, or with ticked tables not reached) logs
+// one line, AbortedRunLine. Outcome() adds up what the run achieved.
 // Both ends are opened first through the hooks (either may fail: its hook has said why, and
 // nothing is copied) and closed at the end, however the walk ended. The run is written once
 // over the two ends (SourceEnd.h, DestinationEnd.h); what differs between the kinds of
@@ -56,6 +60,7 @@
 #include "transfer/DatabaseKind.h"
 #include "transfer/DestinationEnd.h"
 #include "transfer/RecordCopy.h"
+#include "transfer/RunOutcome.h"
 #include "transfer/SourceEnd.h"
 #include "transfer/TransferEnds.h"
 #include "transfer/TransferHooks.h"
@@ -91,6 +96,8 @@ class TTransferRun {
 
   // The whole run for the two bound databases.
   void TransferDatabase(TTransferMode mode);
+  // What the runs of this object achieved so far.
+  const TRunOutcome& Outcome() const { return outcome_; }
 
   // ---- the steps for one table ----
   // The CREATE TABLE text, from the source table; nothing when the table cannot be read.
@@ -109,6 +116,8 @@ class TTransferRun {
   void CloseEnds();
   void WalkStatusTable();
   bool Pump(const TCopyCounters& counters);
+  // Adds one copied table to the outcome: `ran` and the counters are CopyTable's.
+  void Tally(bool ran, const TCopyCounters& counters);
   void Report(const TCopyCounters& counters);
   void LogCompanyHeader();
 
@@ -122,6 +131,9 @@ class TTransferRun {
   bool companyHeaderLogged_ = false;
   // The current table's copy got as far as its transaction.
   bool copyStarted_ = false;
+  // The abort stopped the current table's copy at a pump.
+  bool stoppedInCopy_ = false;
+  TRunOutcome outcome_;
 
   // progress of the current table and of the run
   std::string currentTable_;

@@ -150,3 +150,37 @@ TEST_F(Samples, TheSampleTransferLeavesEveryRecordAtTheDestination) {
   // Quarters from 0.25 to 10, 75 times over.
   EXPECT_EQ(value("SELECT CAST(SUM(Kolicina * 4) AS INTEGER) FROM Racuni"), "61500");
 }
+
+// The README's copy pressed a second time: every table is there already, nothing is copied,
+// and the progress, the status table and the closing lines say so against what the source
+// holds.
+TEST_F(Samples, ASecondCopyWithoutDropShowsWhatDidNotArrive) {
+  const auto dir = scratch.Path() / "samples";
+  const Outcome made = MakeSamples(scratch, dir);
+  ASSERT_EQ(made.status, 0) << clitest::Describe(made);
+  const auto log = scratch.Path() / "errors.log";
+  auto copy = [&](const char* folder) {
+    return clitest::Run(
+        {SELVANE_BUILD_DIR "/tools/selvane-transfer/selvane-transfer", "--from", "paradox:SAMPLES",
+         "--to", "sqlserver:SelvaneSamples", "--error-log", log.string()},
+        scratch.Path() / folder,
+        {{"SELVANE_ALIASES", (dir / "aliases.conf").string()},
+         {"ODBCSYSINI", (dir / "odbc").string()},
+         {"ODBCINI", (dir / "odbc" / "user-odbc.ini").string()}});
+  };
+  const Outcome first = copy("first");
+  ASSERT_EQ(first.status, 0) << clitest::Describe(first);
+  const Outcome second = copy("second");
+  EXPECT_EQ(second.status, 1) << clitest::Describe(second);
+  EXPECT_NE(second.out.find("[1/4] Artikli: 0 of 60 records copied"), std::string::npos)
+      << second.out;
+  // The status table's row: the source's 3,000 against nothing copied.
+  const std::size_t row = second.out.find("\nRacuni ");
+  ASSERT_NE(row, std::string::npos) << second.out;
+  const std::string line = second.out.substr(row + 1, second.out.find('\n', row + 1) - row - 1);
+  EXPECT_TRUE(line.find(" 3,000 ") != std::string::npos && line.ends_with(" 0  short")) << line;
+  EXPECT_NE(second.out.find("see the messages above and the error log"), std::string::npos)
+      << second.out;
+  const std::string logText = clitest::ReadFile(log);
+  EXPECT_NE(logText.find("Artikli"), std::string::npos) << logText;
+}

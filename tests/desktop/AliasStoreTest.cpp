@@ -105,3 +105,27 @@ TEST(AliasStore, FindsTheChosenFileThenTheUsersThenNone) {
               "Cannot read the alias file " + (dir / "missing.conf"));
   }
 }
+
+TEST(AliasStore, FindsAnAliasWhateverTheCaseOfItsLetters) {
+  const auto store = TAliasStore::Parse(
+      "[Čebelarstvo Žiri]\nDRIVER=STANDARD\nPATH=/srv/a\n[ΑΘΗΝΑ]\nDRIVER=STANDARD\nPATH=/srv/b\n",
+      "f");
+  struct Case {
+    const char* name;
+    const char* found;  // nullptr: none
+  } cases[] = {
+      {"čebelarstvo žiri", "Čebelarstvo Žiri"},
+      {"ČEBELARSTVO ŽIRI", "Čebelarstvo Žiri"},
+      {"Αθηνα", "ΑΘΗΝΑ"},
+      {"Cebelarstvo Ziri", nullptr},
+  };
+  for (const Case& c : cases) {
+    const TAliasEntry* entry = store.TryFind(c.name);
+    if (c.found == nullptr) {
+      EXPECT_EQ(entry, nullptr) << c.name;
+    } else {
+      ASSERT_NE(entry, nullptr) << c.name;
+      EXPECT_EQ(entry->name, c.found);
+    }
+  }
+}

@@ -27,8 +27,14 @@ TEST(ParamTokens, MarkersOutsideLiteralsOnly) {
       {"SELECT 'it''s :no', :yes", "SELECT 'it''s :no', ?", {"yes"}},
       {"SELECT '' || :a", "SELECT '' || ?", {"a"}},
       {"SELECT 'a''' || :b", "SELECT 'a''' || ?", {"b"}},
-      // Double quotes mean nothing to the parser.
-      {"SELECT \":q\"", "SELECT \"?\"", {"q"}},
+      // A quoted name is a name, whatever it holds.
+      {"SELECT \":q\"", "SELECT \":q\"", {}},
+      {"SELECT COUNT(*) FROM \"a:b\" WHERE x = :x",
+       "SELECT COUNT(*) FROM \"a:b\" WHERE x = ?",
+       {"x"}},
+      {"SELECT \"x\"\":y\" FROM `c:d` WHERE v = :v",
+       "SELECT \"x\"\":y\" FROM `c:d` WHERE v = ?",
+       {"v"}},
       {"WHERE a=:p_1 OR b=:@v,:p_1", "WHERE a=? OR b=?,?", {"p_1", "@v", "p_1"}},
       // A name ends at the first character that cannot be in one.
       {"VALUES (:a,:b)", "VALUES (?,?)", {"a", "b"}},

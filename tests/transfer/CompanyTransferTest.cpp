@@ -308,7 +308,15 @@ TEST_F(CompanyTransferTest, AnAbortStillCreatesEveryDatabaseAndStopsEachCompanyA
         Select(database, "SELECT tablename FROM pg_tables WHERE tablename = 'kupci'").empty())
         << database;
   EXPECT_EQ(CompanyRows().size(), 3u);
-  EXPECT_TRUE(errorLog.Lines().empty()) << testing::PrintToString(errorLog.Lines());
+  // Each company's run says where the abort stopped it and what it had copied by then.
+  const std::vector<std::string>& log = errorLog.Lines();
+  ASSERT_EQ(log.size(), 3u) << testing::PrintToString(log);
+  const char* copied[] = {"0 od 2, zapisov 50", "0 od 2, zapisov 50", "1 od 2, zapisov 20"};
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(log[i], std::string(" <-Tabela-> ARTIKLI <-Napaka-> Prenos prekinjen: prepisanih "
+                                  "tabel ") +
+                          copied[i])
+        << i;
 }
 
 TEST_F(CompanyTransferTest, RefusedBeforeAnythingWhenTheKindsOrTheCompanyTablesDoNotServe) {

@@ -282,6 +282,43 @@ TEST_F(EdgeCases, AnAbortStopsAtTheNextFiftiethRecordWithWhatArrivedCommitted) {
   TStringList names;
   destDatabase.GetTableNames(names);
   EXPECT_EQ(names.Count(), 1);
+  // The stop is the run's to tell: one line naming where it stopped and what had arrived.
+  EXPECT_TRUE(run.Outcome().Aborted);
+  EXPECT_EQ(run.Outcome().TablesCopied, 0);
+  EXPECT_EQ(run.Outcome().RecordsCopied, 100);
+  EXPECT_EQ(errorLog.Lines(),
+            (std::vector<std::string>{
+                " <-Tabela-> TISOC <-Napaka-> Prenos prekinjen: prepisanih tabel 0 od 2, "
+                "zapisov 100"}));
+}
+
+// A run writes the count of every ticked table, also of those it does not copy: an earlier
+// run's count must never pass for this one's. An unticked row keeps what it had.
+TEST_F(EdgeCases, EveryTickedRowStartsTheRunAtNothingCopied) {
+  MakeTable(ParadoxPath("src"), "NOVA", kNumbered, Numbered(3));
+  MakeTable(ParadoxPath("src"), "OBSTAJA", kNumbered, Numbered(3));
+  MakeTable(ParadoxPath("src"), "PREZRTA", kNumbered, Numbered(3));
+  const std::string dest = ParadoxDirectory("dest");
+  MakeTable(ParadoxPath("dest"), "OBSTAJA", kNumbered, Numbered(5));
+  Tick("NOVA", "T", 3);
+  Tick("OBSTAJA", "T", 3);
+  Tick("PREZRTA", "F", 3);
+  for (status.First(); !status.Eof(); status.Next()) {
+    status.Edit();
+    status.FieldByName(kStatusRecordTransferedField).SetAsInteger(3);
+    status.Post();
+  }
+  TTransferRun run = Run(dest, dkParadox);
+  run.TransferDatabase(TTransferMode::tmSingle);
+  EXPECT_EQ(Transfered("NOVA"), 3);
+  EXPECT_EQ(Transfered("OBSTAJA"), 0);
+  EXPECT_EQ(Transfered("PREZRTA"), 3);
+  EXPECT_EQ(run.Outcome().TablesTicked, 2);
+  EXPECT_EQ(run.Outcome().TablesCopied, 1);
+  EXPECT_EQ(run.Outcome().TablesRefused, 1);
+  EXPECT_EQ(run.Outcome().RecordsCopied, 3);
+  EXPECT_FALSE(run.Outcome().Aborted);
+  EXPECT_FALSE(run.Outcome().EverythingArrived());
 }
 
 TEST_F(EdgeCases, AnExistingTableIsSkippedAppendedToOrDroppedAndCreatedAnew) {

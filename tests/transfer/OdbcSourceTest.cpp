@@ -1,6 +1,6 @@
-// An ODBC source reads its tables forward: a SQLite connection is connected again with the
-// driver's setting that steps through the rows instead of holding a whole result, and still
-// reads every record; other connections are left as they were.
+// An ODBC source reads its tables forward: a SQLite or PostgreSQL connection is connected
+// again with the driver's setting that hands out rows as they are read instead of holding a
+// whole result, and still reads every record.
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ using test::RealDriver;
 
 class OdbcSourceTest : public ::testing::TestWithParam<RealDriver> {};
 
-TEST_P(OdbcSourceTest, ASqliteSourceStepsThroughItsRowsAndReadsThemAll) {
+TEST_P(OdbcSourceTest, TheDriverHandsOutRowsAsTheyAreReadAndAllArrive) {
   THdbc dbc;
   GetParam().UseDataSource(dbc);
-  ReadSqliteRowByRow(dbc);
+  ReadRowByRow(dbc);
   EXPECT_FALSE(dbc.Connected()) << "a connection not made is not made by it";
 
   dbc.Connect();
@@ -41,16 +41,16 @@ TEST_P(OdbcSourceTest, ASqliteSourceStepsThroughItsRowsAndReadsThemAll) {
       make.Execute();
     }
   }
-  ReadSqliteRowByRow(dbc);
+  ReadRowByRow(dbc);
   ASSERT_TRUE(dbc.Connected());
-  const bool sqlite = !GetParam().serverBased;
-  EXPECT_EQ(ConnectStringValue(dbc.ConnectString(), "StepAPI"), sqlite ? "1" : "");
-  if (!sqlite) {
-    EXPECT_EQ(dbc.ConnectString(), before);
-  }
+  const std::string setting = GetParam().serverBased ? "UseDeclareFetch" : "StepAPI";
+  EXPECT_EQ(ConnectStringValue(dbc.ConnectString(), setting), "1");
+  EXPECT_EQ(dbc.ConnectString().rfind(before.substr(0, before.size() - 1), 0), 0u)
+      << "the connection's own settings stay: " << dbc.ConnectString();
   // Asked once is enough: a second call leaves the connection as it is.
-  ReadSqliteRowByRow(dbc);
-  EXPECT_EQ(dbc.ConnectString().find("StepAPI=1;StepAPI"), std::string::npos);
+  const std::string asked = dbc.ConnectString();
+  ReadRowByRow(dbc);
+  EXPECT_EQ(dbc.ConnectString(), asked);
 
   TwwOEDataSet source;
   TDataSet& rows = OpenOdbcSource(source, dbc, table);

@@ -97,8 +97,13 @@ int Summary(std::ostream& out, const ErrorLogFile& logFile, bool complete) {
   if (logFile.Lines() > 0)
     out << "Error log: " << logFile.Lines() << (logFile.Lines() == 1 ? " line" : " lines")
         << " appended to " << logFile.Path() << "\n";
-  out << (complete ? "Every ticked table and record arrived.\n"
-                   : "Not everything arrived; see the messages above and the error log.\n");
+  // The error log is mentioned only when this run wrote to it (an abort writes its line).
+  if (complete)
+    out << "Every ticked table and record arrived.\n";
+  else if (logFile.Lines() > 0)
+    out << "Not everything arrived; see the messages above and the error log.\n";
+  else
+    out << "Not everything arrived; see the messages above.\n";
   return complete ? 0 : 1;
 }
 
@@ -326,7 +331,9 @@ int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder)
   TTransferObjects objects = session.Objects();
   TTransferRun transfer(objects, ends, options, hooks);
   const auto outcomes = CopyTickedTables(run, transfer);
-  return Summary(run.out, run.logFile, ReportArrived(run, outcomes));
+  // The run's own tally also knows the tables that got nothing although the source is empty.
+  return Summary(run.out, run.logFile,
+                 ReportArrived(run, outcomes) && transfer.Outcome().EverythingArrived());
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TableInfo CheckedDefinition(const std::filesystem::path& dbFile,
     } catch (const EConvertError& e) {
       fail(which + ": " + e.Message());
     }
-    if (!names.insert(UpperCase(f.name)).second) fail(which + ": the name is used twice");
+    if (!names.insert(FoldNameCase(f.name)).second) fail(which + ": the name is used twice");
     if (!IsKnownFieldKind(static_cast<std::uint8_t>(f.kind))) fail(which + ": unknown type");
     switch (f.kind) {
       case FieldKind::Alpha:
