@@ -307,6 +307,15 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
         << std::flush;
     progress.emplace(out, run.live, run.show);
   };
+  companies.Shard = arguments.shard;
+  // A plain company run leaves the company table's layout as it found it.
+  companies.RecordArrival = arguments.resume || arguments.shard.Count != 1;
+  companies.Resume = arguments.resume;
+  std::set<std::string> arrivedEarlier;
+  companies.OnCompanySkipped = [&](const std::string& company) {
+    arrivedEarlier.insert(company);
+    out << "\nCompany " << company << ": arrived in an earlier run, skipped\n" << std::flush;
+  };
   companies.OnCompanyFinished = [&](TTransferRun&) {
     progress->Finish();
     // Records: what the source holds (each company's listing counts them), so that a table
@@ -336,10 +345,14 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
   out << "\nCompanies (" << arguments.destCompanyTable << "):\n";
   for (destCompanies.First(); !destCompanies.Eof(); destCompanies.Next()) {
     const std::string company = destCompanies.FieldByName("Podjetje").AsString();
-    const bool copied = transferred.count(company) != 0;
+    const bool earlier = arrivedEarlier.count(company) != 0;
+    const bool copied = earlier || transferred.count(company) != 0;
     complete = complete && copied;
     out << "  " << company << ": database " << destCompanies.FieldByName("DatabaseName").AsString()
-        << (copied ? "" : ", not created, skipped") << "\n";
+        << (earlier  ? ", arrived in an earlier run"
+            : copied ? ""
+                     : ", not created, skipped")
+        << "\n";
   }
   sourceCompanies.Close();
   destCompanies.Close();
