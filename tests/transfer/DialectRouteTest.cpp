@@ -280,11 +280,14 @@ TEST_P(DialectRoutes, EveryValueOfEveryFieldTypeArrives) {
     from = Place(route.from, "from");
     THdbc none;
     Copy(End::Paradox, originals, route.from, from, none, first);
-    ASSERT_TRUE(errorLog.Lines().empty()) << "loading the source: " << errorLog.Lines().front();
+    for (const auto& line : errorLog.Lines())
+      if (line.find("<-Opozorilo->") == std::string::npos) FAIL() << "loading the source: " << line;
   }
   const std::string to = Place(route.to, "to");
   Copy(route.from, from, route.to, to, first, second);
-  for (const auto& line : errorLog.Lines()) ADD_FAILURE() << line;
+  // Warnings (the year rule's, for year 1) say what changed; anything else is a loss.
+  for (const auto& line : errorLog.Lines())
+    if (line.find("<-Opozorilo->") == std::string::npos) ADD_FAILURE() << line;
 
   // The original, read as the transfer reads it, against what arrived.
   TTable original;
