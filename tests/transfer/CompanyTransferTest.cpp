@@ -453,9 +453,14 @@ TEST_F(CompanyTransferTest, AShareTakesEveryNthCompanyUnderTheNameARunOfAllGives
 TEST_F(CompanyTransferTest, AResumedRunSkipsTheCompaniesThatArrivedAndRedoesTheOthers) {
   const std::string a = DatabaseName("a");
   const std::string b = DatabaseName("b");
-  // B's last article does not fit DECIMAL(18,4): B does not arrive whole the first time.
+  // B's articles cannot be read the first time (a damaged table file), so B does not arrive
+  // whole; every destination refuses that alike, whatever types it gives the columns.
   const std::string bSetting =
-      CompanyDirectory(b, {{Int(1), Str("b1"), Money(2.5)}, {Int(2), Str("b2"), Money(1e15)}}, 1);
+      CompanyDirectory(b, {{Int(1), Str("b1"), Money(2.5)}, {Int(2), Str("b2"), Money(3.5)}}, 1);
+  const auto bArticles = dir.Path() / "podjetja" / b / "ARTIKLI.DB";
+  const auto bArticlesKept = dir.Path() / "ARTIKLI.kept";
+  std::filesystem::copy_file(bArticles, bArticlesKept);
+  std::filesystem::resize_file(bArticles, 16);
   const auto settings =
       CompanyTables({{"A", CompanyDirectory(a, Articles(3), 2)}, {"B", bSetting}});
   const std::string server = settings.ServerName;
@@ -491,17 +496,8 @@ TEST_F(CompanyTransferTest, AResumedRunSkipsTheCompaniesThatArrivedAndRedoesTheO
     }
     dbc.Disconnect();
   }
-  {
-    TTable articles;
-    articles.SetDatabaseName((dir.Path() / "podjetja" / b).string());
-    articles.SetTableName("ARTIKLI");
-    articles.Open();
-    articles.Last();
-    articles.Edit();
-    articles.FieldByName("CENA").SetAsFloat(3.5);
-    articles.Post();
-    articles.Close();
-  }
+  std::filesystem::copy_file(bArticlesKept, bArticles,
+                             std::filesystem::copy_options::overwrite_existing);
 
   std::vector<std::string> skipped;
   {
