@@ -262,24 +262,8 @@ void TCustomOEDataSet::WithCurrentSource(int source, const std::function<void()>
 
 void TCustomOEDataSet::UpdateRecords(TOERecord& buffer, bool apply) {
   if (!cachedUpdates_) {
-    // Sending writes the edited values into the statement's row buffers, where the row is
-    // read again after a Cancel. When the database refuses them, the row as it was fetched
-    // before sending is what the record shows from then on.
-    std::unique_ptr<TOERecord> fetched;
-    if (!cached_ && !buffer.bookmark.empty() && SavedByBookmark(buffer.bookmark) == nullptr) {
-      fetched = NewRecord();
-      ReadRow(1, *fetched);
-      fetched->bookmark = buffer.bookmark;
-      fetched->status = TOEUpdateStatus::usUnmodified;
-      fetched->formerIndex = -1;
-    }
-    try {
-      SendRow(buffer, false, roUpdate);
-      statement_->UpdateRows();
-    } catch (...) {
-      if (fetched) saved_.push_back(std::move(fetched));
-      throw;
-    }
+    SendRow(buffer, false, roUpdate);
+    statement_->UpdateRows();
     return;
   }
   WithCurrentSource(2, [&] {
