@@ -231,6 +231,8 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   QCheckBox* cbPrikazPodjetijSam = nullptr;
   QCheckBox* cbPrikazTabelSam = nullptr;
   QCheckBox* cbPrikazTabelSamRecords = nullptr;
+  // After each table its records are read back from the destination and compared.
+  QCheckBox* cbPreveriPrenos = nullptr;
 
   QPlainTextEdit* mError = nullptr;
   // Every line shown in mError, appended there as it is appended here.

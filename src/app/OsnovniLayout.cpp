@@ -326,6 +326,8 @@ void TOsnovniF::BuildParametersPage() {
   cbPrikazTabelSamRecords =
       Named(new QCheckBox(QString::fromUtf8("Prikaz števila zapisov v tabeli"), tsParametri),
             "cbPrikazTabelSamRecords");
+  cbPreveriPrenos = Named(new QCheckBox(QString::fromUtf8("Preveri prenesene zapise"), tsParametri),
+                          "cbPreveriPrenos");
   auto* layout = new QVBoxLayout(tsParametri);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(cbPrikazPodjetijSam);
@@ -334,6 +336,7 @@ void TOsnovniF::BuildParametersPage() {
   indented->addSpacing(20);
   indented->addWidget(cbPrikazTabelSamRecords);
   layout->addLayout(indented);
+  layout->addWidget(cbPreveriPrenos);
   layout->addStretch(1);
 }
 

@@ -83,6 +83,9 @@ TTableListHooks ListingHooks(TOsnovniF& w) {
     w.PageControl1->repaint();
   };
   hooks.ShowSettingsPage = [&w] { w.PageControl1->setCurrentWidget(w.tsNastavitve); };
+  hooks.NotListed = [&w](const std::string& table, const std::string& cause) {
+    w.ErrorLog.Append(NotListedLine(table, cause));
+  };
   return hooks;
 }
 
@@ -104,12 +107,13 @@ void TOsnovniF::ListOdbcTables() {
 }
 
 void TOsnovniF::ListDesktopTableNames() {
-  selvane::ListDesktopTableNames(*SourceDatabase, *tTabele);
+  selvane::ListDesktopTableNames(*SourceDatabase, *tTabele, ListingHooks(*this));
   statusGrid_->Reload();
 }
 
 void TOsnovniF::ListOdbcTableNames() {
-  selvane::ListOdbcTableNames(*SourceConnection, *SourceStatement, *oeCatalog, *tTabele);
+  selvane::ListOdbcTableNames(*SourceConnection, *SourceStatement, *oeCatalog, *tTabele,
+                              ListingHooks(*this));
   statusGrid_->Reload();
 }
 

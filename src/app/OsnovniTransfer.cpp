@@ -113,6 +113,7 @@ TTransferOptions TOsnovniF::ChosenOptions() const {
   TTransferOptions options;
   options.DropExisting = cbDropExistTable->isChecked();
   options.AppendToExisting = fAppendVObstojece->isChecked();
+  options.Verify = cbPreveriPrenos->isChecked();
   return options;
 }
 

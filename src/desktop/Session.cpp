@@ -1,5 +1,7 @@
 #include "desktop/Session.h"
 
+#include "desktop/firebird/Client.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -21,6 +23,8 @@ TSession::TSession() = default;
 TSession::~TSession() {
   // Databases made for aliases go first, while the registry they leave is still whole.
   temporary_.clear();
+  // The last use of the engine in the program: its threads end here, not in the exit.
+  firebird::ShutdownEngine();
 }
 
 TAliasStore TSession::Aliases() const { return TAliasStore::LoadDefault(aliasLocations_); }

@@ -190,7 +190,14 @@ std::size_t SharedParadoxTable::Append(const Row& values) {
     // does not grow with the table.
     if (streamed_ == 0) appendBase_ = static_cast<std::size_t>(RecordCount());
     if (!editor_) editor_ = std::make_unique<paradox::TableEditor>(file_, codePage_);
-    if (editor_->TryAppendStreamed(ToCodec(values))) {
+    bool streamed = false;
+    try {
+      streamed = editor_->TryAppendStreamed(ToCodec(values));
+    } catch (...) {
+      ForgetLostStream();
+      throw;
+    }
+    if (streamed) {
       tail_.push_back(values);
       if (tail_.size() > kTail) tail_.pop_front();
       return appendBase_ + streamed_++;
@@ -269,9 +276,24 @@ bool SharedParadoxTable::FlushWhenLarge() {
   return true;
 }
 
+void SharedParadoxTable::ForgetLostStream() {
+  // A write that failed gave the streamed records up with their new files: the table is as
+  // last committed, and the rows shown must say so.
+  if (streamed_ == 0 || HasPending()) return;
+  pendingChanges_ = 0;
+  appendedSinceFlush_ = 0;
+  editor_.reset();
+  NewGeneration();
+}
+
 void SharedParadoxTable::Flush() {
   if (HasPending()) {
-    editor_->Commit();
+    try {
+      editor_->Commit();
+    } catch (...) {
+      ForgetLostStream();
+      throw;
+    }
     info_ = editor_->Info();
   }
   pendingChanges_ = 0;

@@ -115,6 +115,8 @@ class SharedParadoxTable {
   void NewGeneration();
   paradox::TableEditor& Editor();
   std::vector<Variant> ToCodec(const Row& values) const;
+  // After a failed write: streamed records that are gone are no longer shown.
+  void ForgetLostStream();
   // True when it wrote the file (the rows are read again then).
   bool FlushWhenLarge();
 

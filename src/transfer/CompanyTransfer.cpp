@@ -5,6 +5,7 @@
 #include "desktop/Database.h"
 #include "desktop/Table.h"
 #include "odbc/Dbc.h"
+#include "transfer/CompanyArrival.h"
 #include "transfer/CompanyDatabaseName.h"
 #include "transfer/CompanyTable.h"
 #include "transfer/ErrorLog.h"
@@ -44,6 +45,25 @@ void UseCompanyServer(THdbc& connection, const std::string& server, const std::s
   connection.SetDriver(kSqlServerDriver);
 }
 
+// Moves to the company's row; false when the table has none.
+bool FindCompanyRow(TTable& companies, const std::string& company) {
+  for (companies.First(); !companies.Eof(); companies.Next())
+    if (companies.FieldByName(kCompanyField).AsString() == company) return true;
+  return false;
+}
+
+std::string ArrivalMark(TTable& companies) {
+  const TField* mark = companies.FindField(kCompanyArrivalField);
+  return mark && !mark->IsNull() ? mark->AsString() : std::string();
+}
+
+void MarkArrival(TTable& companies, const std::string& company, const char* mark) {
+  if (!FindCompanyRow(companies, company)) return;
+  companies.Edit();
+  companies.FieldByName(kCompanyArrivalField).SetAsString(mark);
+  companies.Post();
+}
+
 }  // namespace
 
 std::string ConnectAttribute(const std::string& name, const std::string& value) {
@@ -79,30 +99,52 @@ bool TCompanyTransfer::Run(const TCompanyTransferSettings& settings) {
     return false;
   }
 
-  destCompanies_.First();
-  while (!destCompanies_.IsEmpty()) destCompanies_.Delete();
+  const bool record = RecordArrival || Resume;
+  if (record) RecordArrivalField(destCompanies_, settings.DestCompanyFile);
+  if (!Resume) {
+    destCompanies_.First();
+    while (!destCompanies_.IsEmpty()) destCompanies_.Delete();
+  }
 
   TStringList usedNames;
+  int position = 0;
   sourceCompanies_.First();
-  while (!sourceCompanies_.Eof()) {
+  for (; !sourceCompanies_.Eof(); sourceCompanies_.Next()) {
     const std::string company = sourceCompanies_.FieldByName(kCompanyField).AsString();
     const std::string setting = sourceCompanies_.FieldByName(kDatabaseField).AsString();
-    destCompanies_.Append();
+    const std::string derived = DeriveDatabaseName(setting, usedNames);
+    if (!Shard.Takes(++position)) continue;
+    const std::string earlier =
+        FindCompanyRow(destCompanies_, company) ? ArrivalMark(destCompanies_) : std::string();
+    if (earlier == kCompanyArrived) {
+      if (OnCompanySkipped) OnCompanySkipped(company);
+      continue;
+    }
+    if (FindCompanyRow(destCompanies_, company))
+      destCompanies_.Edit();
+    else
+      destCompanies_.Append();
     destCompanies_.FieldByName(kCompanyField).SetAsString(company);
     destCompanies_.FieldByName(kServerNameField).SetAsString(settings.ServerName);
-    destCompanies_.FieldByName(kDatabaseNameField)
-        .SetAsString(DeriveDatabaseName(setting, usedNames));
+    destCompanies_.FieldByName(kDatabaseNameField).SetAsString(derived);
     destCompanies_.Post();
     // As the row keeps it: a name longer than the field arrives shortened.
     const std::string database = destCompanies_.FieldByName(kDatabaseNameField).AsString();
-    if (CreateSqlDatabase(creation_, settings.ServerName, database, settings.DataPath, 0))
-      TransferCompany(company, settings.InterBasePassword);
-    sourceCompanies_.Next();
+    // A database an earlier run created is there still; creating it again would be refused.
+    const bool created =
+        earlier == kCompanyNotArrived ||
+        CreateSqlDatabase(creation_, settings.ServerName, database, settings.DataPath, 0);
+    if (!created) continue;
+    // Marked before the copy, so that a run that dies during it is still known to have
+    // created the database.
+    if (record) MarkArrival(destCompanies_, company, kCompanyNotArrived);
+    const bool arrived = TransferCompany(company, settings.InterBasePassword);
+    if (record && arrived) MarkArrival(destCompanies_, company, kCompanyArrived);
   }
   return true;
 }
 
-void TCompanyTransfer::TransferCompany(const std::string& company,
+bool TCompanyTransfer::TransferCompany(const std::string& company,
                                        const std::string& interBasePassword) {
   TTransferHooks hooks = Hooks;
   hooks.ApplyCompanySettings = [this, &interBasePassword](TTransferRun& r) {
@@ -113,10 +155,14 @@ void TCompanyTransfer::TransferCompany(const std::string& company,
   run.SetCompanyRun(true);
   run.SetCompanyName(company);
   run.SetCompanyHeaderLogged(false);
+  TCompanyArrival arrival(objects_.ErrorLog);
+  arrival.Watch(run);
   if (OnCompanyStarted) OnCompanyStarted(run);
   run.TransferDatabase(TTransferMode::tmCompany);
+  const bool arrived = arrival.Arrived(run);
   if (run.CompanyHeaderLogged()) objects_.ErrorLog.Append(kCompanySeparator);
   if (OnCompanyFinished) OnCompanyFinished(run);
+  return arrived;
 }
 
 // Run() lets only a desktop source and a SQL Server destination through.
@@ -132,7 +178,15 @@ void TCompanyTransfer::ApplyCompanySettings(TTransferRun& run,
 void TCompanyTransfer::RefillStatusTable(TTransferRun& run) {
   TTransferObjects& objects = run.Objects();
   EmptyStatusTable(objects.StatusTable, objects.Query);
-  ListDesktopTableNames(*run.Ends().SourceDatabase, objects.StatusTable);
+  // Counted, so that a table that cannot be read or created shows what it holds and that
+  // not all of it arrived; a table that cannot be listed is told.
+  TTableListHooks hooks;
+  hooks.NotListed = [&run](const std::string& table, const std::string& cause) {
+    run.AppendError(NotListedLine(table, cause));
+  };
+  CountDesktopTables(*run.Ends().SourceDatabase, objects.Query, run.Ends().SourceKind,
+                     objects.StatusTable, hooks);
+  objects.StatusTable.First();
 }
 
 }  // namespace selvane

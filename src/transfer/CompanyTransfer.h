@@ -21,6 +21,9 @@
 //     table created and copied. A company with refused records closes its error-log lines,
 //     which begin with "Podjetje: " and the company, with "------".
 //
+// A share of the companies (Shard) leaves the others out, rows included; a resumed run
+// (Resume) keeps the table's rows and goes on where an earlier run left off.
+//
 // An abort does not end the loop: every remaining company still gets its database, and its
 // transfer stops at its first check (after 50 records or after its first table).
 //
@@ -30,6 +33,7 @@
 #include <functional>
 #include <string>
 
+#include "transfer/CompanyShard.h"
 #include "transfer/OpenDatabase.h"
 #include "transfer/TransferHooks.h"
 #include "transfer/TransferOptions.h"
@@ -73,12 +77,24 @@ class TCompanyTransfer {
   // Told as each company's transfer starts (with its run) and ends.
   std::function<void(TTransferRun&)> OnCompanyStarted;
   std::function<void(TTransferRun&)> OnCompanyFinished;
+  // The companies this run takes; every one by default. Database names are derived over the
+  // whole table whatever the share, so each company gets the name a run of all would give it.
+  TCompanyShard Shard;
+  // Keep in the destination company table whether each company arrived (CompanyArrival.h).
+  bool RecordArrival = false;
+  // Keep the destination company table's rows, skip the companies recorded as arrived and
+  // copy the others again, without creating a database an earlier run created. Implies
+  // RecordArrival.
+  bool Resume = false;
+  // Told of each company a resumed run skips because it arrived in an earlier run.
+  std::function<void(const std::string& company)> OnCompanySkipped;
 
   // False when the run was refused before any company (the operator was told why).
   bool Run(const TCompanyTransferSettings& settings);
 
  private:
-  void TransferCompany(const std::string& company, const std::string& interBasePassword);
+  // True when everything of the company arrived.
+  bool TransferCompany(const std::string& company, const std::string& interBasePassword);
   void ApplyCompanySettings(TTransferRun& run, const std::string& interBasePassword);
   void RefillStatusTable(TTransferRun& run);
 

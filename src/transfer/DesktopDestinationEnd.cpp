@@ -51,9 +51,17 @@ std::optional<std::string> TDesktopDestinationEnd::Execute(const std::string& sq
   return ExecuteDesktopDdl(query_, *database_, sql);
 }
 
-bool TDesktopDestinationEnd::CreateTable(const std::string&, const std::string& sql) {
-  return !Execute(sql).has_value();
+std::optional<std::string> TDesktopDestinationEnd::CreateTable(const std::string&,
+                                                               const std::string& sql) {
+  return Execute(sql);
 }
+
+TDataSet& TDesktopDestinationEnd::ReadBack(const std::string& tableName) {
+  OpenDesktopTable(table_, *database_, tableName, true);
+  return table_;
+}
+
+void TDesktopDestinationEnd::CloseReadBack() { CloseQuietly(table_); }
 
 std::unique_ptr<TRecordSink> TDesktopDestinationEnd::OpenSink(const std::string& tableName) {
   OpenDesktopTable(table_, *database_, tableName, false);

@@ -1,8 +1,8 @@
 #pragma once
 
 // A destination end over a desktop database: DDL through one query, records appended through
-// one TTable inside a transaction of the database. A refused CREATE is reported only by the
-// result.
+// one TTable inside a transaction of the database and read back through it. A refused CREATE
+// gives the engine's message.
 //
 // A Paradox destination takes its transaction at dirty-read isolation: the engine refuses any
 // other on local tables, and its changes are in the files once written anyway. A transaction
@@ -24,8 +24,11 @@ class TDesktopDestinationEnd : public TDestinationEnd {
 
   bool Open(const TTransferHooks& hooks, bool byName) override;
   void Close() override;
-  bool CreateTable(const std::string& tableName, const std::string& sql) override;
+  std::optional<std::string> CreateTable(const std::string& tableName,
+                                         const std::string& sql) override;
   std::unique_ptr<TRecordSink> OpenSink(const std::string& tableName) override;
+  TDataSet& ReadBack(const std::string& tableName) override;
+  void CloseReadBack() override;
   void Begin() override;
   void Commit() override;
   void CloseTable() override;

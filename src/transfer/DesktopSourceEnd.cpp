@@ -35,14 +35,17 @@ void TDesktopSourceEnd::CloseTable() { CloseQuietly(table_); }
 
 void TDesktopSourceEnd::LogReadProblems(const std::string& tableName) const {
   const desktop::DecodeProblems problems = table_.DecodeProblems();
+  // Both are warnings: every record arrived, the text with U+FFFD where bytes were unknown.
   if (problems.values > 0)
-    errorLog_.Append(" <-Tabela-> " + tableName + " <-Napaka-> " + std::to_string(problems.values) +
-                     " vrednosti z znaki, ki jih kodna stran ne pozna (prva v zapisu " +
-                     std::to_string(problems.firstRecord) + ", polje " + problems.firstField + ")");
+    errorLog_.AppendWarning(WarningLine(
+        tableName, std::to_string(problems.values) +
+                       " vrednosti z znaki, ki jih kodna stran ne pozna (prva v zapisu " +
+                       std::to_string(problems.firstRecord) + ", polje " + problems.firstField +
+                       ")"));
   if (const auto disagreement = table_.RecordCountDisagreement())
-    errorLog_.Append(" <-Tabela-> " + tableName + " <-Napaka-> glava navaja " +
-                     std::to_string(disagreement->headerCount) + " zapisov, tabela jih ima " +
-                     std::to_string(disagreement->blockCount));
+    errorLog_.AppendWarning(WarningLine(
+        tableName, "glava navaja " + std::to_string(disagreement->headerCount) +
+                       " zapisov, tabela jih ima " + std::to_string(disagreement->blockCount)));
 }
 
 }  // namespace selvane

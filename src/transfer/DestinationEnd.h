@@ -12,7 +12,7 @@
 //   after the sink is gone. OpenSink and Begin fail when the table cannot be written; Commit
 //   fails with the destination's message when what arrived could not be kept.
 // - A DROP that fails is never reported (the table usually did not exist); a refused CREATE
-//   is reported by the result, and by one error-log line where the destination says why.
+//   gives the destination's message, which the run writes to the error log.
 //
 // A destination that speaks another SQL overrides the texts; one with a faster way in
 // overrides OpenSink.
@@ -53,10 +53,15 @@ class TDestinationEnd {
   virtual std::string CreateTableText(const TDataSet& source, const std::string& tableName) const;
   // False when the DROP could not be written or failed; never reported.
   bool DropTable(const std::string& tableName);
-  // Runs the CREATE text; false when it was refused.
-  virtual bool CreateTable(const std::string& tableName, const std::string& sql) = 0;
+  // Runs the CREATE text; the destination's message when it was refused.
+  virtual std::optional<std::string> CreateTable(const std::string& tableName,
+                                                 const std::string& sql) = 0;
 
   virtual std::unique_ptr<TRecordSink> OpenSink(const std::string& tableName) = 0;
+  // The table as the destination holds it, read from its first record (after the copy, to
+  // compare it with the source); CloseReadBack keeps quiet.
+  virtual TDataSet& ReadBack(const std::string& tableName) = 0;
+  virtual void CloseReadBack() = 0;
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void CloseTable() = 0;

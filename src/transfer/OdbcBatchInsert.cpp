@@ -7,6 +7,7 @@
 #include "core/Exception.h"
 #include "odbc/ParamValue.h"
 #include "odbc/Stmt.h"
+#include "transfer/DestinationFailure.h"
 #include "transfer/Identifier.h"
 
 namespace selvane {
@@ -105,6 +106,8 @@ class TOdbcBatchInsert::Impl {
     try {
       Send(Prepared(single_, 1), index, 1);
     } catch (const std::exception& e) {
+      // A lost connection is no refusal of this record: the table ends here.
+      if (EndsTheTable(e)) throw;
       std::vector<std::string> texts;
       for (const auto& value : queue_[index].Values) texts.push_back(ValueText(value));
       if (owner_.OnRefused) owner_.OnRefused(e.what(), RecordText(texts));
@@ -114,13 +117,24 @@ class TOdbcBatchInsert::Impl {
   }
 
   void Flush() {
+    try {
+      FlushQueue();
+    } catch (...) {
+      // The destination is gone: what waited goes nowhere, and is not sent again.
+      queue_.clear();
+      throw;
+    }
+  }
+
+  void FlushQueue() {
     std::size_t at = 0;
     const auto rows = static_cast<std::size_t>(batchRows_);
     while (batchRows_ > 1 && queue_.size() - at >= rows) {
       bool sent = true;
       try {
         Send(Prepared(batch_, batchRows_), at, batchRows_);
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        if (EndsTheTable(e)) throw;
         sent = false;
       }
       if (sent) {

@@ -3,19 +3,20 @@
 #include <exception>
 
 #include "odbc/Dbc.h"
-#include "transfer/ErrorLog.h"
 #include "transfer/OdbcBatchInsert.h"
 #include "transfer/OdbcBulkLoad.h"
+#include "transfer/OdbcSource.h"
 #include "transfer/StructureCopy.h"
 
 namespace selvane {
 
 TOdbcDestinationEnd::TOdbcDestinationEnd(TDatabaseKind kind, std::string name, THdbc* connection,
-                                         THstmt& ddlStatement, TErrorLog& errorLog, int batchRows)
+                                         THstmt& ddlStatement, TwwOEDataSet& readBack,
+                                         int batchRows)
     : TDestinationEnd(kind, std::move(name)),
       connection_(connection),
       ddlStatement_(ddlStatement),
-      errorLog_(errorLog),
+      readBack_(readBack),
       batchRows_(batchRows) {}
 
 TOdbcDestinationEnd::~TOdbcDestinationEnd() = default;
@@ -40,11 +41,16 @@ std::optional<std::string> TOdbcDestinationEnd::Execute(const std::string& sql) 
   return ExecuteOdbcDdl(ddlStatement_, *connection_, sql);
 }
 
-bool TOdbcDestinationEnd::CreateTable(const std::string& tableName, const std::string& sql) {
-  const auto refusal = Execute(sql);
-  if (refusal) errorLog_.Append(DdlErrorLine(tableName, *refusal));
-  return !refusal;
+std::optional<std::string> TOdbcDestinationEnd::CreateTable(const std::string&,
+                                                            const std::string& sql) {
+  return Execute(sql);
 }
+
+TDataSet& TOdbcDestinationEnd::ReadBack(const std::string& tableName) {
+  return OpenOdbcSource(readBack_, *connection_, tableName);
+}
+
+void TOdbcDestinationEnd::CloseReadBack() { CloseOdbcSource(readBack_); }
 
 std::unique_ptr<TRecordSink> TOdbcDestinationEnd::OpenSink(const std::string& tableName) {
   if (bulk_) return bulk_->OpenSink(tableName, Kind());

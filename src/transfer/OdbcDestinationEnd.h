@@ -2,9 +2,8 @@
 
 // A destination end over an ODBC connection: DDL through one statement, records sent by the
 // fastest way the destination has (TOdbcBulkLoad: COPY into PostgreSQL) or in batches of
-// INSERTs (TOdbcBatchInsert), inside a transaction of the connection. A refused CREATE is
-// reported by one error-log line: " <-Tabela-> " + table + " <-Napaka-> '" + the ODBC
-// message + "'".
+// INSERTs (TOdbcBatchInsert), inside a transaction of the connection, and read back through
+// one ODBC data set. A refused CREATE gives the ODBC message.
 //
 // A destination with its own dialect or a faster way in derives from this end and overrides
 // CreateTableText or OpenSink.
@@ -15,23 +14,26 @@
 
 namespace selvane {
 
-class TErrorLog;
 class THdbc;
 class THstmt;
 class TOdbcBulkLoad;
+class TwwOEDataSet;
 
 class TOdbcDestinationEnd : public TDestinationEnd {
  public:
   // `connection` may be null: the end then does not open. `batchRows` is the most records one
   // INSERT carries.
   TOdbcDestinationEnd(TDatabaseKind kind, std::string name, THdbc* connection, THstmt& ddlStatement,
-                      TErrorLog& errorLog, int batchRows);
+                      TwwOEDataSet& readBack, int batchRows);
   ~TOdbcDestinationEnd() override;
 
   bool Open(const TTransferHooks& hooks, bool byName) override;
   void Close() override;
-  bool CreateTable(const std::string& tableName, const std::string& sql) override;
+  std::optional<std::string> CreateTable(const std::string& tableName,
+                                         const std::string& sql) override;
   std::unique_ptr<TRecordSink> OpenSink(const std::string& tableName) override;
+  TDataSet& ReadBack(const std::string& tableName) override;
+  void CloseReadBack() override;
   void Begin() override;
   void Commit() override;
   void CloseTable() override;
@@ -44,7 +46,7 @@ class TOdbcDestinationEnd : public TDestinationEnd {
  private:
   THdbc* connection_;
   THstmt& ddlStatement_;
-  TErrorLog& errorLog_;
+  TwwOEDataSet& readBack_;
   int batchRows_;
   // The fastest way in that the connected destination has (COPY into PostgreSQL); made when
   // the connection opens, gone when it closes.

@@ -1,11 +1,15 @@
 #include "transfer/RecordCopy.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "core/DateTime.h"
+#include "core/Exception.h"
 #include "core/Text.h"
 #include "dataset/DataSet.h"
 #include "dataset/Fields.h"
+#include "transfer/DestinationFailure.h"
 #include "transfer/ErrorLog.h"
 
 namespace selvane {
@@ -34,20 +38,96 @@ constexpr std::int32_t kPumpEvery = 50;
 // The day the data set model reads an empty date as.
 constexpr TDateTime kEmptyDay = 0;
 
-// The destination value of a date or date-time, or null.
-Variant CopiedDate(const TField& field) {
+std::string DateText(const DateParts& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%04d-%02d-%02d", date.year < 0 ? "-" : "",
+                date.year < 0 ? -date.year : date.year, date.month, date.day);
+  return text;
+}
+
+// Dates the two-digit year rule moved in one table: the warning names how many and the
+// first of them.
+struct TDateChanges {
+  std::int64_t Count = 0;
+  std::int32_t FirstRecord = 0;
+  std::string FirstField;
+  DateParts FirstBefore;
+  DateParts FirstAfter;
+
+  void Note(std::int32_t record, const std::string& field, const DateParts& before,
+            const DateParts& after) {
+    if (Count++ > 0) return;
+    FirstRecord = record;
+    FirstField = field;
+    FirstBefore = before;
+    FirstAfter = after;
+  }
+
+  std::string Message() const {
+    return std::to_string(Count) + " datumov z dvomestno letnico postavljenih v leta 1900-1999 " +
+           "(prvi v zapisu " + std::to_string(FirstRecord) + ", polje " + FirstField + ": " +
+           DateText(FirstBefore) + " postane " + DateText(FirstAfter) + ")";
+  }
+};
+
+// Values of one table that could not be read from the source and arrived as null.
+struct TUnreadableValues {
+  std::int64_t Count = 0;
+  std::int32_t FirstRecord = 0;
+  std::string FirstField;
+  std::string FirstCause;
+
+  void Note(std::int32_t record, const std::string& field, const std::string& cause) {
+    if (Count++ > 0) return;
+    FirstRecord = record;
+    FirstField = field;
+    FirstCause = cause;
+  }
+
+  std::string Message() const {
+    return std::to_string(Count) + " vrednosti ni bilo mogoče prebrati, prenešene so prazne " +
+           "(prva v zapisu " + std::to_string(FirstRecord) + ", polje " + FirstField + ": " +
+           FirstCause + ")";
+  }
+};
+
+// The destination value of a date or date-time, or null. Years 0 to 99 were typed with two
+// digits by old programs and mean 1900 to 1999; they move there and are noted in `changes`.
+// Every other year is kept: 1819 is a real year of real records. A date that cannot be
+// carried (before year 1, or one the rule would make a day the calendar does not have)
+// refuses its record rather than arriving as another day or as nothing.
+Variant CopiedDate(const TField& field, std::int32_t record, TDateChanges& changes) {
+  const Variant copied = CopiedDateValue(field);
+  if (copied.IsNull()) return copied;
+  const DateParts read = DecodeDate(field.AsDateTime());
+  const DateParts date = DecodeDate(copied.ToDateTime());
+  if (date.year != read.year) changes.Note(record, field.FieldName(), read, date);
+  return copied;
+}
+
+}  // namespace
+
+Variant CopiedDateValue(const TField& field) {
   if (field.IsNull()) return Variant::Null();
   const TDateTime value = field.AsDateTime();
   if (DatePart(value) == kEmptyDay) return Variant::Null();
-  DateParts date = DecodeDate(value);
-  // Before year 1 there is no calendar to rebuild the date in (damaged files hold such days).
-  if (date.year < 1) return Variant::Null();
-  // Two-digit years of old programs: 0099 and 1899 both meant 1999.
-  if (date.year < 1900) date.year = date.year % 100 + 1900;
+  const DateParts read = DecodeDate(value);
+  // Before year 0 no rule applies, and no destination takes such a day as it is (the data
+  // sets and parameters of this program hold years 1 to 9999): its record is refused.
+  if (read.year < 0)
+    throw EConvertError("Polje " + field.FieldName() + ": datum " + DateText(read) +
+                        " je pred letom 1, takega dne ne sprejme nobena ciljna baza");
+  DateParts date = read;
+  if (date.year <= 99) date.year += 1900;
   const auto rebuilt = TryEncodeDate(date.year, date.month, date.day);
-  if (!rebuilt) return Variant::Null();
+  if (!rebuilt)
+    throw EConvertError("Polje " + field.FieldName() + ": datum " + DateText(read) +
+                        " z dvomestno letnico bi postal " + DateText(date) +
+                        ", ki ga ni v koledarju");
   return Variant::FromDateTime(CombineDateTime(*rebuilt, TimePart(value)));
 }
+
+namespace {
 
 std::string BlobLimitLine(const std::string& tableName, const TField& first, const TField& field,
                           std::int64_t size, std::int64_t limit) {
@@ -93,8 +173,19 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
   };
   dest.OnArrived = [&] { ++counters.Copied; };
   dest.OnRefused = refused;
+  dest.OnLost = [&](std::int32_t records) { counters.Copied -= records; };
 
   const std::vector<int> target = MatchColumns(source, dest.Columns());
+  TDateChanges dateChanges;
+  TUnreadableValues unreadable;
+  auto logTableLines = [&] {
+    if (context.ErrorLog == nullptr) return;
+    if (dateChanges.Count > 0)
+      context.ErrorLog->AppendWarning(WarningLine(context.TableName, dateChanges.Message()));
+    if (unreadable.Count > 0)
+      context.ErrorLog->Append(" <-Tabela-> " + context.TableName + kErrorMarker +
+                               unreadable.Message());
+  };
   TRecordValues record;
   try {
     while (!source.Eof()) {
@@ -117,36 +208,36 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
             }
             continue;
           }
-          // A value that cannot be read or converted leaves its column null; the record
-          // still goes.
+          // A date that cannot be carried refuses the record (the failure leaves the loop).
+          if (field.DataType() == ftDate || field.DataType() == ftDateTime) {
+            value = CopiedDate(field, counters.Processed, dateChanges);
+            continue;
+          }
+          // A value that cannot be read leaves its column null; the record still goes, and
+          // the table's error line says how many values were lost and where the first was.
           try {
-            switch (field.DataType()) {
-              case ftDate:
-              case ftDateTime:
-                value = CopiedDate(field);
-                break;
-              default:
-                value = field.AsVariant();
-                // Binary objects other than memos may read as text; they go as bytes so that
-                // no layer stops at a zero byte.
-                if (field.IsBlob() && field.DataType() != ftMemo &&
-                    value.VarType() == Variant::Type::String)
-                  value = Variant::FromBytes(value.ToBytes());
-                break;
-            }
-          } catch (const std::exception&) {
+            value = field.AsVariant();
+            // Binary objects other than memos may read as text; they go as bytes so that
+            // no layer stops at a zero byte.
+            if (field.IsBlob() && field.DataType() != ftMemo &&
+                value.VarType() == Variant::Type::String)
+              value = Variant::FromBytes(value.ToBytes());
+          } catch (const std::exception& e) {
             value = Variant::Null();
+            unreadable.Note(counters.Processed, field.FieldName(), e.what());
           }
         }
         dest.Write(record);
       } catch (const std::exception& e) {
-        // The record cannot be taken up at all (a large object unreadable, the destination
-        // unusable): it is written down like a refused one.
+        if (EndsTheTable(e)) throw;
+        // The record cannot be taken up at all (a large object unreadable, a date that
+        // cannot be carried): it is written down like a refused one.
         refused(e.what(), SourceRecordText(source));
       }
       if (counters.Processed % kPumpEvery == 0 && context.OnPump && context.OnPump(counters)) {
         // A stop ends the copy normally: what is held back still arrives.
         dest.Flush();
+        logTableLines();
         return;
       }
       source.Next();
@@ -157,16 +248,18 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
       dest.Flush();
     } catch (const std::exception&) {
     }
+    logTableLines();
     throw;
   }
   dest.Flush();
+  logTableLines();
 }
 
 namespace {
 
 class TDataSetSink : public TRecordSink {
  public:
-  explicit TDataSetSink(TDataSet& dest) : dest_(dest) {
+  explicit TDataSetSink(TDataSet& dest) : dest_(dest), before_(dest.RecordCount()) {
     for (int i = 0; i < dest.FieldCount(); ++i) columns_.push_back(dest.Fields(i).FieldName());
   }
 
@@ -179,13 +272,21 @@ class TDataSetSink : public TRecordSink {
       // Fields are looked up again: reopening after a refused record makes new ones.
       try {
         dest_.FieldByName(columns_[c]).SetAsVariant(record.Values[c]);
-      } catch (const std::exception&) {
-        // A value the destination field cannot take leaves it null.
+      } catch (const std::exception& e) {
+        // A value the destination cannot hold refuses its record: it never arrives as null
+        // or as another value.
+        Refuse("Polje " + columns_[c] + ": " + e.what(), record);
+        dest_.Cancel();
+        return;
       }
     }
     try {
       dest_.Post();
     } catch (const std::exception& e) {
+      if (EndsTheTable(e)) {
+        Lost();
+        throw;
+      }
       const std::string message = e.what();
       std::vector<std::string> values;
       for (int i = 0; i < dest_.FieldCount(); ++i) {
@@ -202,13 +303,46 @@ class TDataSetSink : public TRecordSink {
       if (OnRefused) OnRefused(message, RecordText(values));
       return;
     }
+    ++arrived_;
     if (OnArrived) OnArrived();
   }
 
   void Flush() override {}
 
  private:
+  void Refuse(const std::string& message, const TRecordValues& record) {
+    if (!OnRefused) return;
+    std::vector<std::string> values;
+    for (const Variant& value : record.Values) {
+      try {
+        values.push_back(value.IsNull() ? std::string() : value.ToString());
+      } catch (const std::exception&) {
+        values.emplace_back();
+      }
+    }
+    OnRefused(message, RecordText(values));
+  }
+
+  // A failed write gave up what the destination had not committed yet: the records told as
+  // arrived that the table no longer holds are taken back.
+  void Lost() {
+    try {
+      dest_.Cancel();
+    } catch (const std::exception&) {
+    }
+    std::int64_t held = arrived_;
+    try {
+      held = std::max<std::int64_t>(0, dest_.RecordCount() - before_);
+    } catch (const std::exception&) {
+      held = 0;
+    }
+    if (held < arrived_ && OnLost) OnLost(static_cast<std::int32_t>(arrived_ - held));
+    arrived_ = held;
+  }
+
   TDataSet& dest_;
+  std::int64_t before_ = 0;  // records the destination held when the copy began
+  std::int64_t arrived_ = 0;
   std::vector<std::string> columns_;
 };
 

@@ -6,17 +6,29 @@
 //
 // Values, by the source field's type:
 // - dates and date-times: a null value and the day 1899-12-30 (the model's empty date)
-//   arrive as null; a year below 1900 becomes 19yy (1850-06-01 arrives as 1950-06-01), and a
-//   date that does not exist then (1600-02-29 becoming 1900-02-29) or has no year of the
-//   calendar (before year 1) arrives as null. The time
-//   of day is kept.
+//   arrive as null. Years 0 to 99 were typed with two digits and arrive as 1900 to 1999
+//   (0099-05-01 as 1999-05-01); each table that had such dates gets one warning line with
+//   their count and the first of them:
+//   " <-Tabela-> T <-Opozorilo-> n datumov z dvomestno letnico postavljenih v leta 1900-1999
+//   (prvi v zapisu r, polje F: 0099-05-01 postane 1999-05-01)"
+//   Every other year arrives as it is (1819-12-14 stays 1819-12-14); a destination that
+//   cannot hold it refuses the record with its line. A day before year 0, which no
+//   destination takes as it is, and a day the rule would make that the calendar lacks
+//   (0000-02-29) refuse their record with a line naming the field. The time of day is kept.
 // - times arrive as they are.
 // - binary large objects (ftBlob) above the limit arrive as null with one error-log line;
 //   the record still arrives and counts:
 //   " <-Tabela-> T (F1:v1) <-Napaka-> BLOB ni prenešen (nKb>400Kb) <-Polje-> F"
 //   where F1 and v1 are the source's first field and its value and n the size / 1024.
-// - everything else as its variant; a value the destination cannot take leaves the field
-//   null and the record still goes.
+// - everything else as its variant. A value that cannot be read from the source leaves its
+//   column null and the record still goes; the table then gets one error line with the
+//   number of such values and the first of them (record, field, cause).
+// A value the destination cannot hold (a date before its first day, a text too long) refuses
+// the record; it never arrives as null or as another value.
+//
+// A write the destination's storage refuses (a full disk: EndsTheTable) ends the table at
+// once: the failure leaves the copy, and the count is taken back to what the destination
+// still holds.
 //
 // A record the destination refuses is logged (FillErrorLine) and not counted; only records
 // that arrived count, so a sink that sends in batches shows its count one batch late. Every
@@ -35,6 +47,7 @@ namespace selvane {
 
 class TDataSet;
 class TErrorLog;
+class TField;
 
 struct TCopyCounters {
   // Source records taken up, refused ones included.
@@ -62,6 +75,8 @@ class TRecordSink {
 
   std::function<void()> OnArrived;
   std::function<void(const std::string& message, const std::string& recordText)> OnRefused;
+  // Records told as arrived that a failed write then gave up.
+  std::function<void(std::int32_t records)> OnLost;
 };
 
 // Everything the copy of one table reports to and asks of its run.
@@ -81,6 +96,11 @@ std::string RecordText(const std::vector<std::string>& values);
 // " <-Tabela-> " + table + " <-Napaka-> " + message + " <-Zapis-> " + record text.
 std::string FillErrorLine(const std::string& tableName, const std::string& message,
                           const std::string& recordText);
+
+// The value the copy sends for a date or date-time field: null for a null date and for
+// 1899-12-30, years 0 to 99 moved to 1900 to 1999. EConvertError, naming the field, for a
+// date that cannot be carried.
+Variant CopiedDateValue(const TField& field);
 
 // Copies from the source's current record to its end (or until OnPump asks to stop).
 // A failure of the source (reading, moving) leaves by exception; what was written before it

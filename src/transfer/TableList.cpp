@@ -1,5 +1,7 @@
 #include "transfer/TableList.h"
 
+#include <exception>
+
 #include "core/StringList.h"
 #include "dataset/Field.h"
 #include "desktop/Database.h"
@@ -8,6 +10,7 @@
 #include "odbc/Catalog.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
+#include "transfer/ErrorLog.h"
 #include "transfer/Identifier.h"
 #include "transfer/StatusTable.h"
 
@@ -32,6 +35,19 @@ TStringList CatalogTableNames(THdbc& connection, TOECatalog& catalog) {
   return names;
 }
 
+// Appends the row of one table; a table that cannot be counted or whose name the status
+// table cannot hold is told to NotListed instead.
+template <class Count>
+void ListOne(TTable& statusTable, const TTableListHooks& hooks, const std::string& name, int no,
+             Count count) {
+  try {
+    AppendStatusRow(statusTable, name, no, count(name));
+  } catch (const std::exception& e) {
+    if (statusTable.State() == TDataSetState::dsInsert) statusTable.Cancel();
+    if (hooks.NotListed) hooks.NotListed(name, e.what());
+  }
+}
+
 // Appends the rows of `names` with the counts `count` gives, repainting after each.
 template <class Count>
 void ListCounted(const TStringList& names, TTable& statusTable, const TTableListHooks& hooks,
@@ -39,17 +55,16 @@ void ListCounted(const TStringList& names, TTable& statusTable, const TTableList
   Call(hooks.ShowTablesPage);
   Call(hooks.Repaint);
   for (int i = 0; i < names.Count(); ++i) {
-    const std::string& name = names.Strings(i);
-    AppendStatusRow(statusTable, name, i + 1, count(name));
+    ListOne(statusTable, hooks, names.Strings(i), i + 1, count);
     Call(hooks.Repaint);
   }
 }
 
-void ListUncounted(const TStringList& names, TTable& statusTable) {
+void ListUncounted(const TStringList& names, TTable& statusTable, const TTableListHooks& hooks) {
   statusTable.DisableControls();
   try {
     for (int i = 0; i < names.Count(); ++i)
-      AppendStatusRow(statusTable, names.Strings(i), i + 1, 0);
+      ListOne(statusTable, hooks, names.Strings(i), i + 1, [](const std::string&) { return 0; });
     statusTable.First();
   } catch (...) {
     statusTable.EnableControls();
@@ -60,10 +75,12 @@ void ListUncounted(const TStringList& names, TTable& statusTable) {
 
 }  // namespace
 
-bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& aliasName,
-                       TDatabaseKind kind, const std::string& interBasePassword,
-                       TTable& statusTable, const TTableListHooks& hooks) {
-  if (!OpenDesktopDatabase(source, aliasName, kind, true, interBasePassword)) return false;
+std::string NotListedLine(const std::string& table, const std::string& cause) {
+  return " <-Tabela-> " + table + kErrorMarker + "ni na seznamu tabel: " + cause;
+}
+
+void CountDesktopTables(TDatabase& source, TQuery& query, TDatabaseKind kind, TTable& statusTable,
+                        const TTableListHooks& hooks) {
   query.Close();
   query.SetDatabaseName(source.DatabaseName());
   TStringList names;
@@ -76,6 +93,13 @@ bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& alia
     return query.Fields(0).AsInteger();
   });
   query.Close();
+}
+
+bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& aliasName,
+                       TDatabaseKind kind, const std::string& interBasePassword,
+                       TTable& statusTable, const TTableListHooks& hooks) {
+  if (!OpenDesktopDatabase(source, aliasName, kind, true, interBasePassword)) return false;
+  CountDesktopTables(source, query, kind, statusTable, hooks);
   Call(hooks.ShowSettingsPage);
   Call(hooks.Repaint);
   statusTable.First();
@@ -103,19 +127,19 @@ bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
   return true;
 }
 
-void ListDesktopTableNames(TDatabase& source, TTable& statusTable) {
+void ListDesktopTableNames(TDatabase& source, TTable& statusTable, const TTableListHooks& hooks) {
   TStringList names;
   source.GetTableNames(names);
-  ListUncounted(names, statusTable);
+  ListUncounted(names, statusTable, hooks);
 }
 
 void ListOdbcTableNames(THdbc& connection, THstmt& statement, TOECatalog& catalog,
-                        TTable& statusTable) {
+                        TTable& statusTable, const TTableListHooks& hooks) {
   statement.SetHdbc(&connection);
   statement.Close();
   const TStringList names = CatalogTableNames(connection, catalog);
   statement.Close();
-  ListUncounted(names, statusTable);
+  ListUncounted(names, statusTable, hooks);
 }
 
 }  // namespace selvane

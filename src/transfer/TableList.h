@@ -8,8 +8,9 @@
 //
 // Table names come from the databases, so every name is listed, a name with a blank or any
 // other character included, and each is quoted for its kind (QuoteIdentifier) wherever it is
-// put into a statement. A failed count ends the listing with the failure: the rows appended so
-// far stay.
+// put into a statement. A table that cannot be counted or listed (a damaged header, a name the
+// status table cannot hold) is told through NotListed with the cause, and the listing goes on
+// with the next: one bad table never hides the others.
 
 #include <functional>
 #include <string>
@@ -33,7 +34,13 @@ struct TTableListHooks {
   std::function<void()> ShowTablesPage;
   std::function<void()> Repaint;
   std::function<void()> ShowSettingsPage;
+  // A table left out of the list, and why.
+  std::function<void(const std::string& table, const std::string& cause)> NotListed;
 };
+
+// The error-log line of a table left out of the list:
+// " <-Tabela-> " + table + " <-Napaka-> ni na seznamu tabel: " + cause.
+std::string NotListedLine(const std::string& table, const std::string& cause);
 
 // Opens `source` by `aliasName` (OpenDesktopDatabase, set-alias flag set, with
 // `interBasePassword`), points `query` at it and lists its tables with their counts. False,
@@ -49,12 +56,19 @@ bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
                     const std::string& dataSource, TTable& statusTable, const TLoginDialog& login,
                     const TTableListHooks& hooks);
 
+// The tables of the open `source` with their counts, counted on `query`; the page hooks are
+// not called. A company run lists each company's tables this way, so that the status table
+// says what each source holds.
+void CountDesktopTables(TDatabase& source, TQuery& query, TDatabaseKind kind, TTable& statusTable,
+                        const TTableListHooks& hooks = {});
+
 // The names of the open `source`, without counting; the grid is not updated meanwhile.
-void ListDesktopTableNames(TDatabase& source, TTable& statusTable);
+void ListDesktopTableNames(TDatabase& source, TTable& statusTable,
+                           const TTableListHooks& hooks = {});
 
 // The table names of the catalog of the connected `connection`, without counting; `statement`
 // is closed before and after.
 void ListOdbcTableNames(THdbc& connection, THstmt& statement, TOECatalog& catalog,
-                        TTable& statusTable);
+                        TTable& statusTable, const TTableListHooks& hooks = {});
 
 }  // namespace selvane

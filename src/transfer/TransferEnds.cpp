@@ -47,7 +47,7 @@ std::unique_ptr<TDestinationEnd> MakeDestinationEnd(const TTransferEnds& ends,
                                                     const TTransferOptions& options) {
   if (IsOdbcKind(ends.DestKind))
     return std::make_unique<TOdbcDestinationEnd>(ends.DestKind, ends.DestName, ends.DestConnection,
-                                                 objects.DdlStatement, objects.ErrorLog,
+                                                 objects.DdlStatement, objects.DestOdbc,
                                                  options.OdbcBatchRows);
   return std::make_unique<TDesktopDestinationEnd>(ends.DestKind, ends.DestName, ends.DestDatabase,
                                                   objects.DestTable, objects.Query);

@@ -10,6 +10,7 @@
 
 #include "transfer/DatabaseKind.h"
 #include "transfer/TransferProgress.h"
+#include "transfer/VerifyCopy.h"
 
 namespace selvane {
 
@@ -32,6 +33,8 @@ struct TTransferHooks {
   std::function<bool()> AbortRequested;
   // Told at each 50-record pump and after each table.
   std::function<void(const TTransferProgress&)> OnProgress;
+  // With the option Verify: told after each table that was read back and compared.
+  std::function<void(const std::string& tableName, const TVerifyResult& result)> OnVerified;
   // Company mode, before the ends are opened: put the company's connection settings into
   // both ends (Params, Attributes, Driver). A company run sets it for each company.
   std::function<void(TTransferRun&)> ApplyCompanySettings;

@@ -17,6 +17,9 @@ struct TTransferOptions {
   // Records an ODBC destination receives in one statement (fewer for wide tables). Counts
   // written during the copy are of records that arrived, so they may lag by one batch.
   int OdbcBatchRows = 500;
+  // After each table, read its records back from the destination and compare them with the
+  // source (VerifyCopy.h).
+  bool Verify = false;
 };
 
 // A run for the two databases chosen in the lists, or for one company of a company run.

@@ -1,13 +1,16 @@
 #include "transfer/TransferRun.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
 #include "core/UiSeams.h"
 #include "dataset/DataSet.h"
 #include "desktop/Table.h"
+#include "transfer/DestinationFailure.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/StructureCopy.h"
+#include "transfer/VerifyCopy.h"
 
 namespace selvane {
 
@@ -23,13 +26,25 @@ TTransferRun::TTransferRun(TTransferObjects& objects, TTransferEnds ends, TTrans
 // ---- the steps for one table ----
 
 std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tableName) {
+  sourceUnreadable_ = false;
+  TDataSet* source = nullptr;
   try {
-    TDataSet& source = source_->OpenTable(tableName);
-    std::string text = dest_->CreateTableText(source, tableName);
-    source.Close();
-    return text;
-  } catch (const std::exception&) {
+    source = &source_->OpenTable(tableName);
+  } catch (const std::exception& e) {
+    // A source table that cannot be opened (a blob file missing, a code page unknown) is
+    // skipped with its reason.
     source_->CloseTable();
+    sourceUnreadable_ = true;
+    AppendError(DdlErrorLine(tableName, e.what()));
+    return std::nullopt;
+  }
+  try {
+    std::string text = dest_->CreateTableText(*source, tableName);
+    source->Close();
+    return text;
+  } catch (const std::exception& e) {
+    source_->CloseTable();
+    AppendError(DdlErrorLine(tableName, e.what()));
     return std::nullopt;
   }
 }
@@ -37,7 +52,14 @@ std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tab
 bool TTransferRun::DropTable(const std::string& tableName) { return dest_->DropTable(tableName); }
 
 bool TTransferRun::ExecuteDdl(const std::string& tableName, const std::string& sql) {
-  return dest_->CreateTable(tableName, sql);
+  const auto refusal = dest_->CreateTable(tableName, sql);
+  if (!refusal) return true;
+  // Appending, the table is expected to be there already: its refused CREATE is only told.
+  if (options_.AppendToExisting)
+    objects_.ErrorLog.AppendWarning(WarningLine(tableName, "'" + *refusal + "'"));
+  else
+    AppendError(DdlErrorLine(tableName, *refusal));
+  return false;
 }
 
 bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counters) {
@@ -56,8 +78,10 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
     source = &source_->OpenTable(tableName);
     sink = dest_->OpenSink(tableName);
     dest_->Begin();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     closeAll();
+    AppendError(DdlErrorLine(tableName, e.what()));
+    if (LostConnection(e)) connectionLost_ = true;
     return false;
   }
   copyStarted_ = true;
@@ -74,6 +98,7 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
     CopyRecords(*source, *sink, counters, context);
   } catch (const std::exception& e) {
     failure = e.what();
+    if (LostConnection(e)) connectionLost_ = true;
   }
   source_->LogReadProblems(tableName);
 
@@ -87,15 +112,32 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
   }
   closeAll();
   if (failure) {
-    objects_.ErrorLog.Append(DdlErrorLine(tableName, *failure));
+    AppendError(DdlErrorLine(tableName, *failure));
     return false;
   }
+  if (options_.Verify) Verify(tableName, counters);
   return true;
+}
+
+void TTransferRun::Verify(const std::string& tableName, const TCopyCounters& counters) {
+  TVerifyResult result;
+  try {
+    TDataSet& source = source_->OpenTable(tableName);
+    TDataSet& dest = dest_->ReadBack(tableName);
+    result = VerifyCopy(source, dest, tableName, options_.BlobLimit,
+                        std::max(0, counters.Processed - counters.Copied), objects_.ErrorLog);
+  } catch (const std::exception& e) {
+    AppendError(" <-Tabela-> " + tableName + kErrorMarker + "preverjanje ni mogoče: " + e.what());
+  }
+  source_->CloseTable();
+  dest_->CloseReadBack();
+  if (Hooks.OnVerified) Hooks.OnVerified(tableName, result);
 }
 
 // ---- the run ----
 
 void TTransferRun::TransferDatabase(TTransferMode mode) {
+  connectionLost_ = false;
   if (mode == TTransferMode::tmCompany && Hooks.ApplyCompanySettings)
     Hooks.ApplyCompanySettings(*this);
   if (!OpenEnds(mode)) return;
@@ -157,7 +199,7 @@ void TTransferRun::WalkStatusTable() {
     }
     TCopyCounters counters;
     stoppedInCopy_ = false;
-    if (options_.AppendToExisting || created) {
+    if ((options_.AppendToExisting && !sourceUnreadable_) || created) {
       status.Edit();
       const bool ran = CopyTable(tableName, counters);
       if (copyStarted_) status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
@@ -170,6 +212,10 @@ void TTransferRun::WalkStatusTable() {
     ++tablesDone_;
     Report(counters);
     ProcessMessages();
+    if (connectionLost_) {
+      SkipTheRest(status);
+      break;
+    }
     if (Hooks.AbortRequested && Hooks.AbortRequested()) {
       // An abort after the last table stopped nothing.
       outcome_.Aborted = stoppedInCopy_ || tablesDone_ < tablesTicked_;
@@ -194,6 +240,14 @@ void TTransferRun::Tally(bool ran, const TCopyCounters& counters) {
   if (stoppedInCopy_ && currentCount_ > 0 && counters.Processed >= currentCount_)
     stoppedInCopy_ = false;
   if (!stoppedInCopy_) ++outcome_.TablesCopied;
+}
+
+void TTransferRun::SkipTheRest(TTable& status) {
+  // The destination is gone: every ticked table after this one is told, not tried.
+  for (status.Next(); !status.Eof(); status.Next())
+    if (status.FieldByName("Transfer").AsString() == "T")
+      AppendError(" <-Tabela-> " + status.FieldByName("TableName").AsString() + kErrorMarker +
+                  "ni prenesena, povezava s ciljem je prekinjena");
 }
 
 bool TTransferRun::Pump(const TCopyCounters& counters) {
@@ -222,6 +276,11 @@ void TTransferRun::Report(const TCopyCounters& counters) {
     progress.RecordsPerSecond =
         static_cast<double>(processedBefore_ + counters.Processed) / seconds;
   Hooks.OnProgress(progress);
+}
+
+void TTransferRun::AppendError(const std::string& line) {
+  LogCompanyHeader();
+  objects_.ErrorLog.Append(line);
 }
 
 void TTransferRun::LogCompanyHeader() {

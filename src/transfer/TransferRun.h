@@ -87,6 +87,8 @@ class TTransferRun {
   void SetCompanyName(const std::string& value) { companyName_ = value; }
   bool CompanyHeaderLogged() const { return companyHeaderLogged_; }
   void SetCompanyHeaderLogged(bool value) { companyHeaderLogged_ = value; }
+  // An error line of this run, after the company's header when one is due.
+  void AppendError(const std::string& line);
 
   // The ends as they were bound; the objects they point at may be set up further (a company
   // run puts each company's settings into them), but the slots themselves stay.
@@ -100,11 +102,13 @@ class TTransferRun {
   const TRunOutcome& Outcome() const { return outcome_; }
 
   // ---- the steps for one table ----
-  // The CREATE TABLE text, from the source table; nothing when the table cannot be read.
+  // The CREATE TABLE text, from the source table; nothing, with one error-log line naming
+  // the cause, when the table cannot be opened or its text cannot be built.
   std::optional<std::string> BuildCreateTable(const std::string& tableName);
   // DROP TABLE at the destination; false when it failed (which is not reported).
   bool DropTable(const std::string& tableName);
-  // Runs the CREATE text at the destination; a destination that says why logs the refusal.
+  // Runs the CREATE text at the destination; a refusal is one error-log line (a warning when
+  // appending, as the table is expected to exist).
   bool ExecuteDdl(const std::string& tableName, const std::string& sql);
   // Copies the records of one table. True when the copy ran to its end or to an abort;
   // false when the tables could not be opened (nothing copied) or the copy failed part-way
@@ -120,6 +124,9 @@ class TTransferRun {
   void Tally(bool ran, const TCopyCounters& counters);
   void Report(const TCopyCounters& counters);
   void LogCompanyHeader();
+  // Reads the copied table back and compares it with the source (options Verify).
+  void Verify(const std::string& tableName, const TCopyCounters& counters);
+  void SkipTheRest(TTable& status);
 
   TTransferObjects& objects_;
   TTransferEnds ends_;
@@ -131,6 +138,10 @@ class TTransferRun {
   bool companyHeaderLogged_ = false;
   // The current table's copy got as far as its transaction.
   bool copyStarted_ = false;
+  // The current table's source could not be opened (already told).
+  bool sourceUnreadable_ = false;
+  // The destination's connection went away: the run ends after the current table.
+  bool connectionLost_ = false;
   // The abort stopped the current table's copy at a pump.
   bool stoppedInCopy_ = false;
   TRunOutcome outcome_;

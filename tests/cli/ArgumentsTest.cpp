@@ -128,6 +128,13 @@ TEST(TransferArguments, BadCommandLinesNameWhatIsWrong) {
        "--table and --companies do not go together"},
       {{"--from", "paradox:A", "--to", "sqlserver:B", "--server", "S"},
        "--server and --data-path belong to --companies"},
+      {{"--from", "paradox:A", "--to", "sqlserver:B", "--shard", "1/2"},
+       "--shard and --resume belong to --companies"},
+      {{"--from", "paradox:A", "--to", "sqlserver:B", "--resume"},
+       "--shard and --resume belong to --companies"},
+      {{"--from", "paradox:A", "--to", "sqlserver:B", "--companies", "p.db", "s.db", "--server",
+        "S", "--shard", "1/2", "--shard", "2/2"},
+       "--shard is given twice"},
   };
   for (const Case& c : cases) {
     const std::string message = UsageError(c.args);
@@ -145,6 +152,44 @@ TEST(TransferArguments, CompanyMode) {
   EXPECT_EQ(a.destCompanyTable, "/d/sqlPodjetje.db");
   EXPECT_EQ(a.server, "STREZNIK");
   EXPECT_EQ(a.dataPath, "D:\\SQL\\");
+}
+
+TEST(TransferArguments, ShareAndResumeOfACompanyRun) {
+  const TTransferArguments whole =
+      ParseTransferArguments({"--from", "paradox:P", "--to", "sqlserver:DS", "--companies", "p.db",
+                              "s.db", "--server", "S"});
+  EXPECT_EQ(whole.shard.Index, 1);
+  EXPECT_EQ(whole.shard.Count, 1);
+  EXPECT_FALSE(whole.resume);
+  const TTransferArguments share =
+      ParseTransferArguments({"--from", "paradox:P", "--to", "sqlserver:DS", "--companies", "p.db",
+                              "s.db", "--server", "S", "--shard=3/4", "--resume"});
+  EXPECT_EQ(share.shard.Index, 3);
+  EXPECT_EQ(share.shard.Count, 4);
+  EXPECT_TRUE(share.resume);
+
+  struct Case {
+    std::string text;
+    int index;  // 0: refused
+    int count;
+  } cases[] = {
+      {"1/1", 1, 1},   {"4/4", 4, 4},
+      {"2/10", 2, 10}, {"0/4", 0, 0},
+      {"5/4", 0, 0},   {"1/0", 0, 0},
+      {"1", 0, 0},     {"/4", 0, 0},
+      {"1/", 0, 0},    {"-1/4", 0, 0},
+      {"1/4x", 0, 0},  {" 1/4", 0, 0},
+      {"1/4/2", 0, 0}, {"9999999/9999999", 0, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.index == 0) {
+      EXPECT_THROW(ParseShard(c.text), EUsage) << c.text;
+      continue;
+    }
+    const TCompanyShard shard = ParseShard(c.text);
+    EXPECT_EQ(shard.Index, c.index) << c.text;
+    EXPECT_EQ(shard.Count, c.count) << c.text;
+  }
 }
 
 TEST(TransferArguments, PasswordsResolveFromTheirSourceAndFailuresDoNotQuoteThem) {

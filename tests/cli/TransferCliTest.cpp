@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/CliTestSupport.h"
+#include "core/DateTime.h"
 #include "desktop/Query.h"
 #include "desktop/Table.h"
 #include "desktop/firebird/Connection.h"
@@ -192,12 +193,14 @@ TEST_F(TransferCli, DesktopToDesktopCopiesAndReportsARefusedRecord) {
       Transfer({"--from", "paradox:PX", "--to", "interbase:IB", "--table", refused, "--append"});
   EXPECT_EQ(appended.status, 1) << clitest::Describe(appended);
   EXPECT_TRUE(HasStatusLine(appended.out, refused, "3 +2  short")) << appended.out;
-  // Each entry is one line of the file, though the engine's message has line breaks.
+  // Each entry is one line of the file, though the engine's message has line breaks. The
+  // refused CREATE is a warning when appending.
   const auto lines = Lines(clitest::ReadFile(errorLog));
-  ASSERT_EQ(lines.size(), 1u) << clitest::ReadFile(errorLog);
-  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + refused + " <-Napaka-> ", 0), 0u) << lines[0];
-  EXPECT_NE(lines[0].find(" <-Zapis-> 2;Minus;-1"), std::string::npos) << lines[0];
-  EXPECT_NE(appended.out.find("Error log: 1 line appended to " + errorLog.string()),
+  ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + refused + " <-Opozorilo-> '", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(" <-Tabela-> " + refused + " <-Napaka-> ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(" <-Zapis-> 2;Minus;-1"), std::string::npos) << lines[1];
+  EXPECT_NE(appended.out.find("Error log: 2 lines (1 warning) appended to " + errorLog.string()),
             std::string::npos)
       << appended.out;
   EXPECT_EQ(DesktopValue("IB", "SELECT COUNT(*) FROM \"" + refused + "\""), "2");
@@ -223,7 +226,7 @@ TEST_F(TransferCli, DesktopToOdbcCopiesAndReportsARefusedRecord) {
   // refused record.
   const auto lines = Lines(clitest::ReadFile(errorLog));
   ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
-  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + refused + " <-Napaka-> '", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + refused + " <-Opozorilo-> '", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind(" <-Tabela-> " + refused + " <-Napaka-> ", 0), 0u) << lines[1];
   EXPECT_NE(lines[1].find(" <-Zapis-> 2;Minus;-1"), std::string::npos) << lines[1];
 
@@ -409,9 +412,11 @@ TEST_F(TransferCli, OdbcToDesktopCopiesAndReportsARefusedRecord) {
        "--from-password-env", "SELVANE_TEST_PG_PASSWORD", "--to", "interbase:IB", "--append"});
   EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
   EXPECT_TRUE(HasStatusLine(outcome.out, table, "4 +3  short")) << outcome.out;
+  // The existing table's refused CREATE is a warning when appending; then the refused record.
   const auto lines = Lines(clitest::ReadFile(errorLog));
-  ASSERT_EQ(lines.size(), 1u) << clitest::ReadFile(errorLog);
-  EXPECT_NE(lines[0].find(" <-Zapis-> 4;Minus;-1"), std::string::npos) << lines[0];
+  ASSERT_EQ(lines.size(), 2u) << clitest::ReadFile(errorLog);
+  EXPECT_NE(lines[0].find(" <-Opozorilo-> '"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find(" <-Zapis-> 4;Minus;-1"), std::string::npos) << lines[1];
   EXPECT_EQ(DesktopValue("IB", "SELECT COUNT(*) FROM \"" + table + "\""), "3");
   EXPECT_EQ(DesktopValue("IB", "SELECT \"naziv\" FROM \"" + table + "\" WHERE \"sifra\" = 2"),
             "Šipek");
@@ -452,4 +457,115 @@ TEST_F(TransferCli, OdbcToOdbcCopiesAndReportsARefusedRecord) {
   EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + Lower(good)), "2");
   EXPECT_EQ(OdbcValue(dbc, "SELECT naziv FROM " + Lower(good) + " WHERE sifra = 1"), "Čebula");
   EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + Lower(refused)), "3");
+}
+
+namespace {
+
+// A Paradox destination (alias PXD) in its own folder.
+std::filesystem::path AddParadoxDestination(const testsupport::ScratchDir& scratch,
+                                            std::string& aliasText,
+                                            std::unique_ptr<testsupport::ScopedAliases>& aliases) {
+  const auto dest = scratch.Path() / "dest";
+  std::filesystem::create_directories(dest);
+  aliasText += "[PXD]\nDRIVER=STANDARD\nPATH=" + dest.string() + "\nDEFAULT DRIVER=PARADOX\n";
+  aliases.reset();
+  aliases = std::make_unique<testsupport::ScopedAliases>(scratch.Path(), aliasText);
+  return dest;
+}
+
+}  // namespace
+
+// A full disk under a Paradox destination (here: a file size limit, as a full disk refuses
+// writes the same way): one line naming the table and the cause, exit 1, no crash, the table
+// as last committed, and a count that says what it holds.
+TEST_F(TransferCli, AFullDiskUnderAParadoxDestinationEndsTheTableWithOneLine) {
+  const std::string big = "Veliki_" + tag;
+  {
+    TTable table;
+    table.SetDatabaseName((scratch.Path() / "paradox").string());
+    table.SetTableName(big);
+    table.FieldDefs().Add("Sifra", ftInteger);
+    table.FieldDefs().Add("Naziv", ftString, 60);
+    table.CreateTable();
+    table.Open();
+    for (int i = 1; i <= 20000; ++i) {
+      table.Append();
+      table.FieldByName("Sifra").SetAsInteger(i);
+      table.FieldByName("Naziv").SetAsString("Zapis številka " + std::to_string(i));
+      table.Post();
+    }
+    table.Close();
+  }
+  AddParadoxDestination(scratch, aliasText, aliases);
+  // 512 KB per file: the small tables fit, the large one does not.
+  std::vector<std::string> args = {"/bin/bash",
+                                   "-c",
+                                   "trap '' XFSZ; ulimit -f 512; exec \"$@\"",
+                                   "bash",
+                                   kProgram,
+                                   "--from",
+                                   "paradox:PX",
+                                   "--to",
+                                   "paradox:PXD",
+                                   "--error-log",
+                                   errorLog.string()};
+  const Outcome outcome =
+      clitest::Run(args, scratch.Path() / "run",
+                   {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()}});
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 1u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + big + " <-Napaka-> '", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("write failed (File too large)"), std::string::npos) << lines[0];
+  // The small tables arrived.
+  EXPECT_TRUE(HasStatusLine(outcome.out, good, "3 +3")) << outcome.out;
+  EXPECT_TRUE(HasStatusLine(outcome.out, big, "20,000 +0  short")) << outcome.out;
+  EXPECT_EQ(DesktopValue("PXD", "SELECT COUNT(*) FROM \"" + big + "\""), "0");
+}
+
+// Warnings say that everything arrived, not exactly as the source holds it: the run exits 0
+// and says so.
+TEST_F(TransferCli, WarningsAreMarkedAndDoNotFailTheRun) {
+  const std::string dates = "Datumi_" + tag;
+  {
+    TTable table;
+    table.SetDatabaseName((scratch.Path() / "paradox").string());
+    table.SetTableName(dates);
+    table.FieldDefs().Add("Sifra", ftInteger);
+    table.FieldDefs().Add("Datum", ftDate);
+    table.CreateTable();
+    table.Open();
+    const int years[] = {1819, 99, 1999};
+    for (int i = 0; i < 3; ++i) {
+      table.Append();
+      table.FieldByName("Sifra").SetAsInteger(i + 1);
+      table.FieldByName("Datum").SetAsDateTime(EncodeDate(years[i], 12, 14));
+      table.Post();
+    }
+    table.Close();
+  }
+  AddParadoxDestination(scratch, aliasText, aliases);
+  const Outcome outcome =
+      Transfer({"--from", "paradox:PX", "--to", "paradox:PXD", "--table", dates});
+  EXPECT_EQ(outcome.status, 0) << clitest::Describe(outcome);
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 1u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0], " <-Tabela-> " + dates +
+                          " <-Opozorilo-> 1 datumov z dvomestno letnico postavljenih v leta "
+                          "1900-1999 (prvi v zapisu 2, polje Datum: 0099-12-14 postane "
+                          "1999-12-14)");
+  EXPECT_NE(outcome.out.find("Error log: 1 line (1 warning) appended to"), std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("Every ticked table and record arrived; see the warnings"),
+            std::string::npos)
+      << outcome.out;
+  TTable copy;
+  copy.SetDatabaseName((scratch.Path() / "dest").string());
+  copy.SetTableName(dates);
+  copy.Open();
+  std::vector<int> years;
+  for (; !copy.Eof(); copy.Next())
+    years.push_back(DecodeDate(copy.FieldByName("Datum").AsDateTime()).year);
+  copy.Close();
+  EXPECT_EQ(years, (std::vector<int>{1819, 1999, 1999}));
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "ParadoxTestSupport.h"
@@ -18,6 +19,7 @@
 namespace selvane::paradox {
 namespace {
 
+using testing::Dump;
 using testing::ReadAll;
 using testing::ReadFileBytes;
 using testing::TempDir;
@@ -201,6 +203,42 @@ TEST(ParadoxSharing, AnEditorDoesNotWriteOverAnotherCommit) {
   const auto rows = ReadAll(table);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(WholeTableFault(rows), "");
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> Listing(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ParadoxSharing, ReadingLeavesNothingBesideTheTable) {
+  TempDir written;
+  const auto original = MakeTable(written, 3);
+  // The user's folder: the table as another program left it, never written by this codec.
+  TempDir dir;
+  for (const char* name : {"T.DB", "T.MB", "T.PX"})
+    std::filesystem::copy_file(written / name, dir / name);
+  const auto before = Listing(dir.Path());
+  const auto table = dir / "T.DB";
+
+  EXPECT_EQ(WholeTableFault(ReadAll(table)), "");
+  EXPECT_EQ(ReadTableInfo(table).recordCount, 3);
+  const auto dump = Dump("'" + table.string() + "'");
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(Listing(dir.Path()), before);
+
+  // Once a writer has had the table, readers keep to its lock as before.
+  {
+    TableEditor editor(table);
+    editor.Append({Variant::FromInteger(3), Variant::FromString(MemoOf(3))});
+    editor.Commit();
+  }
+  EXPECT_TRUE(detail::TableLock::Exists(table));
+  EXPECT_EQ(ReadAll(table).size(), 4u);
+  EXPECT_EQ(ReadAll(original).size(), 3u);
 }
 
 }  // namespace

@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
 #include "ParadoxTestSupport.h"
 #include "core/Exception.h"
+#include "core/WriteFailed.h"
 #include "desktop/paradox/ParadoxReader.h"
 #include "desktop/paradox/ParadoxWriter.h"
 
@@ -31,6 +39,27 @@ void Make(const std::filesystem::path& table, int keyFields, const std::vector<i
   TableEditor editor(table);
   for (int id : ids) editor.Append(Record(id, LongMemo(id)));
   editor.Commit();
+}
+
+// Runs `body` in a child process whose files may not grow beyond `bytes` (a disk that is
+// full for it); its exit status, -1 when it did not exit (a crash).
+int InChildWithFileLimit(rlim_t bytes, const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 1;
+    try {
+      // The write past the limit fails with EFBIG instead of ending the process.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{bytes, bytes};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(30);
+      status = body();
+    } catch (...) {
+    }
+    ::_exit(status);
+  }
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 std::vector<std::int64_t> Ids(const std::filesystem::path& table) {
@@ -119,6 +148,46 @@ TEST(ParadoxStreamedAppend, AutoIncrementNumbersContinueAcrossStreamedRecords) {
   editor.Append({Variant::Null(), Variant::FromString("y")});
   editor.Commit();
   EXPECT_EQ(Ids(table), (std::vector<std::int64_t>{1, 2, 3, 4}));
+}
+
+// A commit whose files cannot be written (a full disk; here the journal's name is taken by a
+// directory, and in a child process a file size limit) fails with the table as last committed;
+// the editor goes on from there instead of writing through files it already gave up.
+TEST(ParadoxStreamedAppend, AFailedWriteLeavesTheCommittedTableAndTheEditorUsable) {
+  TempDir dir;
+  const auto table = dir / "POLNO.DB";
+  Make(table, 0, {1, 2});
+  TableEditor editor(table);
+  ASSERT_TRUE(editor.TryAppendStreamed(Record(3, LongMemo(3))));
+  std::filesystem::create_directory(dir / "POLNO.DB.commit");
+  EXPECT_THROW(editor.Commit(), EDatabaseError);
+  EXPECT_FALSE(editor.HasChanges());
+  EXPECT_THROW(editor.TryAppendStreamed(Record(4, "")), EDatabaseError);
+  std::filesystem::remove(dir / "POLNO.DB.commit");
+  EXPECT_EQ(Ids(table), (std::vector<std::int64_t>{1, 2}));
+
+  ASSERT_TRUE(editor.TryAppendStreamed(Record(5, LongMemo(5))));
+  editor.Commit();
+  EXPECT_EQ(Ids(table), (std::vector<std::int64_t>{1, 2, 5}));
+
+  // Writes refused part-way: every append after the first refused one fails the same way,
+  // and the table keeps what was committed.
+  const int status = InChildWithFileLimit(64 * 1024, [&] {
+    TableEditor full(table);
+    int refused = 0;
+    for (int id = 100; id < 2000; ++id) {
+      try {
+        if (!full.TryAppendStreamed(Record(id, LongMemo(id)))) return 20;
+      } catch (const EWriteFailed&) {
+        ++refused;
+      }
+    }
+    if (refused == 0) return 21;
+    full.Rollback();
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "20 not streamed, 21 nothing refused, other: crashed or threw";
+  EXPECT_EQ(Ids(table), (std::vector<std::int64_t>{1, 2, 5}));
 }
 
 }  // namespace

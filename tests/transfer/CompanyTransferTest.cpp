@@ -191,6 +191,9 @@ class CompanyTransferTest : public transfertest::TransferFixture {
     }
     dbc.Disconnect();
   }
+  // A database a run makes under a name derived here, dropped at the end like the others.
+  void DroppedAtTheEnd(const std::string& name) { databases_.push_back(name); }
+
   std::vector<std::vector<std::string>> CompanyRows() {
     TTable table;
     table.SetTableName(dir / "sqlPodjetje.db");
@@ -257,13 +260,14 @@ TEST_F(CompanyTransferTest, EveryCompanyGetsItsDatabaseAndOneThatCannotIsSkipped
   // The evil name reached no server, and the database it names is still there.
   EXPECT_TRUE(Exists(a));
 
-  // The status table holds the last company's tables, all ticked, listed without counts.
+  // The status table holds the last company's tables, all ticked, with what the source holds
+  // beside what arrived, so that a table that did not arrive shows short.
   std::vector<std::vector<Variant>> statusRows;
   for (const auto& row : transfertest::Records(status))
     statusRows.push_back({row[0], row[1], row[3], row[4]});
   EXPECT_EQ(statusRows,
-            (std::vector<std::vector<Variant>>{{Str("ARTIKLI"), Str("T"), Int(0), Int(120)},
-                                               {Str("KUPCI"), Str("T"), Int(0), Int(1)}}));
+            (std::vector<std::vector<Variant>>{{Str("ARTIKLI"), Str("T"), Int(120), Int(120)},
+                                               {Str("KUPCI"), Str("T"), Int(1), Int(1)}}));
 
   const auto& log = errorLog.Lines();
   ASSERT_EQ(log.size(), 4u) << testing::PrintToString(log);
@@ -389,6 +393,139 @@ TEST_F(CompanyTransferTest, AnInterBaseCompanyOpensWithTheConfiguredPassword) {
   EXPECT_EQ(Select(a, "SELECT NAZIV FROM ARTIKLI ORDER BY ID"),
             (std::vector<std::string>{"prvi", "drugi"}));
   EXPECT_TRUE(errorLog.Lines().empty()) << testing::PrintToString(errorLog.Lines());
+}
+
+TEST_F(CompanyTransferTest, AShareTakesEveryNthCompanyUnderTheNameARunOfAllGivesIt) {
+  const std::string a = DatabaseName("a");
+  const std::string c = DatabaseName("c");
+  // B's directory has A's name: a run of all names B's database after its parent folder too,
+  // and so must the share that takes B alone, or the two shares would meet in one database.
+  const auto other = dir.Path() / "drugje";
+  std::filesystem::create_directories(other / a);
+  MakeTable(other / a, "ARTIKLI", {{"ID", ftInteger, 0}}, {{Int(7)}});
+  const std::string b = "drugje" + a;
+  DroppedAtTheEnd(b);
+  const auto settings = CompanyTables({
+      {"A", CompanyDirectory(a, Articles(2), 1)},
+      {"B", "PATH=" + (other / a).string()},
+      {"C", CompanyDirectory(c, Articles(3), 1)},
+  });
+  const std::string server = settings.ServerName;
+
+  {
+    TCompanyTransfer run(objects, CompanyEnds(), {}, sourceCompanies, destCompanies, creation);
+    Hook(run);
+    run.Shard = {2, 2};
+    ui.answers = {TModalResult::mrYes};
+    ASSERT_TRUE(run.Run(settings));
+  }
+  EXPECT_EQ(CompanyRows(), (std::vector<std::vector<std::string>>{{"B", server, b}}));
+  EXPECT_EQ(Select(b, "SELECT ID FROM ARTIKLI"), std::vector<std::string>{"7"});
+  EXPECT_FALSE(Exists(a));
+  EXPECT_FALSE(Exists(c));
+
+  // The other share, with its own destination company table, takes the rest.
+  TCompanyTransferSettings first = settings;
+  first.DestCompanyFile = dir / "sqlPodjetje1.db";
+  {
+    TTable table;
+    ASSERT_TRUE(CreateCompanyTable(table, first.DestCompanyFile, dkSqlServer));
+  }
+  {
+    TCompanyTransfer run(objects, CompanyEnds(), {}, sourceCompanies, destCompanies, creation);
+    Hook(run);
+    run.Shard = {1, 2};
+    run.RecordArrival = true;
+    ui.answers = {TModalResult::mrYes, TModalResult::mrYes};
+    ASSERT_TRUE(run.Run(first));
+  }
+  EXPECT_EQ(Select(a, "SELECT COUNT(*) FROM ARTIKLI"), std::vector<std::string>{"2"});
+  EXPECT_EQ(Select(c, "SELECT COUNT(*) FROM ARTIKLI"), std::vector<std::string>{"3"});
+  sourceCompanies.Close();
+  destCompanies.Close();
+  TTable rows;
+  rows.SetTableName(first.DestCompanyFile);
+  rows.Open();
+  std::vector<std::string> names;
+  for (const auto& row : transfertest::Records(rows)) names.push_back(row[2].ToString());
+  EXPECT_EQ(names, (std::vector<std::string>{a, c}));
+  EXPECT_TRUE(errorLog.Lines().empty()) << testing::PrintToString(errorLog.Lines());
+}
+
+TEST_F(CompanyTransferTest, AResumedRunSkipsTheCompaniesThatArrivedAndRedoesTheOthers) {
+  const std::string a = DatabaseName("a");
+  const std::string b = DatabaseName("b");
+  // B's last article does not fit DECIMAL(18,4): B does not arrive whole the first time.
+  const std::string bSetting =
+      CompanyDirectory(b, {{Int(1), Str("b1"), Money(2.5)}, {Int(2), Str("b2"), Money(1e15)}}, 1);
+  const auto settings =
+      CompanyTables({{"A", CompanyDirectory(a, Articles(3), 2)}, {"B", bSetting}});
+  const std::string server = settings.ServerName;
+
+  {
+    TCompanyTransfer run(objects, CompanyEnds(), {}, sourceCompanies, destCompanies, creation);
+    Hook(run);
+    run.RecordArrival = true;
+    ui.answers = {TModalResult::mrYes, TModalResult::mrYes};
+    ASSERT_TRUE(run.Run(settings));
+  }
+  // The table of an earlier version lacked the mark; the run made it anew with it.
+  EXPECT_EQ(CompanyRows(),
+            (std::vector<std::vector<std::string>>{{"A", server, a, "T"}, {"B", server, b, "N"}}));
+  const std::size_t linesOfTheFirstRun = errorLog.Lines().size();
+  ASSERT_EQ(linesOfTheFirstRun, 3u) << testing::PrintToString(errorLog.Lines());
+
+  // A's database gets a record of its own: a company that is redone would lose it. B's
+  // source is mended.
+  {
+    THdbc dbc;
+    dbc.SetDriver("SQL Server");
+    dbc.Attributes().Add("SERVER=" + server);
+    dbc.Attributes().Add("DATABASE=" + a);
+    dbc.SetUserName(FixtureValue("SELVANE_PG_USER"));
+    dbc.SetPassword(FixtureValue("SELVANE_PG_PASSWORD"));
+    dbc.Connect();
+    {
+      THstmt stmt;
+      stmt.SetHdbc(&dbc);
+      stmt.SetSQL("INSERT INTO ARTIKLI (ID, NAZIV) VALUES (99, 'pozneje')");
+      stmt.Execute();
+    }
+    dbc.Disconnect();
+  }
+  {
+    TTable articles;
+    articles.SetDatabaseName((dir.Path() / "podjetja" / b).string());
+    articles.SetTableName("ARTIKLI");
+    articles.Open();
+    articles.Last();
+    articles.Edit();
+    articles.FieldByName("CENA").SetAsFloat(3.5);
+    articles.Post();
+    articles.Close();
+  }
+
+  std::vector<std::string> skipped;
+  {
+    TTransferOptions options;
+    options.DropExisting = true;
+    TCompanyTransfer run(objects, CompanyEnds(), options, sourceCompanies, destCompanies, creation);
+    Hook(run);
+    run.Resume = true;
+    run.OnCompanySkipped = [&](const std::string& company) { skipped.push_back(company); };
+    ui.answers = {TModalResult::mrYes};
+    ASSERT_TRUE(run.Run(settings));
+  }
+  EXPECT_EQ(skipped, std::vector<std::string>{"A"});
+  EXPECT_EQ(Select(a, "SELECT COUNT(*) FROM ARTIKLI"), std::vector<std::string>{"4"});
+  EXPECT_EQ(Select(b, "SELECT NAZIV FROM ARTIKLI ORDER BY ID"),
+            (std::vector<std::string>{"b1", "b2"}));
+  EXPECT_EQ(Select(b, "SELECT COUNT(*) FROM KUPCI"), std::vector<std::string>{"1"});
+  EXPECT_EQ(CompanyRows(),
+            (std::vector<std::vector<std::string>>{{"A", server, a, "T"}, {"B", server, b, "T"}}));
+  // B's database was there already: no refused CREATE DATABASE, nothing logged at all.
+  EXPECT_EQ(errorLog.Lines().size(), linesOfTheFirstRun)
+      << testing::PrintToString(errorLog.Lines());
 }
 
 TEST(ConnectAttribute, ValuesThatCouldAddAttributesAreBraced) {

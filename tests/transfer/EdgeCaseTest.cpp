@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "TransferFixture.h"
 #include "core/DateTime.h"
 #include "transfer/ColumnTypes.h"
 #include "transfer/StructureCopy.h"
+#include "transfer/VerifyCopy.h"
 
 namespace selvane::transfertest {
 namespace {
@@ -127,7 +131,7 @@ TEST_F(EdgeCases, LargeObjectsGoLastWhereverTheyStand) {
   EXPECT_EQ(CreateText("SAMO", dkSqlServer), "CREATE TABLE SAMO(B IMAGE NULL, M TEXT NULL)");
 }
 
-TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
+TEST_F(EdgeCases, DatesKeepTheirTimeAndOnlyTwoDigitYearsMove) {
   MakeTable(ParadoxPath("src"), "DATUMI",
             {{"ID", ftInteger, 0}, {"DT", ftDateTime, 0}, {"D", ftDate, 0}, {"T", ftTime, 0}},
             {
@@ -135,6 +139,10 @@ TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
                 {Int(2), Stamp(1899, 12, 30), Null(), Null()},
                 {Int(3), Stamp(1850, 6, 1, 10, 0), Stamp(1900, 1, 1), Null()},
                 {Int(4), Null(), Stamp(1600, 2, 29), Null()},
+                {Int(5), Stamp(1819, 12, 14), Stamp(200, 7, 1), Null()},
+                {Int(6), Stamp(99, 5, 1, 8, 0), Stamp(1, 1, 1), Null()},
+                {Int(7), Null(), Stamp(4, 2, 29), Null()},
+                {Int(8), Stamp(100, 1, 1), Stamp(1899, 12, 31), Null()},
             });
   Tick("DATUMI");
   for (const TDatabaseKind kind : {dkParadox, dkInterBase}) {
@@ -143,7 +151,13 @@ TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
         kind == dkParadox ? ParadoxDirectory("dest") : InterBaseDatabase("dest");
     TTransferRun run = Run(dest, kind);
     run.TransferDatabase(TTransferMode::tmSingle);
-    EXPECT_TRUE(errorLog.Lines().empty());
+    // Three years below 100 moved (records 6, 6 and 7), the first named; a warning only.
+    EXPECT_EQ(errorLog.Lines(),
+              std::vector<std::string>{
+                  " <-Tabela-> DATUMI <-Opozorilo-> 3 datumov z dvomestno letnico postavljenih v "
+                  "leta 1900-1999 (prvi v zapisu 6, polje DT: 0099-05-01 postane 1999-05-01)"});
+    EXPECT_EQ(errorLog.Errors(), 0);
+    EXPECT_EQ(Transfered("DATUMI"), 8);
     ASSERT_TRUE(OpenByAlias(destDatabase, dest, kind, true));
     destTable.Close();
     destTable.SetDatabaseName("dbDesno");
@@ -155,8 +169,12 @@ TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
     const std::vector<std::vector<Variant>> want = {
         {Int(1), Stamp(2001, 3, 4, 15, 30), Stamp(2001, 3, 4), Stamp(1899, 12, 30, 15, 30)},
         {Int(2), Null(), Null(), Null()},
-        {Int(3), Stamp(1950, 6, 1, 10, 0), Stamp(1900, 1, 1), Null()},
-        {Int(4), Null(), Null(), Null()},
+        {Int(3), Stamp(1850, 6, 1, 10, 0), Stamp(1900, 1, 1), Null()},
+        {Int(4), Null(), Stamp(1600, 2, 29), Null()},
+        {Int(5), Stamp(1819, 12, 14), Stamp(200, 7, 1), Null()},
+        {Int(6), Stamp(1999, 5, 1, 8, 0), Stamp(1901, 1, 1), Null()},
+        {Int(7), Null(), Stamp(1904, 2, 29), Null()},
+        {Int(8), Stamp(100, 1, 1), Stamp(1899, 12, 31), Null()},
     };
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t r = 0; r < want.size(); ++r)
@@ -169,6 +187,75 @@ TEST_F(EdgeCases, DatesKeepTheirTimeAndFollowTheYearRule) {
           EXPECT_NEAR(g, w, 1e-6);
         }
       }
+    errorLog = {};
+  }
+}
+
+// The writer takes years 1..9999 only, but tables of other programs hold days before year 1:
+// the stored day of a record written as `written` becomes that of `wanted`.
+void PatchStoredDate(const std::filesystem::path& dbFile, TDateTime written, TDateTime wanted) {
+  // Stored: days since 0000-12-31, big endian, sign bit flipped.
+  constexpr std::int64_t kDayOfModelZero = 693594;
+  auto stored = [](std::int64_t day) {
+    const auto raw = static_cast<std::uint32_t>(day) ^ 0x80000000u;
+    return std::string{char(raw >> 24), char(raw >> 16), char(raw >> 8), char(raw)};
+  };
+  std::string bytes;
+  {
+    std::ifstream in(dbFile, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string from = stored(static_cast<std::int64_t>(written) + kDayOfModelZero);
+  const std::size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(from, at + 1), std::string::npos);
+  bytes.replace(at, 4, stored(static_cast<std::int64_t>(wanted) + kDayOfModelZero));
+  std::ofstream(dbFile, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(EdgeCases, ADateNoRuleCanCarryOrTheDestinationCannotHoldRefusesItsRecordWithALine) {
+  // 0000-02-29 was typed as 00, and 1900 has no 29 February; a day before year 0 no
+  // destination takes as it is. Neither arrives as another day or as nothing.
+  const TDateTime leapDayOfYearZero = EncodeDate(1, 1, 1) - 307;
+  const TDateTime longAgo = EncodeDate(1, 1, 1) - 800;
+  ASSERT_EQ(DecodeDate(leapDayOfYearZero), (DateParts{0, 2, 29}));
+  ASSERT_LT(DecodeDate(longAgo).year, 0);
+  MakeTable(
+      ParadoxPath("src"), "NEMOGOCI", {{"ID", ftInteger, 0}, {"D", ftDate, 0}},
+      {{Int(1), Stamp(2345, 6, 7)}, {Int(2), Stamp(2346, 7, 8)}, {Int(3), Stamp(2020, 1, 1)}});
+  PatchStoredDate(ParadoxPath("src") / "NEMOGOCI.DB", EncodeDate(2345, 6, 7), leapDayOfYearZero);
+  PatchStoredDate(ParadoxPath("src") / "NEMOGOCI.DB", EncodeDate(2346, 7, 8), longAgo);
+  Tick("NEMOGOCI");
+  for (const TDatabaseKind kind : {dkParadox, dkInterBase}) {
+    SCOPED_TRACE(int(kind));
+    errorLog = {};
+    const std::string dest =
+        kind == dkParadox ? ParadoxDirectory("dest") : InterBaseDatabase("dest");
+    TTransferRun run = Run(dest, kind);
+    run.TransferDatabase(TTransferMode::tmSingle);
+    const auto& lines = errorLog.Lines();
+    ASSERT_EQ(lines.size(), 2u) << lines.back();
+    EXPECT_TRUE(
+        lines[0].starts_with(" <-Tabela-> NEMOGOCI <-Napaka-> Polje D: datum 0000-02-29 "
+                             "z dvomestno letnico bi postal 1900-02-29"))
+        << lines[0];
+    EXPECT_NE(lines[0].find(" <-Zapis-> 1;"), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with(" <-Tabela-> NEMOGOCI <-Napaka-> Polje D: datum -000"))
+        << lines[1];
+    EXPECT_NE(lines[1].find(" <-Zapis-> 2;"), std::string::npos) << lines[1];
+    EXPECT_EQ(errorLog.Errors(), static_cast<int>(lines.size()));
+    ASSERT_TRUE(OpenByAlias(destDatabase, dest, kind, true));
+    destTable.Close();
+    destTable.SetDatabaseName("dbDesno");
+    destTable.SetTableName("NEMOGOCI");
+    destTable.Open();
+    const auto got = Records(destTable);
+    destTable.Close();
+    destDatabase.Close();
+    std::vector<std::int64_t> ids;
+    for (const auto& row : got) ids.push_back(row[0].ToInt64());
+    EXPECT_EQ(ids, std::vector<std::int64_t>{3});
+    EXPECT_EQ(Transfered("NEMOGOCI"), static_cast<int>(ids.size()));
   }
 }
 
@@ -207,9 +294,12 @@ TEST_F(EdgeCases, ARefusedRecordIsLoggedWithItsNonEmptyValuesAndTheOthersArrive)
   run.SetCompanyName("Zelmora d.o.o.");
   run.TransferDatabase(TTransferMode::tmSingle);
 
-  ASSERT_EQ(errorLog.Lines().size(), 2u);
-  EXPECT_EQ(errorLog.Lines()[0], "Podjetje: Zelmora d.o.o.");
-  const std::string& line = errorLog.Lines()[1];
+  // The refused CREATE of the existing table is a warning when appending.
+  ASSERT_EQ(errorLog.Lines().size(), 3u);
+  EXPECT_TRUE(errorLog.Lines()[0].starts_with(" <-Tabela-> DVOJNIK <-Opozorilo-> '"))
+      << errorLog.Lines()[0];
+  EXPECT_EQ(errorLog.Lines()[1], "Podjetje: Zelmora d.o.o.");
+  const std::string& line = errorLog.Lines()[2];
   EXPECT_TRUE(line.starts_with(" <-Tabela-> DVOJNIK <-Napaka-> ")) << line;
   EXPECT_TRUE(line.ends_with(" <-Zapis-> 1;x")) << line;
   EXPECT_TRUE(run.CompanyHeaderLogged());
@@ -329,11 +419,14 @@ TEST_F(EdgeCases, AnExistingTableIsSkippedAppendedToOrDroppedAndCreatedAnew) {
     bool append;
     std::vector<std::int64_t> ids;  // at the destination afterwards
     int transfered;
+    // The refused CREATE: an error when the table is skipped, a warning when appending.
+    int errors;
+    int warnings;
   };
   const Case cases[] = {
-      {"neither: skipped", false, false, {7}, 0},
-      {"append", false, true, {7, 1, 2, 3}, 3},
-      {"drop", true, false, {1, 2, 3}, 3},
+      {"neither: skipped", false, false, {7}, 0, 1, 0},
+      {"append", false, true, {7, 1, 2, 3}, 3, 0, 1},
+      {"drop", true, false, {1, 2, 3}, 3, 0, 0},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -349,6 +442,7 @@ TEST_F(EdgeCases, AnExistingTableIsSkippedAppendedToOrDroppedAndCreatedAnew) {
     TTransferOptions options;
     options.DropExisting = c.drop;
     options.AppendToExisting = c.append;
+    errorLog = {};
     TTransferRun run = Run(dest, dkParadox, options);
     run.TransferDatabase(TTransferMode::tmSingle);
     const auto rows = ReadTable(ParadoxPath(destName), "OBSTAJA");
@@ -356,7 +450,10 @@ TEST_F(EdgeCases, AnExistingTableIsSkippedAppendedToOrDroppedAndCreatedAnew) {
     for (const auto& row : rows) ids.push_back(row[0].ToInt64());
     EXPECT_EQ(ids, c.ids);
     EXPECT_EQ(Transfered("OBSTAJA"), c.transfered);
-    EXPECT_TRUE(errorLog.Lines().empty());
+    EXPECT_EQ(errorLog.Errors(), c.errors);
+    EXPECT_EQ(errorLog.Warnings(), c.warnings);
+    for (const auto& line : errorLog.Lines())
+      EXPECT_TRUE(line.starts_with(" <-Tabela-> OBSTAJA <-")) << line;
   }
 }
 
@@ -405,10 +502,99 @@ TEST_F(EdgeCases, WhatTheSourceCouldNotReadExactlyIsLogged) {
   TTransferRun run = Run(ParadoxDirectory("dest"), dkParadox);
   run.TransferDatabase(TTransferMode::tmSingle);
   EXPECT_EQ(errorLog.Lines(),
-            std::vector<std::string>{" <-Tabela-> NOTE1251 <-Napaka-> 2 vrednosti z znaki, ki jih "
-                                     "kodna stran ne pozna (prva v zapisu 1, polje Note)"});
+            std::vector<std::string>{" <-Tabela-> NOTE1251 <-Opozorilo-> 2 vrednosti z znaki, ki "
+                                     "jih kodna stran ne pozna (prva v zapisu 1, polje Note)"});
+  EXPECT_EQ(errorLog.Warnings(), 1);
+  EXPECT_EQ(errorLog.Errors(), 0);
   // The records still arrive, with what could be read.
   EXPECT_EQ(Transfered("NOTE1251"), 2);
+}
+
+}  // namespace
+}  // namespace selvane::transfertest
+
+namespace selvane::transfertest {
+namespace {
+
+// A table that cannot be opened at the source or created at the destination is one line
+// naming it and the cause, and its row shows that nothing arrived; the tables after it go on.
+TEST_F(EdgeCases, ATableThatCannotBeOpenedOrCreatedIsOneLineAndTheOthersGoOn) {
+  if (!std::filesystem::exists(TestData())) GTEST_SKIP() << "no Paradox test data";
+  // A table whose blob file is missing; an empty table whose name is too long for InterBase.
+  CopyParadoxTable(TestData() / "paradoxdriver/db/CUSTOMER.DB", ParadoxPath("src"), "BREZMB");
+  std::filesystem::remove(ParadoxPath("src") / "BREZMB.MB");
+  const std::string longName = "Tabela_z_zelo_dolgim_imenom_ki_ga_ne_sprejme";
+  MakeTable(ParadoxPath("src"), longName, {{"ID", ftInteger, 0}}, {});
+  MakeTable(ParadoxPath("src"), "ZDRAVA", {{"ID", ftInteger, 0}}, {{Int(1)}, {Int(2)}});
+  for (const std::string& table : {std::string("BREZMB"), longName, std::string("ZDRAVA")})
+    Tick(table);
+  TTransferRun run = Run(InterBaseDatabase("dest"), dkInterBase);
+  run.TransferDatabase(TTransferMode::tmSingle);
+  ASSERT_EQ(errorLog.Lines().size(), 2u) << errorLog.Lines().back();
+  EXPECT_EQ(errorLog.Errors(), 2);
+  for (const std::string& table : {std::string("BREZMB"), longName}) {
+    SCOPED_TRACE(table);
+    const auto line =
+        std::find_if(errorLog.Lines().begin(), errorLog.Lines().end(), [&](const std::string& l) {
+          return l.starts_with(" <-Tabela-> " + table + " <-Napaka-> '");
+        });
+    ASSERT_NE(line, errorLog.Lines().end());
+    EXPECT_GT(line->size(), (" <-Tabela-> " + table + " <-Napaka-> ''").size());
+  }
+  // The empty table was not created: its row is no longer "0 of 0, complete" but the line says
+  // why; the table without its blob file did not arrive whole.
+  EXPECT_EQ(Transfered(longName), 0);
+  EXPECT_EQ(Transfered("ZDRAVA"), 2);
+}
+
+// With Verify every table is read back after its copy and compared value by value.
+TEST_F(EdgeCases, VerifyReadsTheCopyBackAndNamesEachDifference) {
+  MakeTable(
+      ParadoxPath("src"), "PREVERI",
+      {{"ID", ftInteger, 0}, {"NAZIV", ftString, 20}, {"D", ftDate, 0}, {"ZNESEK", ftCurrency, 0}},
+      {{Int(1), Str("a"), Stamp(99, 1, 2), Variant::FromFloat(1.25)},
+       {Int(2), Str("b"), Stamp(1819, 12, 14), Variant::FromFloat(-3.5)},
+       {Int(3), Null(), Null(), Null()}});
+  Tick("PREVERI");
+  for (const TDatabaseKind kind : {dkParadox, dkInterBase}) {
+    SCOPED_TRACE(int(kind));
+    errorLog = {};
+    const std::string dest =
+        kind == dkParadox ? ParadoxDirectory("verify") : InterBaseDatabase("verify");
+    TTransferRun run = Run(dest, kind, {.Verify = true});
+    std::vector<std::pair<std::string, TVerifyResult>> verified;
+    run.Hooks.OnVerified = [&](const std::string& table, const TVerifyResult& result) {
+      verified.emplace_back(table, result);
+    };
+    run.TransferDatabase(TTransferMode::tmSingle);
+    EXPECT_EQ(errorLog.Errors(), 0) << errorLog.Lines().back();
+    ASSERT_EQ(verified.size(), 1u);
+    EXPECT_TRUE(verified[0].second.Verified());
+    EXPECT_EQ(verified[0].second.Records, 3);
+  }
+
+  // A value that differs is named by table, record and field.
+  MakeTable(
+      ParadoxPath("src"), "DRUGACE",
+      {{"ID", ftInteger, 0}, {"NAZIV", ftString, 20}, {"D", ftDate, 0}, {"ZNESEK", ftCurrency, 0}},
+      {{Int(1), Str("a"), Stamp(1999, 1, 2), Variant::FromFloat(1.25)},
+       {Int(2), Str("x"), Stamp(1819, 12, 14), Variant::FromFloat(-3.5)},
+       {Int(3), Null(), Null(), Null()}});
+  TTable sent;
+  sent.SetDatabaseName(ParadoxPath("src").string());
+  sent.SetTableName("PREVERI");
+  sent.Open();
+  TTable got;
+  got.SetDatabaseName(ParadoxPath("src").string());
+  got.SetTableName("DRUGACE");
+  got.Open();
+  TErrorLog log;
+  const TVerifyResult result = VerifyCopy(sent, got, "PREVERI", 400000, 0, log);
+  EXPECT_FALSE(result.Verified());
+  EXPECT_EQ(result.Mismatches, 1);
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{" <-Tabela-> PREVERI <-Napaka-> preverjanje: "
+                                                  "zapis 2, polje NAZIV: poslano 'b', prebrano "
+                                                  "'x'"});
 }
 
 }  // namespace

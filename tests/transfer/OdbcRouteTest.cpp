@@ -140,7 +140,7 @@ TEST_P(OdbcDestination, EveryValueOfRealTablesArrives) {
   options.DropExisting = true;
   TTransferRun run = Run(options);
   run.TransferDatabase(TTransferMode::tmSingle);
-  EXPECT_TRUE(errorLog.Lines().empty()) << errorLog.Lines().front();
+  for (const auto& line : errorLog.Lines()) EXPECT_TRUE(RefusedForADayBeforeYearOne(line)) << line;
 
   ASSERT_TRUE(OpenByAlias(sourceDatabase, source, dkParadox, true));
   destConnection.Connect();
@@ -155,7 +155,8 @@ TEST_P(OdbcDestination, EveryValueOfRealTablesArrives) {
     rows.SetSQL(std::string("SELECT * FROM ") + name);
     rows.Execute();
     int records = 0;
-    for (sourceTable.First(); !sourceTable.Eof(); sourceTable.Next(), ++records) {
+    for (sourceTable.First(); !sourceTable.Eof(); sourceTable.Next()) {
+      if (HoldsADayBeforeYearOne(sourceTable)) continue;
       ASSERT_TRUE(rows.FetchNext()) << "record " << records << " missing";
       for (int i = 0; i < sourceTable.FieldCount(); ++i) {
         const TField& from = sourceTable.Fields(i);
@@ -164,6 +165,7 @@ TEST_P(OdbcDestination, EveryValueOfRealTablesArrives) {
                    from.FieldName() + " record " + std::to_string(records),
                    [&] { return HexOf(name, rows.ColNames().Strings(col - 1), records); });
       }
+      ++records;
     }
     EXPECT_FALSE(rows.FetchNext());
     rows.Close();
@@ -196,9 +198,10 @@ TEST_P(OdbcDestination, RefusedRecordsOfABatchAreLoggedOneByOneAndTheOthersArriv
   TTransferRun run = Run(options);
   run.TransferDatabase(TTransferMode::tmSingle);
 
-  // One line for the refused CREATE, then one per refused record.
+  // One warning for the refused CREATE (appending, the table is expected to be there), then
+  // one line per refused record.
   ASSERT_EQ(errorLog.Lines().size(), 3u);
-  EXPECT_TRUE(errorLog.Lines()[0].starts_with(" <-Tabela-> " + table + " <-Napaka-> '"))
+  EXPECT_TRUE(errorLog.Lines()[0].starts_with(" <-Tabela-> " + table + " <-Opozorilo-> '"))
       << errorLog.Lines()[0];
   EXPECT_TRUE(errorLog.Lines()[1].ends_with(" <-Zapis-> 1;a;b")) << errorLog.Lines()[1];
   EXPECT_TRUE(errorLog.Lines()[2].ends_with(" <-Zapis-> 77;x")) << errorLog.Lines()[2];
@@ -297,7 +300,8 @@ TEST_P(OdbcDestination, TablesOfAnOdbcSourceArriveInParadoxAndInAnotherOdbcDatab
     TTransferRun load = Run(options);
     load.TransferDatabase(TTransferMode::tmSingle);
   }
-  ASSERT_TRUE(errorLog.Lines().empty()) << errorLog.Lines().front();
+  for (const auto& line : errorLog.Lines()) ASSERT_TRUE(RefusedForADayBeforeYearOne(line)) << line;
+  errorLog = {};
 
   // This driver's database is now the source: into Paradox ...
   GetParam().UseDataSource(sourceConnection);
@@ -341,8 +345,8 @@ TEST_P(OdbcDestination, TablesOfAnOdbcSourceArriveInParadoxAndInAnotherOdbcDatab
     rows.SetSQL("SELECT * FROM " + name);
     rows.Execute();
     int records = 0;
-    for (sourceTable.First(), destTable.First(); !sourceTable.Eof();
-         sourceTable.Next(), destTable.Next(), ++records) {
+    for (sourceTable.First(), destTable.First(); !sourceTable.Eof(); sourceTable.Next()) {
+      if (HoldsADayBeforeYearOne(sourceTable)) continue;
       ASSERT_FALSE(destTable.Eof()) << "record " << records << " missing in Paradox";
       ASSERT_TRUE(rows.FetchNext()) << "record " << records << " missing";
       for (int i = 0; i < sourceTable.FieldCount(); ++i) {
@@ -355,6 +359,8 @@ TEST_P(OdbcDestination, TablesOfAnOdbcSourceArriveInParadoxAndInAnotherOdbcDatab
           return HexOf(OtherDriver(GetParam()), name, rows.ColNames().Strings(col - 1), records);
         });
       }
+      destTable.Next();
+      ++records;
     }
     rows.Close();
     Drop(name);

@@ -13,11 +13,13 @@ namespace {
 // The 2 MB picture of GRAPHIC is a graphic in Paradox, but a plain binary object once it has
 // been through a server, and so falls under the limit of binary objects.
 ::testing::AssertionResult OnlyOversizedBlobs(const TErrorLog& log) {
-  for (const auto& line : log.Lines())
-    if (line !=
-        " <-Tabela-> GRAPHIC (Id:3) <-Napaka-> BLOB ni prenešen (2026Kb>400Kb) "
-        "<-Polje-> Graphic")
+  for (const auto& line : log.Lines()) {
+    const bool oversized = line ==
+                           " <-Tabela-> GRAPHIC (Id:3) <-Napaka-> BLOB ni prenešen "
+                           "(2026Kb>400Kb) <-Polje-> Graphic";
+    if (!oversized && !RefusedForADayBeforeYearOne(line))
       return ::testing::AssertionFailure() << line;
+  }
   return ::testing::AssertionSuccess();
 }
 
@@ -89,8 +91,8 @@ TEST_P(DesktopRoutes, EveryValueOfRealTablesArrives) {
     ASSERT_EQ(destTable.FieldCount(), sourceTable.FieldCount());
     int records = 0;
     // Both read in key order or in the order the copy wrote them, which is the source's.
-    for (sourceTable.First(), destTable.First(); !sourceTable.Eof();
-         sourceTable.Next(), destTable.Next(), ++records) {
+    for (sourceTable.First(), destTable.First(); !sourceTable.Eof(); sourceTable.Next()) {
+      if (HoldsADayBeforeYearOne(sourceTable)) continue;
       ASSERT_FALSE(destTable.Eof()) << "record " << records << " missing";
       for (int i = 0; i < sourceTable.FieldCount(); ++i) {
         const TField& from = sourceTable.Fields(i);
@@ -98,6 +100,8 @@ TEST_P(DesktopRoutes, EveryValueOfRealTablesArrives) {
             destTable.FieldByName(from.FieldName()).AsVariant(), Expected(from),
             std::string(name) + "." + from.FieldName() + " record " + std::to_string(records));
       }
+      destTable.Next();
+      ++records;
     }
     EXPECT_TRUE(destTable.Eof());
     EXPECT_EQ(Transfered(name), records);

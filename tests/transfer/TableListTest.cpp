@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -64,8 +65,10 @@ void MakeParadoxTable(const std::string& dir, const std::string& name, int recor
 struct HookLog {
   std::vector<std::string> events;
   TTableListHooks Hooks() {
-    return {[this] { events.push_back("Tabele"); }, [this] { events.push_back("repaint"); },
-            [this] { events.push_back("Nastavitve"); }};
+    return {[this] { events.push_back("Tabele"); },
+            [this] { events.push_back("repaint"); },
+            [this] { events.push_back("Nastavitve"); },
+            {}};
   }
 };
 
@@ -150,17 +153,54 @@ TEST_F(DesktopTableListTest, ADatabaseThatDoesNotOpenIsToldAndNothingIsListed) {
   EXPECT_TRUE(hooks_.events.empty());
 }
 
-TEST_F(DesktopTableListTest, ATableThatCannotBeCountedEndsTheListingAndKeepsTheRowsBefore) {
+TEST_F(DesktopTableListTest, ATableThatCannotBeListedIsToldAndTheOthersAreListed) {
   MakeParadoxTable(data_, "A", 2);
   MakeParadoxTable(data_, "C", 1);
+  // A damaged header; a name with a backslash; a name longer than the status table's 80
+  // characters; a letter the status table's code page does not have.
   testsupport::WriteTextFile(std::filesystem::path(data_) / "B.DB", "not a Paradox table");
+  const std::string longName(90, 'D');
+  for (const std::string& name : {std::string("E\\F"), longName, std::string("\xE8\xA1\xA8")})
+    std::filesystem::copy_file(std::filesystem::path(data_) / "C.DB",
+                               std::filesystem::path(data_) / (name + ".DB"));
   testsupport::ScopedAliases aliases(
       dir_.Path(), "[Podatki]\nDRIVER=STANDARD\nPATH=" + data_ + "\nDEFAULT DRIVER=PARADOX\n");
-  EXPECT_ANY_THROW(
-      ListDesktopTables(source_, query_, "Podatki", dkParadox, "", status_, hooks_.Hooks()));
-  EXPECT_EQ(ListedRows(status_), (std::vector<Listed>{{"A", 1, 2}}));
-  // The page "Tabele" stays shown.
-  EXPECT_EQ(hooks_.events, (std::vector<std::string>{"Tabele", "repaint", "repaint"}));
+  for (const bool counted : {true, false}) {
+    SCOPED_TRACE(counted ? "counted" : "names only");
+    PrepareStatusTable(status_, statusQuery_);
+    std::vector<std::string> notListed;
+    TTableListHooks hooks = hooks_.Hooks();
+    hooks.NotListed = [&](const std::string& table, const std::string& cause) {
+      notListed.push_back(NotListedLine(table, cause));
+    };
+    if (counted) {
+      ASSERT_TRUE(ListDesktopTables(source_, query_, "Podatki", dkParadox, "", status_, hooks));
+    } else {
+      ListDesktopTableNames(source_, status_, hooks);
+    }
+    std::vector<std::string> names;
+    for (const Listed& row : ListedRows(status_)) names.push_back(row.name);
+    // Listing names only reads no table: the damaged one and the one with a backslash are
+    // listed, and their copy will say what is wrong with them.
+    const std::vector<std::string> listed = counted
+                                                ? std::vector<std::string>{"A", "C"}
+                                                : std::vector<std::string>{"A", "B", "C", "E\\F"};
+    EXPECT_EQ(names, listed);
+    ASSERT_EQ(notListed.size(), counted ? 4u : 2u);
+    std::sort(notListed.begin(), notListed.end());
+    if (counted) {
+      EXPECT_TRUE(notListed[0].starts_with(" <-Tabela-> B <-Napaka-> ni na seznamu tabel: "))
+          << notListed[0];
+      EXPECT_TRUE(notListed[2].starts_with(" <-Tabela-> E\\F <-Napaka-> ")) << notListed[2];
+    }
+    for (const std::string& line : notListed) EXPECT_GT(line.size(), 50u) << line;
+    EXPECT_EQ(std::count_if(notListed.begin(), notListed.end(),
+                            [&](const std::string& l) { return l.find(longName) != l.npos; }),
+              1);
+  }
+  // The page "Tabele" was left for "Nastavitve" as after any listing.
+  EXPECT_EQ(hooks_.events.back(), "repaint");
+  EXPECT_EQ(hooks_.events[hooks_.events.size() - 2], "Nastavitve");
 }
 
 TEST_F(DesktopTableListTest, NamesOnlyListingWritesNoCounts) {

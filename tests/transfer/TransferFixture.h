@@ -66,7 +66,7 @@ inline void CopyParadoxTable(const std::filesystem::path& from, const std::files
 }
 
 // What a source value becomes at the destination: booleans are CHAR(01) "T"/"F", empty dates
-// are null, years below 1900 become 19yy; everything else is the value itself.
+// are null, years 0 to 99 become 19yy; everything else is the value itself.
 inline Variant Expected(const TField& field) {
   if (field.IsNull()) return Variant::Null();
   switch (field.DataType()) {
@@ -77,8 +77,8 @@ inline Variant Expected(const TField& field) {
       const TDateTime value = field.AsDateTime();
       if (DatePart(value) == 0) return Variant::Null();
       DateParts date = DecodeDate(value);
-      if (date.year < 1) return Variant::Null();
-      if (date.year < 1900) date.year = date.year % 100 + 1900;
+      if (date.year < 0 || date.year > 99) return Variant::FromDateTime(value);
+      date.year += 1900;
       const auto day = TryEncodeDate(date.year, date.month, date.day);
       if (!day) return Variant::Null();
       return Variant::FromDateTime(CombineDateTime(*day, TimePart(value)));
@@ -91,6 +91,22 @@ inline Variant Expected(const TField& field) {
     default:
       return field.AsVariant();
   }
+}
+
+// The fifth record of TYPSAMMLUNG holds a day before year 1, which no destination takes as
+// it is: that record is refused with its line (never moved to another day).
+inline bool HoldsADayBeforeYearOne(const TDataSet& record) {
+  for (int i = 0; i < record.FieldCount(); ++i) {
+    const TField& field = record.Fields(i);
+    if ((field.DataType() == ftDate || field.DataType() == ftDateTime) && !field.IsNull() &&
+        DecodeDate(field.AsDateTime()).year < 1)
+      return true;
+  }
+  return false;
+}
+inline bool RefusedForADayBeforeYearOne(const std::string& line) {
+  return line.find(" <-Napaka-> Polje ") != std::string::npos &&
+         line.find(" je pred letom 1") != std::string::npos;
 }
 
 // CHAR columns of a server pad their values with blanks.

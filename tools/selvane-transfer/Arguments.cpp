@@ -54,7 +54,25 @@ void ParseConnectionString(const std::string& option, const std::string& text, T
   if (end.driver.empty()) throw EUsage(option + ": a connection string must name its DRIVER");
 }
 
+// A whole number of at most six digits and nothing else; nullopt otherwise.
+std::optional<int> SmallNumber(const std::string& text) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::stoi(text);
+}
+
 }  // namespace
+
+TCompanyShard ParseShard(const std::string& text) {
+  const auto slash = text.find('/');
+  const auto index = SmallNumber(text.substr(0, slash));
+  const auto count =
+      slash == std::string::npos ? std::nullopt : SmallNumber(text.substr(slash + 1));
+  if (!index || !count || *count < 1 || *index < 1 || *index > *count)
+    throw EUsage("--shard " + text + ": expected K/N, whole numbers with 1 <= K <= N");
+  return TCompanyShard{*index, *count};
+}
 
 TEndArgument ParseEnd(const std::string& option, const std::string& text) {
   const auto colon = text.find(':');
@@ -86,6 +104,7 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
     std::optional<TPasswordSource> source;
     std::optional<std::string> user;
   } passwords[2];
+  bool shardGiven = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -147,6 +166,8 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
       flag(parsed.dropExisting);
     } else if (arg == "--append") {
       flag(parsed.appendToExisting);
+    } else if (arg == "--verify") {
+      flag(parsed.verify);
     } else if (arg == "--companies") {
       if (parsed.companies) throw EUsage("--companies is given twice");
       parsed.companies = true;
@@ -158,6 +179,12 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
       parsed.server = value();
     } else if (arg == "--data-path") {
       parsed.dataPath = value();
+    } else if (arg == "--shard") {
+      if (shardGiven) throw EUsage("--shard is given twice");
+      shardGiven = true;
+      parsed.shard = ParseShard(value());
+    } else if (arg == "--resume") {
+      flag(parsed.resume);
     } else if (arg == "--error-log") {
       parsed.errorLog = value();
       if (parsed.errorLog.empty()) throw EUsage("--error-log needs a file name");
@@ -207,6 +234,8 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
       throw EUsage("--companies needs --server, the SQL Server the companies' databases go to");
   } else if (!parsed.server.empty() || !parsed.dataPath.empty()) {
     throw EUsage("--server and --data-path belong to --companies");
+  } else if (shardGiven || parsed.resume) {
+    throw EUsage("--shard and --resume belong to --companies");
   }
   return parsed;
 }
@@ -228,6 +257,8 @@ Tables:
   --table NAME              copy this table (repeat for more); default: every table
   --drop                    drop each destination table before creating it
   --append                  copy the records also into a table that exists already
+  --verify                  read each table back from the destination and compare every
+                            value with the source; each difference is an error-log line
 
 Company mode (a paradox or interbase source, a sqlserver destination):
   --companies SRC.db DEST.db  the source company table (Podjetje, Database) and the
@@ -239,6 +270,16 @@ Company mode (a paradox or interbase source, a sqlserver destination):
                             password log in to the server
   --server NAME             the SQL Server the companies' databases are created on
   --data-path DIR           the folder of their files on that server
+  --shard K/N               take only companies K, K+N, K+2N, ... of the source company
+                            table (counted from 1), so that N runs side by side copy every
+                            company once; give each run its own destination company table.
+                            Database names are the ones a run of all companies gives
+  --resume                  keep the destination company table's rows and skip each company
+                            it records as arrived (field Preneseno "T", written by runs
+                            with --shard or --resume; a table without the field is made
+                            anew with it, keyed on Podjetje);
+                            the others are copied again into the database an earlier run
+                            made; add --drop so that their tables are made anew
 
 Passwords (never printed; the defaults are the settings the window reads):
   interbase: SELVANE_INTERBASE_PASSWORD; sqlserver: SELVANE_SQLSERVER_PASSWORD (when it
@@ -262,6 +303,12 @@ a database could not be opened, a table was not created or copied, or a record w
 Example: the sample Paradox tables into the sample SQL Server data source (scripts/samples.sh):
   . ~/.local/share/selvane/samples/selvane.env
   selvane-transfer --from paradox:SAMPLES --to sqlserver:SelvaneSamples --drop
+
+Example: a company run spread over four runs at once with GNU parallel; run it again after a
+failure and only the companies that did not arrive are copied again:
+  parallel selvane-transfer --from paradox:X --to sqlserver:X --companies Podjetje.db \
+    sqlPodjetje-{}.db --server db1 --drop --resume --shard {}/4 --error-log errors-{}.log \
+    ::: 1 2 3 4
 )";
 }
 

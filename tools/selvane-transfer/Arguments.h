@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "transfer/CompanyShard.h"
 #include "transfer/DatabaseKind.h"
 
 namespace selvane::cli {
@@ -58,6 +59,8 @@ struct TTransferArguments {
   std::vector<std::string> tables;
   bool dropExisting = false;
   bool appendToExisting = false;
+  // Read each copied table back and compare it with the source.
+  bool verify = false;
   // Company mode: the two company tables (Paradox files), the SQL Server the companies'
   // databases are created on and the folder of their files.
   bool companies = false;
@@ -65,6 +68,10 @@ struct TTransferArguments {
   std::string destCompanyTable;
   std::string server;
   std::string dataPath;
+  // --shard K/N: this run takes companies K, K+N, K+2N, ... of the source company table.
+  TCompanyShard shard;
+  // --resume: skip the companies the destination company table records as arrived.
+  bool resume = false;
   // Where error-log lines go; they are appended, an existing file keeps what it holds.
   std::string errorLog = "selvane-transfer-errors.log";
   enum class Progress { Auto, Lines, None };
@@ -76,6 +83,9 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args);
 
 // What --help prints.
 std::string UsageText();
+
+// --shard's value, K/N with 1 <= K <= N.
+TCompanyShard ParseShard(const std::string& text);
 
 // KIND:NAME as described above.
 TEndArgument ParseEnd(const std::string& option, const std::string& text);

@@ -1,5 +1,6 @@
 #include "Transfer.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,20 +52,31 @@ std::string EndText(const TEndArgument& end) {
   return kinds.at(end.kind) + ":" + (end.IsConnectionString() ? "DRIVER=" + end.driver : end.name);
 }
 
-// Leaves ticked exactly the rows named; false, after saying which, when the source has no
-// table of a name. Names are matched exactly, else without regard to letter case.
-bool TickOnly(TTable& status, const std::vector<std::string>& tables, std::ostream& err) {
+// Names are matched exactly, else without regard to letter case.
+bool SameTableName(const std::string& a, const std::string& b) {
   auto upper = [](std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
   };
+  return a == b || upper(a) == upper(b);
+}
+
+bool Named(const std::vector<std::string>& tables, const std::string& name) {
+  for (const std::string& table : tables)
+    if (SameTableName(table, name)) return true;
+  return false;
+}
+
+// Leaves ticked exactly the rows named; false, after saying which, when the source has no
+// table of a name.
+bool TickOnly(TTable& status, const std::vector<std::string>& tables, std::ostream& err) {
   std::map<std::string, bool> found;
   for (const std::string& name : tables) found[name] = false;
   for (status.First(); !status.Eof(); status.Next()) {
     const std::string name = status.FieldByName(kStatusTableNameField).AsString();
     bool wanted = false;
     for (const std::string& table : tables)
-      if (table == name || upper(table) == upper(name)) wanted = found[table] = true;
+      if (SameTableName(table, name)) wanted = found[table] = true;
     status.Edit();
     status.FieldByName(kStatusTransferField).SetAsString(wanted ? kTransferYes : kTransferNo);
     status.Post();
@@ -90,20 +102,28 @@ std::vector<TStatusRow> StatusRows(TTable& status) {
   return rows;
 }
 
-// The closing lines; the exit status.
-int Summary(std::ostream& out, const ErrorLogFile& logFile, bool complete) {
-  complete = complete && logFile.Lines() == 0 && !Interrupted();
+// The closing lines; the exit status. Warnings (every record arrived, but not exactly as the
+// source holds or claims it) are told and do not fail the run.
+int Summary(std::ostream& out, const ErrorLogFile& logFile, const TErrorLog& errorLog,
+            bool complete) {
+  complete = complete && errorLog.Errors() == 0 && !Interrupted();
   if (Interrupted()) out << "Stopped by Ctrl-C.\n";
-  if (logFile.Lines() > 0)
-    out << "Error log: " << logFile.Lines() << (logFile.Lines() == 1 ? " line" : " lines")
-        << " appended to " << logFile.Path() << "\n";
+  if (logFile.Lines() > 0) {
+    out << "Error log: " << logFile.Lines() << (logFile.Lines() == 1 ? " line" : " lines");
+    if (errorLog.Warnings() > 0)
+      out << " (" << errorLog.Warnings() << (errorLog.Warnings() == 1 ? " warning" : " warnings")
+          << ")";
+    out << " appended to " << logFile.Path() << "\n";
+  }
   // The error log is mentioned only when this run wrote to it (an abort writes its line).
-  if (complete)
-    out << "Every ticked table and record arrived.\n";
-  else if (logFile.Lines() > 0)
-    out << "Not everything arrived; see the messages above and the error log.\n";
+  if (!complete)
+    out << (logFile.Lines() > 0
+                ? "Not everything arrived; see the messages above and the error log.\n"
+                : "Not everything arrived; see the messages above.\n");
+  else if (errorLog.Warnings() > 0)
+    out << "Every ticked table and record arrived; see the warnings in the error log.\n";
   else
-    out << "Not everything arrived; see the messages above.\n";
+    out << "Every ticked table and record arrived.\n";
   return complete ? 0 : 1;
 }
 
@@ -122,7 +142,19 @@ struct TCommandLineRun {
   bool show = false;
   // An end did not open (its hook has said why).
   bool endFailed = false;
+  // --verify: tables read back and compared, those that matched, and their records.
+  int tablesCompared = 0;
+  int tablesVerified = 0;
+  std::int64_t recordsVerified = 0;
 };
+
+// With --verify, what the reading back found.
+void ReportVerified(const TCommandLineRun& run) {
+  if (!run.arguments.verify) return;
+  run.out << "Verified: " << run.tablesVerified << " of " << run.tablesCompared
+          << (run.tablesCompared == 1 ? " table" : " tables") << " read back match their source ("
+          << run.recordsVerified << " records)\n";
+}
 
 // Each end's password; false, after saying why, when one could not be read.
 bool ReadPasswords(const TTransferArguments& arguments, std::string& source, std::string& dest,
@@ -171,6 +203,12 @@ TTransferHooks CommandLineHooks(TCommandLineRun& run) {
     return connected;
   };
   hooks.AbortRequested = [] { return Interrupted(); };
+  hooks.OnVerified = [&run](const std::string&, const TVerifyResult& result) {
+    ++run.tablesCompared;
+    if (!result.Verified()) return;
+    ++run.tablesVerified;
+    run.recordsVerified += result.Records;
+  };
   return hooks;
 }
 
@@ -180,15 +218,29 @@ TTransferHooks CommandLineHooks(TCommandLineRun& run) {
 bool ListSourceTables(TCommandLineRun& run) {
   const TEndArgument& source = run.arguments.source;
   TTransferSession& session = run.session;
+  std::vector<std::pair<std::string, std::string>> notListed;
+  TTableListHooks listing;
+  listing.NotListed = [&](const std::string& table, const std::string& cause) {
+    notListed.emplace_back(table, cause);
+  };
   const bool listed =
       IsOdbcKind(source.kind)
           ? ListOdbcTables(session.SourceConnection, session.ListStatement, session.Catalog,
-                           source.name, session.StatusTable, {}, {})
+                           source.name, session.StatusTable, {}, listing)
           : ListDesktopTables(session.SourceDatabase, session.CountQuery, source.name, source.kind,
-                              run.sourcePassword, session.StatusTable, {});
+                              run.sourcePassword, session.StatusTable, listing);
   if (!listed) {
     run.err << "selvane-transfer: the source " << EndText(source) << " could not be opened\n";
     return false;
+  }
+  // A table that could not be listed does not arrive: an error, unless --table left it out
+  // anyway, when it is only told.
+  for (const auto& [table, cause] : notListed) {
+    run.err << "selvane-transfer: the table " << table << " could not be listed: " << cause << "\n";
+    if (run.arguments.tables.empty() || Named(run.arguments.tables, table))
+      session.ErrorLog.Append(NotListedLine(table, cause));
+    else
+      session.ErrorLog.AppendWarning(WarningLine(table, "ni na seznamu tabel: " + cause));
   }
   return run.arguments.tables.empty() ||
          TickOnly(session.StatusTable, run.arguments.tables, run.err);
@@ -255,14 +307,24 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
         << std::flush;
     progress.emplace(out, run.live, run.show);
   };
+  companies.Shard = arguments.shard;
+  // A plain company run leaves the company table's layout as it found it.
+  companies.RecordArrival = arguments.resume || arguments.shard.Count != 1;
+  companies.Resume = arguments.resume;
+  std::set<std::string> arrivedEarlier;
+  companies.OnCompanySkipped = [&](const std::string& company) {
+    arrivedEarlier.insert(company);
+    out << "\nCompany " << company << ": arrived in an earlier run, skipped\n" << std::flush;
+  };
   companies.OnCompanyFinished = [&](TTransferRun&) {
     progress->Finish();
-    // Company runs list without counting, so the records are those the copy took up.
-    std::vector<TStatusRow> rows;
-    for (const auto& table : progress->Finished()) {
-      rows.push_back({table.name, true, table.processed, table.copied});
+    // Records: what the source holds (each company's listing counts them), so that a table
+    // that could not be read or created shows short, never as an empty table copied whole.
+    const std::vector<TStatusRow> rows = StatusRows(run.session.StatusTable);
+    for (const TStatusRow& row : rows)
+      if (row.ticked && row.copied != row.records) complete = false;
+    for (const auto& table : progress->Finished())
       if (table.copied != table.processed) complete = false;
-    }
     PrintStatusTable(out, rows);
   };
 
@@ -283,10 +345,14 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
   out << "\nCompanies (" << arguments.destCompanyTable << "):\n";
   for (destCompanies.First(); !destCompanies.Eof(); destCompanies.Next()) {
     const std::string company = destCompanies.FieldByName("Podjetje").AsString();
-    const bool copied = transferred.count(company) != 0;
+    const bool earlier = arrivedEarlier.count(company) != 0;
+    const bool copied = earlier || transferred.count(company) != 0;
     complete = complete && copied;
     out << "  " << company << ": database " << destCompanies.FieldByName("DatabaseName").AsString()
-        << (copied ? "" : ", not created, skipped") << "\n";
+        << (earlier  ? ", arrived in an earlier run"
+            : copied ? ""
+                     : ", not created, skipped")
+        << "\n";
   }
   sourceCompanies.Close();
   destCompanies.Close();
@@ -308,19 +374,22 @@ int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder)
   TTransferOptions options;
   options.DropExisting = arguments.dropExisting;
   options.AppendToExisting = arguments.appendToExisting;
+  options.Verify = arguments.verify;
   const TTransferHooks hooks = CommandLineHooks(run);
 
   if (arguments.companies) {
     const bool complete = RunCompanies(run, ends, options, hooks);
-    return Summary(run.out, run.logFile, complete && !run.endFailed);
+    ReportVerified(run);
+    return Summary(run.out, run.logFile, session.ErrorLog, complete && !run.endFailed);
   }
   if (!ListSourceTables(run)) return 1;
   TTransferObjects objects = session.Objects();
   TTransferRun transfer(objects, ends, options, hooks);
   const auto outcomes = CopyTickedTables(run, transfer);
   // The run's own tally also knows the tables that got nothing although the source is empty.
-  return Summary(run.out, run.logFile,
-                 ReportArrived(run, outcomes) && transfer.Outcome().EverythingArrived());
+  const bool complete = ReportArrived(run, outcomes) && transfer.Outcome().EverythingArrived();
+  ReportVerified(run);
+  return Summary(run.out, run.logFile, session.ErrorLog, complete);
 }
 
 }  // namespace

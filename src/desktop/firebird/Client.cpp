@@ -1,14 +1,28 @@
 #include "desktop/firebird/Client.h"
 
+#include <ibase.h>
+
 #include <array>
 
 #include "core/Exception.h"
 
 namespace selvane::firebird {
 
+namespace {
+
+bool engineStarted = false;
+
+}  // namespace
+
 Firebird::IMaster* Master() {
-  static Firebird::IMaster* master = Firebird::fb_get_master_interface();
+  static Firebird::IMaster* master = (engineStarted = true, Firebird::fb_get_master_interface());
   return master;
+}
+
+void ShutdownEngine() {
+  if (!engineStarted) return;
+  engineStarted = false;
+  fb_shutdown(0, fb_shutrsn_app_stopped);
 }
 
 Firebird::IUtil* Util() { return Master()->getUtilInterface(); }

@@ -12,6 +12,11 @@ namespace selvane::firebird {
 Firebird::IMaster* Master();
 Firebird::IUtil* Util();
 
+// Stops the embedded engine and its threads, once, when it was ever started; the session
+// does it as the program ends, after its last database closed. Threads left running into
+// the process's exit race with whatever runs then (a leak checker stopping every thread).
+void ShutdownEngine();
+
 // A status vector for one call sequence; Check() throws when the last call failed.
 class Status {
  public:

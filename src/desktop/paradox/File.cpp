@@ -10,6 +10,7 @@
 
 #include "core/Exception.h"
 #include "core/Text.h"
+#include "core/WriteFailed.h"
 
 namespace selvane::paradox::detail {
 
@@ -23,7 +24,11 @@ File::File(const std::filesystem::path& path, Mode mode)
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     throw EDatabaseError(name_ + ": not a regular file");
   const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) throw EDatabaseError(Format("%s: cannot open (%s)", {name_, std::strerror(errno)}));
+  if (fd < 0) {
+    const std::string message = Format("%s: cannot open (%s)", {name_, std::strerror(errno)});
+    if (mode == Mode::Read) throw EDatabaseError(message);
+    throw EWriteFailed(message);
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     throw EDatabaseError(name_ + ": not a regular file");
@@ -81,7 +86,7 @@ void File::ReadExact(std::uint64_t offset, void* buffer, std::size_t n, const st
 
 void File::Write(const void* data, std::size_t n) {
   if (n && std::fwrite(data, 1, n, f_) != n)
-    throw EDatabaseError(Format("%s: write failed (%s)", {name_, std::strerror(errno)}));
+    throw EWriteFailed(Format("%s: write failed (%s)", {name_, std::strerror(errno)}));
   size_ += n;
 }
 
@@ -89,7 +94,7 @@ void File::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
   std::fflush(f_);
   if (fseeko(f_, static_cast<off_t>(offset), SEEK_SET) != 0 ||
       (n && std::fwrite(data, 1, n, f_) != n))
-    throw EDatabaseError(Format("%s: write failed (%s)", {name_, std::strerror(errno)}));
+    throw EWriteFailed(Format("%s: write failed (%s)", {name_, std::strerror(errno)}));
   if (fseeko(f_, 0, SEEK_END) != 0) throw EDatabaseError(name_ + ": seek failed");
   if (offset + n > size_) size_ = offset + n;
 }
@@ -100,7 +105,7 @@ void File::Close() {
   if (mode_ == Mode::CreateWrite) ok = ok && ::fsync(fileno(f_)) == 0;
   ok = std::fclose(f_) == 0 && ok;
   f_ = nullptr;
-  if (!ok) throw EDatabaseError(Format("%s: write failed (%s)", {name_, std::strerror(errno)}));
+  if (!ok) throw EWriteFailed(Format("%s: write failed (%s)", {name_, std::strerror(errno)}));
 }
 
 std::optional<std::filesystem::path> FindCompanion(const std::filesystem::path& dbFile,

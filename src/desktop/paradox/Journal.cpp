@@ -200,11 +200,36 @@ bool FinishInterruptedCommit(const std::filesystem::path& dbFile) {
   return true;
 }
 
+namespace {
+
+CommittedFiles OpenFiles(const std::filesystem::path& dbFile,
+                         const std::optional<std::vector<std::vector<std::string>>>& journal) {
+  CommittedFiles files{File(CommittedPath(dbFile, journal), File::Mode::Read), std::nullopt, {}};
+  if (const auto mb = FindCompanion(dbFile, ".MB")) {
+    try {
+      files.mb.emplace(CommittedPath(*mb, journal), File::Mode::Read);
+    } catch (const EDatabaseError& e) {
+      files.mbFailure = e.Message();
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
 CommittedFiles OpenCommitted(const std::filesystem::path& dbFile) {
-  TableLock lock(dbFile);
+  // Reading leaves nothing behind: a table no writer of this codec ever had has no lock file,
+  // and is read without one. A writer makes the lock file before its first new file, so when
+  // there is still none once both files are open, no swap can have come between the two
+  // opens; otherwise the table is opened again under the lock.
+  if (!TableLock::Exists(dbFile)) {
+    CommittedFiles files = OpenFiles(dbFile, ReadJournal(dbFile));
+    if (!TableLock::Exists(dbFile)) return files;
+  }
+  TableLock lock(dbFile, TableLock::Open::ExistingOnly);
   // Repairs are for whoever has the table to itself; everybody else reads around them.
   bool repaired = false;
-  if (DirectoryWritable(dbFile) && lock.TryExclusive(TableLock::Range::Writer) &&
+  if (lock.Present() && DirectoryWritable(dbFile) && lock.TryExclusive(TableLock::Range::Writer) &&
       lock.TryExclusive(TableLock::Range::Files)) {
     try {
       FinishInterruptedCommit(dbFile);
@@ -219,15 +244,7 @@ CommittedFiles OpenCommitted(const std::filesystem::path& dbFile) {
   }
   std::optional<std::vector<std::vector<std::string>>> journal;
   if (!repaired) journal = ReadJournal(dbFile);
-  CommittedFiles files{File(CommittedPath(dbFile, journal), File::Mode::Read), std::nullopt, {}};
-  if (const auto mb = FindCompanion(dbFile, ".MB")) {
-    try {
-      files.mb.emplace(CommittedPath(*mb, journal), File::Mode::Read);
-    } catch (const EDatabaseError& e) {
-      files.mbFailure = e.Message();
-    }
-  }
-  return files;
+  return OpenFiles(dbFile, journal);
 }
 
 }  // namespace detail

@@ -177,7 +177,13 @@ class Rewrite {
   Rewrite(const Rewrite&) = delete;
   Rewrite& operator=(const Rewrite&) = delete;
 
-  TableFileWriter& Writer() { return *writer_; }
+  TableFileWriter& Writer() {
+    // Finished (or given up after a failed commit): nothing more can be written here.
+    if (!writer_)
+      throw EDatabaseError(PrintableText(dbFile_.filename().string()) +
+                           ": the new files of this table were already written or given up");
+    return *writer_;
+  }
 
   void Commit(std::int32_t nextAutoInc) {
     writer_->Finish(nextAutoInc);
@@ -339,7 +345,7 @@ class TableEditor::Impl {
         nextAutoInc_ = autoIncBefore;
         return false;
       }
-      st.rewrite->Writer().Add(SlotData(slot), SlotBlobPointers(slot));
+      WriteToStream([&] { st.rewrite->Writer().Add(SlotData(slot), SlotBlobPointers(slot)); });
       st.lastKey = key;
       ++st.count;
     } catch (...) {
@@ -368,10 +374,11 @@ class TableEditor::Impl {
 
   void Commit() {
     if (stream_) {
-      if (stream_->count > 0) {
+      WriteToStream([&] {
+        if (stream_->count == 0) return;
         while (stream_->oldRecord) CopyOldRecord();
         stream_->rewrite->Commit(nextAutoInc_);
-      }
+      });
       stream_.reset();
       Load();
       return;
@@ -412,9 +419,29 @@ class TableEditor::Impl {
   }
 
   void CopyOldRecord() {
-    Stream& st = *stream_;
-    CopyStored(st.rewrite->Writer(), *st.old, st.oldRecord, st.old->Position() - 1);
-    st.oldRecord = st.old->NextRaw();
+    WriteToStream([&] {
+      Stream& st = *stream_;
+      CopyStored(st.rewrite->Writer(), *st.old, st.oldRecord, st.old->Position() - 1);
+      st.oldRecord = st.old->NextRaw();
+    });
+  }
+
+  // A stream whose new files could not be written (a full disk) cannot go on: what it
+  // wrote is given up whole, and the editor starts again from the table as last committed,
+  // which is untouched.
+  template <typename Write>
+  void WriteToStream(Write write) {
+    try {
+      write();
+    } catch (...) {
+      stream_.reset();
+      try {
+        Load();
+      } catch (...) {
+        Rollback();
+      }
+      throw;
+    }
   }
 
   void CheckNotStreaming() const {

@@ -9,7 +9,11 @@
 // flock() because it also works on network file systems that only know fcntl locks, and over
 // classic fcntl locks because those neither exclude two handles of one process nor survive
 // the closing of any other descriptor of the file. A lock on the table file itself would not
-// do: a commit replaces that file. Readers (TableReader, ReadTableInfo) never wait for a
+// do: a commit replaces that file. The first writer makes the lock file; readers never make
+// it (reading leaves nothing beside the tables), and read a table without one unlocked: the
+// lock file appears before any writer's first new file, so a reader that still finds none
+// once it has opened the table's files has opened one committed state, and otherwise opens
+// them again under the lock. Readers (TableReader, ReadTableInfo) never wait for a
 // writer: while one works they read the last committed state and leave its temporary files
 // and journal alone; they wait only for the moment the files are renamed, so that the table
 // file and its blob file they open always belong together. A reader in a directory it cannot

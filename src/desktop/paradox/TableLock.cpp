@@ -12,10 +12,19 @@
 
 namespace selvane::paradox::detail {
 
-TableLock::TableLock(const std::filesystem::path& dbFile) : file_(dbFile) {
-  file_ += ".lock";
+namespace {
+
+std::filesystem::path LockPath(const std::filesystem::path& dbFile) {
+  std::filesystem::path path = dbFile;
+  path += ".lock";
+  return path;
+}
+
+}  // namespace
+
+TableLock::TableLock(const std::filesystem::path& dbFile, Open open) : file_(LockPath(dbFile)) {
   const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | flags, 0666);
+  fd_ = ::open(file_.c_str(), O_RDWR | (open == Open::CreateFile ? O_CREAT : 0) | flags, 0666);
   writable_ = fd_ >= 0;
   if (fd_ < 0) fd_ = ::open(file_.c_str(), O_RDONLY | flags);
   struct stat st {};
@@ -47,6 +56,11 @@ bool TableLock::Set(Range range, short type, bool wait) {
     throw EDatabaseError(
         Format("%s: cannot lock (%s)", {PrintableText(file_.string()), std::strerror(errno)}));
   }
+}
+
+bool TableLock::Exists(const std::filesystem::path& dbFile) {
+  struct stat st {};
+  return ::lstat(LockPath(dbFile).c_str(), &st) == 0;
 }
 
 void TableLock::Exclusive(Range range) { Set(range, F_WRLCK, true); }

@@ -8,10 +8,10 @@
 namespace selvane::paradox::detail {
 
 // Open file description locks (fcntl F_OFD_SETLK) on two bytes of "<table file>.lock" beside
-// the table. Unlike classic fcntl locks they belong to this object's descriptor, so two
-// objects in one process exclude each other as two processes do, and closing another
-// descriptor of the file does not drop them. The lock file is never removed: removing it
-// would let two holders lock two different files of one name.
+// the table, made by the first writer; a table only ever read gets none. Unlike classic fcntl locks
+// they belong to this object's descriptor, so two objects in one process exclude each other as two
+// processes do, and closing another descriptor of the file does not drop them. The lock file is
+// never removed: removing it would let two holders lock two different files of one name.
 //
 //   Writer  held exclusively for a whole commit (and by recovery), so that only one writer
 //           makes temporary files at a time and nobody removes them while it does.
@@ -22,10 +22,12 @@ class TableLock {
  public:
   enum class Range { Writer = 0, Files = 1 };
 
-  // Opens the lock file, creating it when the directory allows. In a directory this process
-  // cannot write and where no lock file exists yet, every lock is granted at once: nobody
-  // who could change the table there has taken one either.
-  explicit TableLock(const std::filesystem::path& dbFile);
+  enum class Open { CreateFile, ExistingOnly };
+
+  // Opens the lock file; writers create it when the directory allows, readers never do
+  // (ExistingOnly). Where no lock file exists every lock is granted at once: nobody who
+  // could change the table there has taken one either (Present() says so).
+  explicit TableLock(const std::filesystem::path& dbFile, Open open = Open::CreateFile);
   ~TableLock();
   TableLock(const TableLock&) = delete;
   TableLock& operator=(const TableLock&) = delete;
@@ -37,6 +39,10 @@ class TableLock {
   // reading only (exclusive locks need it open for writing).
   bool TryExclusive(Range range);
   void Release(Range range);
+  // Whether a lock file was there to be opened.
+  bool Present() const { return fd_ >= 0; }
+  // Whether the lock file of `dbFile` exists now.
+  static bool Exists(const std::filesystem::path& dbFile);
 
  private:
   bool Set(Range range, short type, bool wait);

@@ -1,0 +1,48 @@
+#pragma once
+
+// Proving a copy: the records of a copied table are read back from the destination and
+// compared, value by value, with what the copy sent for the same record of the source.
+//
+// What was sent follows the copy's own rules (RecordCopy.h): dates with the two-digit year
+// rule, large objects above the limit as null. What comes back is compared after the
+// widening the destination's column types allow, by the source field's type:
+//   text               trailing blanks dropped (CHAR columns pad); empty and null alike
+//   whole numbers      equal as 64-bit integers
+//   floating point     equal to 1e-9 of their size (a driver may pass them as text)
+//   money, BCD         equal to the 4 decimals of DECIMAL(18,4)
+//   logical            true and false, also as "T"/"F" or 1/0 of a CHAR(1) column
+//   dates and times    equal to the millisecond
+//   bytes, formatted   equal, also when a driver gives them as the literal X'..' (SQLite's
+//   memos             describes binary columns as text); fixed-length bytes without their
+//                      trailing zeros
+// Records are compared in the order both ends give them, in one forward pass (a read-back
+// ODBC data set does not scroll). Records the copy refused (each has its own line already)
+// are missing there: that many source records are passed over where they have no
+// counterpart. Records missing beyond them, or more records at the destination (appended
+// to), are one line each way and count as differences.
+//
+// Each value that differs gets one error-log line
+// " <-Tabela-> T <-Napaka-> preverjanje: zapis r, polje F: poslano 'x', prebrano 'y'"
+// up to 100 per table, then one line with how many more there were.
+
+#include <cstdint>
+#include <string>
+
+namespace selvane {
+
+class TDataSet;
+class TErrorLog;
+
+struct TVerifyResult {
+  std::int64_t Records = 0;     // destination records compared with their source records
+  std::int64_t Mismatches = 0;  // values that differ
+  bool Compared = false;        // false when the destination held more records
+  bool Verified() const { return Compared && Mismatches == 0; }
+};
+
+// Reads both data sets once, forward, from the record each stands on (just opened: the
+// first) to their end. `refused`: source records the copy logged as not arrived.
+TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& tableName,
+                         std::int64_t blobLimit, std::int64_t refused, TErrorLog& errorLog);
+
+}  // namespace selvane
