@@ -10,9 +10,12 @@
 
 namespace selvane {
 
-// ASCII-only case mapping: identifiers and keywords; UTF-8 bytes above 0x7F pass unchanged.
+// ASCII-only case mapping: SQL keywords and file extensions; UTF-8 bytes above 0x7F pass
+// unchanged.
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
+// Whether two names are equal without regard to case, for every letter the case fold below
+// knows (č and Č alike), not only a-z.
 bool SameText(std::string_view a, std::string_view b);
 
 // Names as people type them: every letter of Latin (with the Central European ones such as

@@ -44,6 +44,12 @@ std::size_t CTypeSize(SQLSMALLINT cType) {
   }
 }
 
+// False for a driver whose binary column sizes are no limit of their values: SQLite keeps no
+// column sizes, and its driver describes every BLOB as BINARY(255) whatever the value measures.
+bool BinarySizesTold(THdbc* dbc) {
+  return dbc == nullptr || !SameText(dbc->InfoString(SQL_DBMS_NAME), "SQLite");
+}
+
 }  // namespace
 
 std::size_t TColRec::Capacity() const {
@@ -72,6 +78,7 @@ void THstmt::DescribeAndBindCols() {
     count = n;
   }
   const std::size_t rows = row_set_size_;
+  const bool binary_sizes_told = BinarySizesTold(hdbc_);
   for (SQLUSMALLINT i = 1; i <= count; ++i) {
     SQLCHAR name[256] = {};
     SQLSMALLINT name_length = 0;
@@ -80,6 +87,12 @@ void THstmt::DescribeAndBindCols() {
                          &rec->decimalDigits, &rec->nullable));
     col_names_.Add(reinterpret_cast<const char*>(name));
 
+    // A binary column whose size the driver only guesses is read as long data, in pieces:
+    // a buffer of the guessed size would cut every longer value.
+    if (!binary_sizes_told && (rec->sqlType == SQL_BINARY || rec->sqlType == SQL_VARBINARY)) {
+      rec->sqlType = SQL_LONGVARBINARY;
+      rec->columnSize = 0;
+    }
     const SQLSMALLINT type = NarrowSqlType(rec->sqlType);
     auto is_unsigned = [&] {
       SQLLEN flag = 0;

@@ -1,6 +1,7 @@
 // Records: the cache, moving, reading rows into records and field values out of them.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/Text.h"
 #include "dataset/NativeValues.h"
@@ -291,6 +292,20 @@ TGetResult TCustomOEDataSet::GetRecord(TRecordBuffer* buffer, TGetMode mode, boo
 
 TField* TCustomOEDataSet::FieldOfColumn(int column) const { return FieldByNumber(column); }
 
+namespace {
+
+// A driver may hold a value longer than the size it describes for its column (SQLite keeps
+// whatever is stored). Such a value is never shown shorter: reading it is an error naming the
+// column.
+void CheckWhole(THstmt& q, int col, int row, std::size_t bytes, std::size_t room) {
+  if (!q.CellTruncated(col, row) && bytes <= room) return;
+  throw EQuarnelix("Column '" + q.ColNames().Strings(col - 1) +
+                   "' holds a value longer than its described size (" +
+                   std::to_string(q.ColSize(col)) + "); it cannot be read whole.");
+}
+
+}  // namespace
+
 void TCustomOEDataSet::ReadRow(int row, TOERecord& record) {
   for (int col = 1; col <= layout_.ColumnCount(); ++col) ToField(col, row, record);
 }
@@ -332,6 +347,7 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
       } else {
         text = q.CellString(col, row);
       }
+      if (!isNull) CheckWhole(q, col, row, text.size(), slot.size - 1);
       std::memcpy(data, text.data(), std::min(text.size(), slot.size - 1));
       break;
     }
@@ -382,6 +398,8 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
       const SQLLEN length = isNull ? 0 : q.CellLength(col, row);
       const void* value = q.CellValue(col, row);
       const std::size_t room = slot.type == ftBytes ? slot.size : slot.size - 2;
+      if (!isNull)
+        CheckWhole(q, col, row, static_cast<std::size_t>(std::max<SQLLEN>(length, 0)), room);
       const std::size_t n = std::min(static_cast<std::size_t>(std::max<SQLLEN>(length, 0)), room);
       std::uint8_t* target = data;
       if (slot.type == ftVarBytes) {

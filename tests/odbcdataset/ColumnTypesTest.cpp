@@ -35,9 +35,11 @@ TEST_P(ColumnTypesTest, EachColumnBecomesTheFieldThatKeepsItsValues) {
     cases.push_back({"UUID", ftString, 36});
   } else {
     cases.push_back({"DOUBLE", ftFloat, 0});
-    // SQLite's driver describes a BLOB as BINARY(255); only this name makes it a long column.
+    // SQLite holds a binary value of any length whatever size its column declares (its driver
+    // says BINARY(255) of a BLOB): each is a long column, or longer values would be cut.
     cases.push_back({"LONGVARBINARY", ftBlob, 0});
-    cases.push_back({"VARBINARY(8)", ftVarBytes, 8});
+    cases.push_back({"BLOB", ftBlob, 0});
+    cases.push_back({"VARBINARY(8)", ftBlob, 0});
   }
   std::string columns;
   for (std::size_t i = 0; i < cases.size(); ++i)

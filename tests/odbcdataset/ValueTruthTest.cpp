@@ -90,8 +90,7 @@ TEST_P(ValueTruthTest, AnUnreadDeferredValueIsCopiedWhole) {
 }
 
 TEST_P(ValueTruthTest, AnEditKeepsAnUnreadDeferredValue) {
-  if (!IsPostgres())
-    GTEST_SKIP() << "SQLite's driver fetches no row by bookmark: no edit in place";
+  if (!IsPostgres()) GTEST_SKIP() << "SQLite's driver fetches no row by bookmark: no edit in place";
   const std::string t = Table("id INTEGER PRIMARY KEY, n INTEGER, b " + BinaryType());
   InsertBinary(t, 1, Pattern(70000));
   auto ds = Source(t);
@@ -116,6 +115,63 @@ TEST_P(ValueTruthTest, ABinaryValueIsNotPadded) {
   EXPECT_EQ(ds.FieldByName("b").AsVariant().ToBytes().size(), 0u);
   ds.Next();
   EXPECT_TRUE(ds.FieldByName("b").AsVariant().ToBytes() == Pattern(3));
+}
+
+TEST_P(ValueTruthTest, ABinaryValueIsReadWholeWhateverSizeTheDriverGivesItsColumn) {
+  // SQLite's driver describes every BLOB as BINARY(255); a value longer than that was cut to
+  // 255 bytes without a word.
+  const std::string t = Table("id INTEGER, b " + BinaryType());
+  std::vector<std::size_t> sizes = {255, 256, 64 * 1024, 5 * 1024 * 1024};
+  // An empty large object still reads as NULL on both drivers (left open); its size is
+  // checked by ABinaryValueIsNotPadded.
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    InsertBinary(t, static_cast<int>(i), Pattern(sizes[i]));
+  for (const bool cached : {false, true}) {
+    // SQLite's driver fetches no row by bookmark, which a deferred read of an uncached set
+    // needs ("Fetch type out of range"): there its large objects are read with the row.
+    for (const bool cacheBlobs : {false, true}) {
+      if (!IsPostgres() && !cacheBlobs) continue;
+      SCOPED_TRACE(std::string(cached ? "cached" : "uncached") +
+                   (cacheBlobs ? ", blobs cached" : ", blobs deferred"));
+      TOEQuery ds;
+      ds.SetHdbc(&dbc);
+      ds.SetCached(cached);
+      ds.SetCacheBlobs(cacheBlobs);
+      ds.SetSQL("SELECT id, b FROM " + t + " ORDER BY id");
+      ds.Open();
+      for (std::size_t i = 0; i < sizes.size(); ++i, ds.Next()) {
+        SCOPED_TRACE(std::to_string(sizes[i]) + " bytes");
+        ASSERT_FALSE(ds.Eof());
+        TField& b = ds.FieldByName("b");
+        EXPECT_FALSE(b.IsNull());
+        const Bytes value = b.AsVariant().ToBytes();
+        EXPECT_EQ(value.size(), sizes[i]);
+        EXPECT_TRUE(value == Pattern(sizes[i]));
+      }
+      EXPECT_TRUE(ds.Eof());
+    }
+  }
+}
+
+TEST_P(ValueTruthTest, TextLongerThanItsDescribedSizeIsAnErrorNamingItsColumn) {
+  // SQLite keeps whatever is stored in a column declared shorter; PostgreSQL's driver
+  // describes a varchar without length as 255 characters. Either value was cut silently.
+  const std::string t = Table("k INTEGER, v VARCHAR(5)");
+  if (IsPostgres())
+    Exec("INSERT INTO " + t + " VALUES (1, 'x')");
+  else
+    Exec("INSERT INTO " + t + " VALUES (1, '" + std::string(3000, 'x') + "')");
+  TOEQuery ds;
+  ds.SetHdbc(&dbc);
+  ds.SetCached(false);
+  ds.SetSQL(IsPostgres() ? "SELECT k, CAST(repeat('x', 3000) AS varchar) AS v FROM " + t
+                         : "SELECT k, v FROM " + t);
+  try {
+    ds.Open();
+    ADD_FAILURE() << "read as \"" << ds.FieldByName("v").AsString().size() << " bytes\"";
+  } catch (const EQuarnelix& e) {
+    EXPECT_NE(std::string(e.what()).find("'v'"), std::string::npos) << e.what();
+  }
 }
 
 TEST_P(ValueTruthTest, CaseInsensitiveSearchFoldsEveryLetter) {
