@@ -6,8 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
+repeat=()
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
+  # LeakSanitizer's end-of-process check can crash its own tracer while the embedded Firebird
+  # engine's threads are still winding down ("Tracer caught signal 11" after a passed test);
+  # such a test gets one more run, and a test that fails twice fails the suite.
+  repeat=(--repeat until-pass:2)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}
@@ -15,4 +20,4 @@ fi
 
 bash scripts/build.sh "$@"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${repeat[@]}"
