@@ -21,6 +21,7 @@
 #include "odbc/Stmt.h"
 #include "odbcdataset/OEDataSet.h"
 #include "transfer/CompanyTransfer.h"
+#include "transfer/Dialect.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/OpenDatabase.h"
 #include "transfer/SqlDatabase.h"
@@ -146,6 +147,8 @@ struct TCommandLineRun {
   int tablesCompared = 0;
   int tablesVerified = 0;
   std::int64_t recordsVerified = 0;
+  // The run's or the company's opening line, until the destination names its dialect.
+  THeldHeader header{out};
 };
 
 // With --verify, what the reading back found.
@@ -202,6 +205,7 @@ TTransferHooks CommandLineHooks(TCommandLineRun& run) {
     run.endFailed = run.endFailed || !connected;
     return connected;
   };
+  hooks.OnDestinationDialect = [&run](const TDialect& dialect) { run.header.Show(dialect.Name); };
   hooks.AbortRequested = [] { return Interrupted(); };
   hooks.OnVerified = [&run](const std::string&, const TVerifyResult& result) {
     ++run.tablesCompared;
@@ -251,13 +255,15 @@ std::vector<TProgressPrinter::TTableOutcome> CopyTickedTables(TCommandLineRun& r
                                                               TTransferRun& transfer) {
   TProgressPrinter progress(run.out, run.live, run.show);
   transfer.Hooks.OnProgress = [&](const TTransferProgress& p) { progress.Update(p); };
-  run.out << "Copying " << EndText(run.arguments.source) << " -> " << EndText(run.arguments.dest)
-          << "\n"
-          << std::flush;
+  run.header.Hold("Copying " + EndText(run.arguments.source) + " -> " +
+                  EndText(run.arguments.dest));
+  // A desktop destination's dialect is its kind, which the line names already.
+  if (!IsOdbcKind(run.arguments.dest.kind)) run.header.Show();
   {
     InterruptAsAbort interruptAsAbort;
     transfer.TransferDatabase(TTransferMode::tmSingle);
   }
+  run.header.Show();
   progress.Finish();
   return progress.Finished();
 }
@@ -301,10 +307,10 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
   companies.Hooks.OnProgress = [&](const TTransferProgress& p) { progress->Update(p); };
   companies.OnCompanyStarted = [&](TTransferRun& company) {
     transferred.insert(company.CompanyName());
-    out << "\nCompany " << company.CompanyName() << ": database "
-        << destCompanies.FieldByName("DatabaseName").AsString() << " on "
-        << destCompanies.FieldByName("ServerName").AsString() << "\n"
-        << std::flush;
+    out << "\n";
+    run.header.Hold("Company " + company.CompanyName() + ": database " +
+                    destCompanies.FieldByName("DatabaseName").AsString() + " on " +
+                    destCompanies.FieldByName("ServerName").AsString());
     progress.emplace(out, run.live, run.show);
   };
   companies.Shard = arguments.shard;
@@ -317,6 +323,7 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
     out << "\nCompany " << company << ": arrived in an earlier run, skipped\n" << std::flush;
   };
   companies.OnCompanyFinished = [&](TTransferRun&) {
+    run.header.Show();
     progress->Finish();
     // Records: what the source holds (each company's listing counts them), so that a table
     // that could not be read or created shows short, never as an empty table copied whole.
