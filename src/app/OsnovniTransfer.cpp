@@ -18,7 +18,7 @@
 #include "app/RunMessage.h"
 #include "core/Component.h"
 #include "odbc/Dbc.h"
-#include "transfer/Dialect.h"
+#include "transfer/ConnectionDialect.h"
 #include "transfer/TransferObjects.h"
 #include "transfer/TransferProgress.h"
 #include "transfer/TransferRun.h"
@@ -27,9 +27,6 @@
 namespace selvane {
 
 namespace {
-
-// The error-log line naming the dialect an ODBC destination is written in.
-constexpr const char* kDestinationDialectMarker = " <-Cilj-> ";
 
 constexpr const char* kCompanyBoxesNotBoth =
     "Za Selvane podjetij mora biti \"Vsa podjetja\" označeno na obeh straneh!";
@@ -102,7 +99,7 @@ TTransferHooks TOsnovniF::RunHooks() {
   hooks.OnDestinationDialect = [this](const TDialect& dialect) {
     if (dialect.Name == dialectLogged_) return;
     dialectLogged_ = dialect.Name;
-    mError->appendPlainText(QString::fromStdString(kDestinationDialectMarker + dialect.Name));
+    mError->appendPlainText(QString::fromStdString(DialectLine(dialect)));
   };
   return hooks;
 }

@@ -155,7 +155,7 @@ TEST_F(OsnovniCompanyRunTest, TheCompanyGoesToTheServerOfTheDestinationSide) {
   EXPECT_TRUE(w.CompanyRun);
   EXPECT_FALSE(w.CompanyHeaderLogged);
   // The page "Napake" names the dialect the server was written in, and nothing went wrong.
-  EXPECT_EQ(w.mError->toPlainText().toStdString(), " <-Cilj-> PostgreSQL");
+  EXPECT_EQ(w.mError->toPlainText().toStdString(), "Ciljna baza: PostgreSQL");
   EXPECT_TRUE(w.ErrorLog.Lines().empty());
   ASSERT_EQ(ui_.messages.size(), 2u);
   EXPECT_TRUE(
