@@ -657,7 +657,7 @@ TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
   MakeTable(paradox, fourth, {{1, "Ena", 1}});
   MakeTable(paradox, broken, {{1, "Ena", 1}});
   std::filesystem::resize_file(paradox / (broken + ".DB"), 16);
-  const std::string sqlite = (scratch / "dest.sqlite").string();
+  const std::string sqlite = scratch / "dest.sqlite";
   AddParadoxDestination(scratch, aliasText, aliases);
 
   struct Route {
@@ -712,13 +712,15 @@ TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
       const Outcome outcome = Transfer(withJobs);
       const auto log = Lines(clitest::ReadFile(errorLog));
       // Each table's lines come together, whichever order the tables finished in.
-      for (const std::string& table : {good, refused, third, fourth, broken})
-        if (std::any_of(log.begin(), log.end(), [&](const std::string& line) {
-              return line.find("<-Tabela-> " + table + " ") != std::string::npos;
-            }))
-          EXPECT_TRUE(Together(log, "<-Tabela-> " + table + " "))
-              << route.name << " --jobs " << jobs << ", " << table << ":\n"
-              << clitest::ReadFile(errorLog);
+      for (const std::string& table : {good, refused, third, fourth, broken}) {
+        const std::string mark = "<-Tabela-> " + table + " ";
+        const bool logged = std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+          return line.find(mark) != std::string::npos;
+        });
+        EXPECT_TRUE(!logged || Together(log, mark))
+            << route.name << " --jobs " << jobs << ", " << table << ":\n"
+            << clitest::ReadFile(errorLog);
+      }
       return std::make_pair(outcome, Comparable(outcome, errorLog));
     };
     const auto [oneOutcome, one] = run("1");
@@ -740,7 +742,7 @@ TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
       });
     };
     EXPECT_TRUE(mentions(broken, "ni na seznamu tabel")) << what;
-    if (route.refuses) EXPECT_TRUE(mentions(refused, " <-Zapis-> 2;Minus;-1")) << what;
+    EXPECT_EQ(mentions(refused, " <-Zapis-> 2;Minus;-1"), route.refuses) << what;
     // SQLite takes one writer at a time, and says so once.
     const bool oneAfterAnother = jobsOutcome.err.find("one after another") != std::string::npos;
     EXPECT_EQ(oneAfterAnother, route.name == "SQLite") << what;

@@ -153,10 +153,10 @@ struct TCommandLineRun {
   int tablesVerified = 0;
   std::int64_t recordsVerified = 0;
   // A process started by a run with --jobs: what it did goes here, not to the terminal.
-  std::unique_ptr<WorkerReportFile> report;
+  std::unique_ptr<WorkerReportFile> report = nullptr;
   // This run's own folder (the status table's), where a run with --jobs keeps its processes'
   // files.
-  std::string folder;
+  std::string folder = {};
 };
 
 // With --verify, what the reading back found.
