@@ -430,21 +430,24 @@ TEST_F(TransferCli, ACompanyTableThatCannotBeReadIsLoggedShownShortAndFailsTheRu
   args.push_back("--error-log");
   args.push_back(errorLog.string());
   // The company rows name the server only; the driver finds the fixture's port here.
-  const Outcome outcome = clitest::Run(
-      args, scratch.Path() / "run",
-      {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()},
-       {"SELVANE_TEST_PG_PASSWORD", test::FixtureValue("SELVANE_PG_PASSWORD")},
-       {"PGPORT", test::FixtureValue("SELVANE_PG_PORT")}});
+  const Outcome outcome =
+      clitest::Run(args, scratch.Path() / "run",
+                   {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()},
+                    {"SELVANE_TEST_PG_PASSWORD", test::FixtureValue("SELVANE_PG_PASSWORD")},
+                    {"PGPORT", test::FixtureValue("SELVANE_PG_PORT")}});
 
   EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
   EXPECT_TRUE(HasStatusLine(outcome.out, notes, "28 +0  short")) << outcome.out;
   EXPECT_TRUE(HasStatusLine(outcome.out, good, "2 +2")) << outcome.out;
   EXPECT_EQ(outcome.out.find("Every ticked table and record arrived"), std::string::npos)
       << outcome.out;
+  // The company's lines stand between its name and the separator.
   const auto lines = Lines(clitest::ReadFile(errorLog));
-  ASSERT_EQ(lines.size(), 1u) << clitest::ReadFile(errorLog);
-  EXPECT_EQ(lines[0].rfind(" <-Tabela-> " + notes + " <-Napaka-> ", 0), 0u) << lines[0];
-  EXPECT_NE(lines[0].find(notes + ".MB, which is missing"), std::string::npos) << lines[0];
+  ASSERT_EQ(lines.size(), 3u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0], "Podjetje: Prvo podjetje");
+  EXPECT_EQ(lines[1].rfind(" <-Tabela-> " + notes + " <-Napaka-> ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(notes + ".MB, which is missing"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "------");
   {
     THdbc dbc;
     dbc.SetDriver("PostgreSQL ANSI");

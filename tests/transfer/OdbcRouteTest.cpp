@@ -256,6 +256,11 @@ class SessionsEnded {
   int ended_ = 0;
 };
 
+bool NamesALostConnection(const std::string& line) {
+  return line.find("terminating connection due to administrator command") != std::string::npos ||
+         line.find("server closed the connection unexpectedly") != std::string::npos;
+}
+
 // A Paradox table of `records` records, each with a text long enough that the COPY stream
 // sends on before the batch ends.
 void MakeLongRecords(const std::filesystem::path& dir, const std::string& table, int records) {
@@ -279,7 +284,8 @@ TEST_P(OdbcDestination, ALostConnectionEndsTheTableAndTheRunWithOneLine) {
   if (GetParam().name != "PostgreSQL") GTEST_SKIP() << "needs a server that can end a session";
   const std::string first = test::UniqueName("IZGUBA");
   const std::string second = test::UniqueName("ZATEM");
-  MakeLongRecords(ParadoxPath("src"), first, 5000);
+  // More than a batch: the failure shows where a full batch is sent, amid the records.
+  MakeLongRecords(ParadoxPath("src"), first, 15000);
   MakeLongRecords(ParadoxPath("src"), second, 1);
   Tick(first);
   Tick(second);
@@ -297,9 +303,8 @@ TEST_P(OdbcDestination, ALostConnectionEndsTheTableAndTheRunWithOneLine) {
   ASSERT_EQ(errorLog.Lines().size(), 2u) << testing::PrintToString(errorLog.Lines());
   EXPECT_TRUE(errorLog.Lines()[0].starts_with(" <-Tabela-> " + first + " <-Napaka-> '"))
       << errorLog.Lines()[0];
-  EXPECT_NE(errorLog.Lines()[0].find("terminating connection due to administrator command"),
-            std::string::npos)
-      << errorLog.Lines()[0];
+  // The server's farewell, or libpq's word for the closed connection when it came first.
+  EXPECT_TRUE(NamesALostConnection(errorLog.Lines()[0])) << errorLog.Lines()[0];
   EXPECT_TRUE(errorLog.Lines()[1].starts_with(" <-Tabela-> " + second + " <-Napaka-> "))
       << errorLog.Lines()[1];
   destConnection.Disconnect();
@@ -346,9 +351,7 @@ TEST_P(OdbcDestination, ACountAfterALostConnectionKeepsWhatABatchOfInsertsCommit
   EXPECT_NE(errorLog.Lines()[1].find(" <-Zapis-> 1;"), std::string::npos) << errorLog.Lines()[1];
   EXPECT_TRUE(errorLog.Lines()[2].starts_with(" <-Tabela-> " + table + " <-Napaka-> '"))
       << errorLog.Lines()[2];
-  EXPECT_NE(errorLog.Lines()[2].find("terminating connection due to administrator command"),
-            std::string::npos)
-      << errorLog.Lines()[2];
+  EXPECT_TRUE(NamesALostConnection(errorLog.Lines()[2])) << errorLog.Lines()[2];
   destConnection.Disconnect();
   destConnection.Connect();
   THstmt count;
