@@ -742,7 +742,7 @@ bool Together(const std::vector<std::string>& lines, const std::string& mark) {
 // which the tables are told: into PostgreSQL (tables side by side), into SQLite (one writer
 // at a time, so one table after another) and into Paradox. The source holds tables that
 // arrive whole, one with a record the destination refuses, one whose year needs a warning and
-// one that cannot be read at all.
+// one that cannot be read at all; each copied table is read back.
 TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
   const auto paradox = scratch.Path() / "paradox";
   const std::string third = "Tretja_" + tag;
@@ -799,7 +799,8 @@ TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
        false},
   };
   for (const Route& route : routes) {
-    std::vector<std::string> args = {"--from", "paradox:PX", "--append", "--progress", "lines"};
+    std::vector<std::string> args = {"--from",     "paradox:PX", "--append",
+                                     "--progress", "lines",      "--verify"};
     args.insert(args.end(), route.args.begin(), route.args.end());
     auto run = [&](const std::string& jobs) {
       route.reset();
@@ -840,6 +841,10 @@ TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
     };
     EXPECT_TRUE(mentions(broken, "ni na seznamu tabel")) << what;
     EXPECT_EQ(mentions(refused, " <-Zapis-> 2;Minus;-1"), route.refuses) << what;
+    // Every table copied was read back, by whichever process copied it.
+    EXPECT_NE(jobsOutcome.out.find("Verified: 4 of 4 tables read back match their source"),
+              std::string::npos)
+        << what;
     // SQLite takes one writer at a time, and says so once.
     const bool oneAfterAnother = jobsOutcome.err.find("one after another") != std::string::npos;
     EXPECT_EQ(oneAfterAnother, route.name == "SQLite") << what;
