@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -380,6 +381,102 @@ const char* const kSourceRows =
 
 }  // namespace
 
+// A company whose folder holds a table that cannot be read (its blob file is missing): the
+// table has its error line, the status shows what the source holds and that none of it
+// arrived, the other table arrives, and the run exits 1.
+TEST_F(TransferCli, ACompanyTableThatCannotBeReadIsLoggedShownShortAndFailsTheRun) {
+  const auto companies = scratch.Path() / "companies";
+  const std::string folder = "firma" + tag;
+  const auto company = companies / folder;
+  std::filesystem::create_directories(company);
+  const std::string notes = "Opombe_" + tag;
+  {
+    TTable table;
+    table.SetDatabaseName(company.string());
+    table.SetTableName(notes);
+    table.FieldDefs().Add("Sifra", ftInteger);
+    table.FieldDefs().Add("Opomba", ftMemo, 10);
+    table.CreateTable();
+    table.Open();
+    for (int i = 1; i <= 28; ++i) {
+      table.Append();
+      table.FieldByName("Sifra").SetAsInteger(i);
+      table.FieldByName("Opomba").SetAsString("Opomba, daljša od tistega, kar hrani zapis: " +
+                                              std::to_string(i));
+      table.Post();
+    }
+    table.Close();
+  }
+  ASSERT_TRUE(std::filesystem::remove(company / (notes + ".MB")));
+  MakeTable(company, good, {{1, "Čebula", 10}, {2, "Šipek", 0}});
+  TTable table;
+  table.SetTableName((companies / "Podjetje.db").string());
+  table.FieldDefs().Add("Podjetje", ftString, 30);
+  table.FieldDefs().Add("Database", ftString, 255);
+  table.CreateTable();
+  table.Open();
+  table.Append();
+  table.FieldByName("Podjetje").SetAsString("Prvo podjetje");
+  table.FieldByName("Database").SetAsString("PATH=" + company.string());
+  table.Post();
+  table.Close();
+  table.FieldDefs().Clear();
+  table.SetTableName((companies / "sqlPodjetje.db").string());
+  table.FieldDefs().Add("Podjetje", ftString, 30);
+  table.FieldDefs().Add("ServerName", ftString, 30);
+  table.FieldDefs().Add("DatabaseName", ftString, 30);
+  table.CreateTable();
+
+  THdbc admin;
+  ConnectPostgres(admin);
+  Execute(admin, {"DROP DATABASE IF EXISTS " + folder});
+  std::vector<std::string> args = {"--from",
+                                   "paradox:PX",
+                                   "--to",
+                                   "sqlserver:selvane_mssql",
+                                   "--companies",
+                                   (companies / "Podjetje.db").string(),
+                                   (companies / "sqlPodjetje.db").string(),
+                                   "--server",
+                                   test::FixtureValue("SELVANE_PG_HOST")};
+  for (const std::string& a : PostgresLogin()) args.push_back(a);
+  args.insert(args.begin(), kProgram);
+  args.push_back("--error-log");
+  args.push_back(errorLog.string());
+  // The company rows name the server only; the driver finds the fixture's port here.
+  const Outcome outcome =
+      clitest::Run(args, scratch.Path() / "run",
+                   {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()},
+                    {"SELVANE_TEST_PG_PASSWORD", test::FixtureValue("SELVANE_PG_PASSWORD")},
+                    {"PGPORT", test::FixtureValue("SELVANE_PG_PORT")}});
+
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_TRUE(HasStatusLine(outcome.out, notes, "28 +0  short")) << outcome.out;
+  EXPECT_TRUE(HasStatusLine(outcome.out, good, "2 +2")) << outcome.out;
+  EXPECT_EQ(outcome.out.find("Every ticked table and record arrived"), std::string::npos)
+      << outcome.out;
+  // The company's lines stand between its name and the separator.
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 3u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0], "Podjetje: Prvo podjetje");
+  EXPECT_EQ(lines[1].rfind(" <-Tabela-> " + notes + " <-Napaka-> ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(notes + ".MB, which is missing"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "------");
+  {
+    THdbc dbc;
+    dbc.SetDriver("PostgreSQL ANSI");
+    for (const std::string& line :
+         {std::string("SERVER=127.0.0.1"), "PORT=" + test::FixtureValue("SELVANE_PG_PORT"),
+          "DATABASE=" + folder})
+      dbc.Attributes().Add(line);
+    dbc.SetUserName(test::FixtureValue("SELVANE_PG_USER"));
+    dbc.SetPassword(test::FixtureValue("SELVANE_PG_PASSWORD"));
+    dbc.Connect();
+    EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + Lower(good)), "2");
+  }
+  Execute(admin, {"DROP DATABASE IF EXISTS " + folder});
+}
+
 // Route 1: an ODBC source (a PostgreSQL database of this test, by connection string) into
 // InterBase, whose table refuses the negative quantity.
 TEST_F(TransferCli, OdbcToDesktopCopiesAndReportsARefusedRecord) {
@@ -656,7 +753,7 @@ bool Together(const std::vector<std::string>& lines, const std::string& mark) {
 // which the tables are told: into PostgreSQL (tables side by side), into SQLite (one writer
 // at a time, so one table after another) and into Paradox. The source holds tables that
 // arrive whole, one with a record the destination refuses, one whose year needs a warning and
-// one that cannot be read at all.
+// one that cannot be read at all; each copied table is read back.
 TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
   const auto paradox = scratch.Path() / "paradox";
   const std::string third = "Tretja_" + tag;
@@ -713,7 +810,8 @@ TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
        false},
   };
   for (const Route& route : routes) {
-    std::vector<std::string> args = {"--from", "paradox:PX", "--append", "--progress", "lines"};
+    std::vector<std::string> args = {"--from",     "paradox:PX", "--append",
+                                     "--progress", "lines",      "--verify"};
     args.insert(args.end(), route.args.begin(), route.args.end());
     auto run = [&](const std::string& jobs) {
       route.reset();
@@ -754,6 +852,10 @@ TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
     };
     EXPECT_TRUE(mentions(broken, "ni na seznamu tabel")) << what;
     EXPECT_EQ(mentions(refused, " <-Zapis-> 2;Minus;-1"), route.refuses) << what;
+    // Every table copied was read back, by whichever process copied it.
+    EXPECT_NE(jobsOutcome.out.find("Verified: 4 of 4 tables read back match their source"),
+              std::string::npos)
+        << what;
     // SQLite takes one writer at a time, and says so once.
     const bool oneAfterAnother = jobsOutcome.err.find("one after another") != std::string::npos;
     EXPECT_EQ(oneAfterAnother, route.name == "SQLite") << what;
@@ -883,4 +985,65 @@ TEST_F(TransferCli, CompanyJobsCopyWhatOneCompanyAtATimeCopiesAndSayTheSame) {
   dbc.Disconnect();
   for (const auto& [company, folder] : companies)
     Execute(admin, {"DROP DATABASE IF EXISTS " + folder});
+}
+
+// SIGTERM to a run with --jobs reaches the tables being copied: each stops as the abort button
+// stops it, what arrived committed and counted; no other table starts; the run waits for its
+// processes and logs one abort line, as a run without --jobs does.
+TEST_F(TransferCli, ATerminatedJobsRunStopsItsTablesAndLogsOneAbortLine) {
+  const auto paradox = scratch.Path() / "paradox";
+  const std::vector<std::string> big = {"Velika1_" + tag, "Velika2_" + tag};
+  std::vector<Row> rows;
+  for (int i = 1; i <= 100000; ++i) rows.push_back({i, "Zapis številka", i});
+  for (const std::string& table : big) MakeTable(paradox, table, rows);
+  AddParadoxDestination(scratch, aliasText, aliases);
+  const auto tmp = scratch.Path() / "tmp";
+  std::filesystem::create_directories(tmp);
+
+  const clitest::Started started = clitest::Start(
+      {kProgram, "--from", "paradox:PX", "--to", "paradox:PXD", "--jobs", "2", "--progress",
+       "lines", "--error-log", errorLog.string()},
+      scratch.Path() / "run",
+      {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()}, {"TMPDIR", tmp.string()}});
+  // Once a large table is being copied, the run is asked to stop.
+  auto begun = [&] {
+    for (const std::string& table : big)
+      if (std::filesystem::exists(scratch.Path() / "dest" / (table + ".DB"))) return true;
+    return false;
+  };
+  for (int i = 0; i < 6000 && !begun(); ++i) usleep(10000);
+  kill(started.pid, SIGTERM);
+  const Outcome outcome = clitest::Finish(started);
+
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_NE(outcome.out.find("Stopped by Ctrl-C.\n"), std::string::npos) << outcome.out;
+  const auto log = Lines(clitest::ReadFile(errorLog));
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) {
+                            return line.find(" <-Napaka-> Prenos prekinjen: ") != std::string::npos;
+                          }),
+            1)
+      << clitest::ReadFile(errorLog);
+  // Every table is listed; what the status table says copied is what the destination holds.
+  int shortTables = 0;
+  for (const std::string& table : {good, refused, big[0], big[1]}) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(outcome.out, m,
+                                  std::regex("\n" + table + " +([0-9,]+) +([0-9,]+)( +short)?\n")))
+        << table << "\n"
+        << outcome.out;
+    std::string copied = m[2].str();
+    copied.erase(std::remove(copied.begin(), copied.end(), ','), copied.end());
+    shortTables += m[3].matched ? 1 : 0;
+    if (std::filesystem::exists(scratch.Path() / "dest" / (table + ".DB")))
+      EXPECT_EQ(DesktopValue("PXD", "SELECT COUNT(*) FROM \"" + table + "\""), copied) << table;
+    else
+      EXPECT_EQ(copied, "0") << table;
+  }
+  EXPECT_GE(shortTables, 1) << outcome.out;
+  // The run's folder went with it: every process it started had ended.
+  std::string left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp))
+    left += entry.path().string() + "\n";
+  EXPECT_TRUE(left.empty()) << left << clitest::Describe(outcome);
 }
