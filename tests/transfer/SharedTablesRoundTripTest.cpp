@@ -3,7 +3,7 @@
 // it: the source folder listed, every table ticked, dropped and created anew at the
 // destination; then the destination database listed and every table copied back. Each value
 // that comes back is compared with the source as the Paradox reader reads it, after the
-// widening its column type went through (see ExpectRoundTrip). What cannot arrive must be an
+// widening its column type went through (see ExpectedRows). What cannot arrive must be an
 // error-log line naming the table, the record and the cause; the test knows each such line and
 // fails on any other, so a new loss cannot hide among the expected ones.
 //
@@ -428,10 +428,12 @@ TEST_P(SharedTablesRoundTrip, EveryTableComesBackUnchanged) {
     const std::size_t logged = errorLog.Lines().size();
     const auto there = CopyAll(sourceAlias, dkParadox, "cilj", dkSqlServer);
     EXPECT_EQ(dialect_, GetParam());
+    const std::map<std::string, int> codePages = CodePagesOf(ParadoxPath(label + "_izvor"));
+    // Every table file of the folder was listed and ticked.
+    EXPECT_EQ(there.size(), codePages.size());
     // Back into Paradox folders whose alias writes the code page each source table's text was
     // read in (CODEPAGE, as a user sets it): a new table is written in the alias's code page,
     // 1250 when none is given, which holds no Cyrillic and not every Western letter.
-    const std::map<std::string, int> codePages = CodePagesOf(ParadoxPath(label + "_izvor"));
     std::set<int> groups;
     for (const auto& [table, codePage] : codePages) groups.insert(codePage);
     std::vector<std::string> back;
@@ -485,6 +487,7 @@ TEST_P(SharedTablesRoundTrip, EveryTableComesBackUnchanged) {
       if (Upper(rest.substr(0, rest.find(' '))) != x.table) continue;
       if ((line.find(kWarningMarker) != std::string::npos) != x.warning) continue;
       if (line.find(x.says) == std::string::npos) continue;
+      if (line.find(x.record) == std::string::npos) continue;
       known = met[e] = true;
     }
     if (!known) ADD_FAILURE() << "unexpected line: " << line;
