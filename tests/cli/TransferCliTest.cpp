@@ -1036,3 +1036,44 @@ TEST_F(TransferCli, ATerminatedJobsRunStopsItsTablesAndLogsOneAbortLine) {
     left += entry.path().string() + "\n";
   EXPECT_TRUE(left.empty()) << left << clitest::Describe(outcome);
 }
+
+// A table's process that dies (here: killed) leaves no table silently short: one error-log
+// line names the table and how its copy ended, and the others still arrive.
+TEST_F(TransferCli, AJobsProcessThatDiesLeavesOneLineNamingItsTable) {
+  const auto paradox = scratch.Path() / "paradox";
+  const std::string big = "Velika_" + tag;
+  std::vector<Row> rows;
+  for (int i = 1; i <= 100000; ++i) rows.push_back({i, "Zapis številka", i});
+  MakeTable(paradox, big, rows);
+  AddParadoxDestination(scratch, aliasText, aliases);
+
+  const clitest::Started started = clitest::Start(
+      {kProgram, "--from", "paradox:PX", "--to", "paradox:PXD", "--table", big, "--table", good,
+       "--jobs", "2", "--progress", "lines", "--error-log", errorLog.string()},
+      scratch.Path() / "run",
+      // The killed process cannot remove its folder; it goes with the test's.
+      {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()},
+       {"TMPDIR", scratch.Path().string()}});
+  // Once the large table is being copied, the process copying it is killed.
+  const auto bigFile = scratch.Path() / "dest" / (big + ".DB");
+  for (int i = 0; i < 6000 && !std::filesystem::exists(bigFile); ++i) usleep(10000);
+  const std::string children = clitest::ReadFile("/proc/" + std::to_string(started.pid) + "/task/" +
+                                                 std::to_string(started.pid) + "/children");
+  bool killed = false;
+  std::istringstream ids(children);
+  for (pid_t child; ids >> child;) {
+    const std::string command = clitest::ReadFile("/proc/" + std::to_string(child) + "/cmdline");
+    if (command.find(big) != std::string::npos) killed = kill(child, SIGKILL) == 0;
+  }
+  const Outcome outcome = clitest::Finish(started);
+  ASSERT_TRUE(killed) << "no process of " << big << " among " << children << "\n"
+                      << clitest::Describe(outcome);
+
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_TRUE(HasStatusLine(outcome.out, good, "3 +3")) << outcome.out;
+  EXPECT_TRUE(HasStatusLine(outcome.out, big, "100,000 +0  short")) << outcome.out;
+  const auto log = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(log.size(), 1u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(log[0], " <-Tabela-> " + big +
+                        " <-Napaka-> prenos tabele se je nepričakovano končal (signal 9)");
+}
