@@ -16,6 +16,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 # A compiler cache, when the machine has one, makes a rebuild in another clone cheap.
 if command -v ccache >/dev/null 2>&1; then
+  # The test programs' precompiled header is cacheable only when ccache may trust its defines.
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
   extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
