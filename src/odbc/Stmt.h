@@ -103,6 +103,9 @@ struct TColRec {
   std::size_t Capacity() const;
 };
 
+// A TIME column, read as its text so that its fraction of a second stays.
+bool IsTimeText(const TColRec& rec);
+
 // A value the driver may ask for after SQL_NEED_DATA: the buffer bound for it and its
 // indicator in the data-at-execution form (-100 minus the length).
 struct TExecData {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "odbc/OCLError.h"
+#include "odbc/SqlTypes.h"
 #include "odbc/Stmt.h"
 
 namespace selvane {
@@ -129,6 +130,10 @@ TTimeStamp FromElement(SQLSMALLINT cType, const std::uint8_t* e) {
 }
 
 }  // namespace
+
+bool IsTimeText(const TColRec& rec) {
+  return rec.cType == SQL_C_CHAR && NarrowSqlType(rec.sqlType) == SQL_TYPE_TIME;
+}
 
 const std::uint8_t* THstmt::Element(const TColRec& rec, int row) const {
   if (rec.elementSize == 0) return nullptr;
@@ -283,6 +288,7 @@ TTimeStamp THstmt::CellTimeStamp(int col, int row) {
   const std::uint8_t* e = Element(*rec, row);
   if (e == nullptr || rec->indicators[static_cast<std::size_t>(row - 1)] == SQL_NULL_DATA)
     return ZeroTimeStamp();
+  if (IsTimeText(*rec)) return ReadTimeOfDay(ElementText(*rec, row)).value_or(ZeroTimeStamp());
   return FromElement(rec->cType, e);
 }
 
@@ -310,9 +316,12 @@ void THstmt::SetCellTimeStamp(int col, int row, const TTimeStamp& value) {
     case SQL_C_TYPE_TIME:
       SetCellText(col, row, TimeText(value), false);
       break;
-    default:
-      SetCellText(col, row, TimestampText(value), false);
+    default: {
+      const TColRec* rec = Column(col);
+      const bool time = rec != nullptr && IsTimeText(*rec);
+      SetCellText(col, row, time ? TimeOfDayText(value) : TimestampText(value), false);
       break;
+    }
   }
 }
 

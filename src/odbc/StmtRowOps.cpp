@@ -231,8 +231,11 @@ void TRowOps::BindPass(THstmt& statement, const std::vector<TRowColumn>& columns
       if (p.Size == SQL_NULL_DATA) statement.SetParamSize(p.Param, SQL_NULL_DATA);
       continue;
     }
+    // A time held as its text goes as text: MariaDB's driver refuses a fraction of a second
+    // for a parameter said to be a TIME.
     if (justPrepared)
-      statement.BindParam(p.Param, rec.cType, NarrowSqlType(rec.sqlType),
+      statement.BindParam(p.Param, rec.cType,
+                          IsTimeText(rec) ? SQL_VARCHAR : NarrowSqlType(rec.sqlType),
                           rec.buffer.empty() ? nullptr : rec.buffer.data());
     statement.SetParamSize(p.Param, p.Size);
   }

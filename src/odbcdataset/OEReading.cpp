@@ -304,6 +304,16 @@ void CheckWhole(THstmt& q, int col, int row, std::size_t bytes, std::size_t room
                    std::to_string(q.ColSize(col)) + "); it cannot be read whole.");
 }
 
+// A time read as text that is no time of day (a MariaDB interval of 30 hours, or whatever
+// text SQLite keeps) would read as midnight: it is an error naming the column instead.
+void CheckTimeOfDay(THstmt& q, int col, int row) {
+  if (q.ColCType(col) != SQL_C_CHAR) return;
+  const std::string text = q.CellString(col, row);
+  if (ReadTimeOfDay(text)) return;
+  throw EQuarnelix("Column '" + q.ColNames().Strings(col - 1) + "' holds \"" + text +
+                   "\", which is no time of day.");
+}
+
 }  // namespace
 
 void TCustomOEDataSet::ReadRow(int row, TOERecord& record) {
@@ -381,6 +391,7 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
     case ftDate:
     case ftTime:
     case ftDateTime: {
+      if (!isNull && slot.type == ftTime) CheckTimeOfDay(q, col, row);
       TTimeStamp ts = isNull ? ZeroTimeStamp() : q.CellTimeStamp(col, row);
       std::int32_t day = 0;
       std::int32_t ms = 0;

@@ -76,9 +76,16 @@ TEST_P(ResultsTest, EachSqlTypeGetsItsCType) {
   stmt.Execute();
   ASSERT_EQ(stmt.NumCols(), 10);
   const std::vector<std::pair<int, SQLSMALLINT>> expected = {
-      {I, SQL_C_SLONG},     {D, SQL_C_DOUBLE},     {C, SQL_C_CHAR},
-      {V, SQL_C_CHAR},      {DT, SQL_C_TYPE_DATE}, {TS, SQL_C_TYPE_TIMESTAMP},
-      {BIG, SQL_C_SBIGINT}, {S, SQL_C_SSHORT},     {TM, SQL_C_TYPE_TIME},
+      {I, SQL_C_SLONG},
+      {D, SQL_C_DOUBLE},
+      {C, SQL_C_CHAR},
+      {V, SQL_C_CHAR},
+      {DT, SQL_C_TYPE_DATE},
+      {TS, SQL_C_TYPE_TIMESTAMP},
+      {BIG, SQL_C_SBIGINT},
+      {S, SQL_C_SSHORT},
+      // A time is read as its text, the one form that keeps its fraction on every driver.
+      {TM, SQL_C_CHAR},
   };
   for (const auto& [col, cType] : expected) {
     SCOPED_TRACE(stmt.ColNames().Strings(col - 1));
@@ -191,8 +198,10 @@ TEST_P(ResultsTest, CellsWrittenThroughText) {
   EXPECT_EQ(stmt.ColLength(TS), 16);
   stmt.SetColTimeStamp(DT, moment);
   EXPECT_EQ(stmt.CellTimeStamp(DT, 1), (TTimeStamp{2023, 12, 31, 0, 0, 0, 0}));
+  // A time keeps its fraction of a second.
   stmt.SetColTimeStamp(TM, moment);
-  EXPECT_EQ(stmt.ColString(TM), "23:59:59");
+  EXPECT_EQ(stmt.ColString(TM), "23:59:59.123456789");
+  EXPECT_EQ(stmt.CellTimeStamp(TM, 1), (TTimeStamp{1899, 12, 30, 23, 59, 59, 123456789}));
   // A timestamp text without its fraction stores nothing; what CellString gives is taken.
   stmt.SetColString(TS, "2001-02-03 04:05:06");
   EXPECT_EQ(stmt.CellTimeStamp(TS, 1), moment);

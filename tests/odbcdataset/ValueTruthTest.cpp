@@ -41,9 +41,7 @@ TEST_P(ValueTruthTest, DeferredLargeObjectsReadAsTheirValuesOfEverySize) {
     GTEST_SKIP() << "SQLite's driver describes a BLOB as BINARY(255): it is no long column, "
                     "and nothing of it is deferred";
   const std::string t = Table("id INTEGER, b " + BinaryType());
-  // An empty value still reads as NULL here: the driver's answer for it is not told apart
-  // from NULL yet (see the closing note).
-  const std::vector<std::size_t> sizes = {1, 64 * 1024, 5 * 1024 * 1024};
+  const std::vector<std::size_t> sizes = {0, 1, 64 * 1024, 5 * 1024 * 1024};
   for (std::size_t i = 0; i < sizes.size(); ++i)
     InsertBinary(t, static_cast<int>(i), Pattern(sizes[i]));
   Exec("INSERT INTO " + t + " VALUES (9, NULL)");
@@ -121,9 +119,7 @@ TEST_P(ValueTruthTest, ABinaryValueIsReadWholeWhateverSizeTheDriverGivesItsColum
   // SQLite's driver describes every BLOB as BINARY(255); a value longer than that was cut to
   // 255 bytes without a word.
   const std::string t = Table("id INTEGER, b " + BinaryType());
-  std::vector<std::size_t> sizes = {255, 256, 64 * 1024, 5 * 1024 * 1024};
-  // An empty large object still reads as NULL on both drivers (left open); its size is
-  // checked by ABinaryValueIsNotPadded.
+  std::vector<std::size_t> sizes = {0, 255, 256, 64 * 1024, 5 * 1024 * 1024};
   for (std::size_t i = 0; i < sizes.size(); ++i)
     InsertBinary(t, static_cast<int>(i), Pattern(sizes[i]));
   for (const bool cached : {false, true}) {
@@ -149,6 +145,39 @@ TEST_P(ValueTruthTest, ABinaryValueIsReadWholeWhateverSizeTheDriverGivesItsColum
         EXPECT_TRUE(value == Pattern(sizes[i]));
       }
       EXPECT_TRUE(ds.Eof());
+    }
+  }
+}
+
+TEST_P(ValueTruthTest, AnEmptyLargeObjectIsEmptyNotNull) {
+  // A 0-byte value and NULL are two values: neither may read as the other, however the set
+  // reads its large objects.
+  const std::string t = Table("id INTEGER, b " + BinaryType());
+  InsertBinary(t, 1, {});
+  Exec("INSERT INTO " + t + " VALUES (2, NULL)");
+  InsertBinary(t, 3, Pattern(1));
+  for (const bool cached : {false, true}) {
+    for (const bool cacheBlobs : {false, true}) {
+      // SQLite's driver fetches no row by bookmark, which a deferred read of an uncached set
+      // needs ("Fetch type out of range").
+      if (!IsPostgres() && !cached && !cacheBlobs) continue;
+      SCOPED_TRACE(std::string(cached ? "cached" : "uncached") +
+                   (cacheBlobs ? ", blobs cached" : ", blobs deferred"));
+      TOEQuery ds;
+      ds.SetHdbc(&dbc);
+      ds.SetCached(cached);
+      ds.SetCacheBlobs(cacheBlobs);
+      ds.SetSQL("SELECT id, b FROM " + t + " ORDER BY id");
+      ds.Open();
+      TField& b = ds.FieldByName("b");
+      EXPECT_FALSE(b.IsNull()) << "the empty value";
+      EXPECT_TRUE(b.AsVariant().ToBytes().empty());
+      EXPECT_FALSE(b.AsVariant().IsNull());
+      ds.Next();
+      EXPECT_TRUE(b.IsNull()) << "NULL";
+      ds.Next();
+      EXPECT_FALSE(b.IsNull()) << "one byte";
+      EXPECT_TRUE(b.AsVariant().ToBytes() == Pattern(1));
     }
   }
 }
