@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Every route of selvane-transfer between Paradox, SQLite and PostgreSQL, side by side with
-# psql \copy and pgloader, in one run: one table of ROWS rows (default 1,000,000) of eight
-# columns (integers, numeric(12,2), a date, text with č š ž).
+# Every route of selvane-transfer between Paradox, SQLite, PostgreSQL and MariaDB, and between
+# Paradox and InterBase, side by side with psql \copy, MariaDB's LOAD DATA and pgloader, in one
+# run: one table of ROWS rows (default 1,000,000) of eight columns (integers, numeric(12,2), a
+# date, text with č š ž).
 #
 #   bench/routes.sh [ROWS] [--build DIR]
 #
 # Prints per loader: seconds, rows/s, the ratios of its rows/s to \copy's and to pgloader's,
-# peak RSS (/usr/bin/time -v) and the rows that arrived. A private PostgreSQL 15 is started on
-# 127.0.0.1 for the run and stopped at its end (tests/support/odbc-fixture.sh); everything
-# goes into DIR/bench-routes, removed at the start of each run. Needs sqlite3, pgloader and
-# /usr/bin/time; run by hand, not by CI. The machine is shared: compare ratios of one run.
+# peak RSS (/usr/bin/time -v), the rows that arrived, counted in the destination (in the
+# tool's own status table for Paradox and InterBase), and the loader's own processor seconds
+# (a server's work on the other side is not in them). A private PostgreSQL 15 and MariaDB 10.11
+# are started on 127.0.0.1 for the run and stopped at its end (tests/support/odbc-fixture.sh);
+# each holds the source table in database selvane and takes the copies in database dest.
+# Everything goes into DIR/bench-routes, removed at the start of each run. Needs sqlite3,
+# pgloader, mariadb, isql-fb and /usr/bin/time; run by hand, not by CI. The machine is
+# shared: compare ratios of one run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,12 +23,12 @@ rows=1000000
 while (($#)); do
   case "$1" in
     --build) build=${2:?}; shift 2 ;;
-    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,18p' "$0"; exit 0 ;;
     [0-9]*) rows=$1; shift ;;
     *) echo "routes: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-for tool in sqlite3 pgloader /usr/bin/time psql bc; do
+for tool in sqlite3 pgloader /usr/bin/time psql bc mariadb isql-fb; do
   command -v "$tool" >/dev/null || { echo "routes: $tool not found" >&2; exit 1; }
 done
 transfer=$(cd "$build" && pwd)/tools/selvane-transfer/selvane-transfer
@@ -33,10 +38,27 @@ work=$(cd "$build" && pwd)/bench-routes
 rm -rf "$work"
 mkdir -p "$work"
 fixture=tests/support/odbc-fixture.sh
+stop_servers() {
+  bash "$fixture" stop-server "$work/pg" >/dev/null 2>&1 || true
+  bash "$fixture" stop-mariadb "$work/mariadb" >/dev/null 2>&1 || true
+}
+trap stop_servers EXIT
 port=$(bash "$fixture" start-server "$work/pg" | tail -n 1)
-trap 'bash "$fixture" stop-server "$work/pg" >/dev/null 2>&1 || true' EXIT
-export PGPASSWORD=Selvane-test-1
-psql_bench() { psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U selvane -d selvane "$@"; }
+mport=$(bash "$fixture" start-mariadb "$work/mariadb" | tail -n 1)
+export PGPASSWORD=Selvane-test-1 MYSQL_PWD=Selvane-test-1
+psql_in() {
+  local db=$1
+  shift
+  psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U selvane -d "$db" "$@"
+}
+psql_bench() { psql_in selvane "$@"; }
+maria_in() {
+  local db=$1
+  shift
+  mariadb --no-defaults -h 127.0.0.1 -P "$mport" -u selvane -D "$db" "$@"
+}
+psql_bench -c "CREATE DATABASE dest OWNER selvane"
+maria_in selvane -e "CREATE DATABASE dest"
 
 # The source table, made once in SQLite and, for the other sources, brought there by the
 # loaders themselves.
@@ -51,21 +73,27 @@ FROM n;
 SQL
 sqlite3 -csv "$work/source.sqlite" "SELECT * FROM racuni" >"$work/racuni.csv"
 
-# The drivers, registered for this run only; PostgreSQL goes by the name "SQL Server", as the
-# transfer knows it, and the Paradox folders by aliases.
+# The drivers, registered for this run only, and the Paradox folders and the InterBase
+# database by aliases.
 driver() { ls /usr/lib/*/odbc/"$1" 2>/dev/null | head -n 1; }
-mkdir -p "$work/odbc" "$work/px-source" "$work/px-dest"
+mkdir -p "$work/odbc" "$work/px-source" "$work/px-dest" "$work/ib"
 cat >"$work/odbc/odbcinst.ini" <<INI
 [SQLite3]
 Driver=$(driver libsqlite3odbc.so)
 
-[SQL Server]
+[PostgreSQL]
 Driver=$(driver psqlodbca.so)
 Debug=0
 CommLog=0
+
+[MariaDB]
+Driver=$(driver libmaodbc.so)
 INI
 : >"$work/odbc/odbc.ini"
 export ODBCSYSINI="$work/odbc" ODBCINI="$work/odbc/odbc.ini"
+export FIREBIRD_LOCK="$work/ib/lock"
+echo "CREATE DATABASE '$work/ib/dest.fdb' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;" |
+  isql-fb -q >"$work/ib/create.log" 2>&1
 cat >"$work/aliases.conf" <<INI
 [BENCH_PX]
 DRIVER=STANDARD
@@ -76,24 +104,47 @@ DEFAULT DRIVER=PARADOX
 DRIVER=STANDARD
 PATH=$work/px-dest
 DEFAULT DRIVER=PARADOX
+
+[BENCH_IB]
+DRIVER=INTRBASE
+SERVER NAME=$work/ib/dest.fdb
 INI
 export SELVANE_ALIASES="$work/aliases.conf"
 
-pg="sqlserver:DRIVER=SQL Server;SERVER=127.0.0.1;PORT=$port;DATABASE=selvane;UID=selvane"
-sqlite_source="sqlserver:DRIVER=SQLite3;Database=$work/source.sqlite"
-sqlite_dest="sqlserver:DRIVER=SQLite3;Database=$work/dest.sqlite"
+# Each kind as a source (its end option and its password option) and as a destination.
+pg_at() { echo "sqlserver:DRIVER=PostgreSQL;SERVER=127.0.0.1;PORT=$port;DATABASE=$1;UID=selvane"; }
+maria_at() { echo "sqlserver:DRIVER=MariaDB;SERVER=127.0.0.1;PORT=$mport;DATABASE=$1;UID=selvane"; }
+declare -A from to
+from[Paradox]="paradox:BENCH_PX"
+from[SQLite]="sqlserver:DRIVER=SQLite3;Database=$work/source.sqlite"
+from[PostgreSQL]="$(pg_at selvane)"
+from[MariaDB]="$(maria_at selvane)"
+from[InterBase]="interbase:BENCH_IB"
+to[Paradox]="paradox:BENCH_PX_OUT"
+to[SQLite]="sqlserver:DRIVER=SQLite3;Database=$work/dest.sqlite"
+to[PostgreSQL]="$(pg_at dest)"
+to[MariaDB]="$(maria_at dest)"
+to[InterBase]="interbase:BENCH_IB"
+declare -A password=([PostgreSQL]=PGPASSWORD [MariaDB]=MYSQL_PWD)
 
-pg_count() { psql_bench -t -A -c "SELECT count(*) FROM racuni"; }
-pg_drop() { psql_bench -c "SET client_min_messages = warning" -c "DROP TABLE IF EXISTS racuni"; }
+pg_count() { psql_in dest -t -A -c "SELECT count(*) FROM racuni"; }
+maria_count() { maria_in dest -N -e "SELECT count(*) FROM racuni"; }
 sqlite_count() { sqlite3 "$work/dest.sqlite" "SELECT count(*) FROM racuni"; }
 # The copied count of the status table selvane-transfer prints at its end.
-px_count() { grep -i '^racuni ' "$work/$1.log" | awk '{print $3}' | tr -d ,; }
+status_count() { grep -i '^racuni ' "$work/$1.log" | awk '{print $3}' | tr -d ,; }
+declare -A counter=([Paradox]=status_count [SQLite]=sqlite_count [PostgreSQL]=pg_count
+  [MariaDB]=maria_count [InterBase]=status_count)
 rss() { sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$1"; }
+# The loader's own processor seconds (user + system): on a busy machine the wall time is
+# mostly waiting for a core, and this says what the loader itself took.
+cpu() {
+  awk -F': ' '/User time|System time/ {s += $2} END {printf "%.2f", s}' "$1"
+}
 
 names=()
-declare -A seconds peak loaded failed
+declare -A seconds peak loaded failed processor
 measure() {
-  local name=$1 counter=$2
+  local name=$1 count=$2
   shift 2
   local started ended
   started=$(date +%s.%N)
@@ -107,57 +158,69 @@ measure() {
   ended=$(date +%s.%N)
   seconds[$name]=$(echo "$ended - $started" | bc -l)
   peak[$name]=$(rss "$work/$name.time")
-  loaded[$name]=$($counter "$name")
+  processor[$name]=$(cpu "$work/$name.time")
+  loaded[$name]=$($count "$name")
 }
 transfer_run=("$transfer" --progress none --error-log "$work/errors.log" --drop)
+# route SOURCE DESTINATION: one run of the tool into a destination emptied first.
+route() {
+  local source=$1 dest=$2 options=()
+  [ -n "${password[$source]:-}" ] && options+=(--from-password-env "${password[$source]}")
+  [ -n "${password[$dest]:-}" ] && options+=(--to-password-env "${password[$dest]}")
+  case "$dest" in
+    Paradox) rm -rf "$work/px-dest"/* ;;
+    SQLite) rm -f "$work/dest.sqlite" ;;
+  esac
+  measure "$source->$dest" "${counter[$dest]}" "${transfer_run[@]}" --from "${from[$source]}" \
+    --to "${to[$dest]}" "${options[@]}"
+}
 
-pg_drop
-psql_bench -c "CREATE TABLE racuni (stevilka INTEGER, stranka INTEGER, artikel VARCHAR(10),
-                 kolicina INTEGER, cena NUMERIC(12,2), datum DATE, opis VARCHAR(40),
-                 kraj VARCHAR(20))"
-measure 'psql \copy' pg_count psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" \
+table='racuni (stevilka INTEGER, stranka INTEGER, artikel VARCHAR(10), kolicina INTEGER,
+  cena NUMERIC(12,2), datum DATE, opis VARCHAR(40), kraj VARCHAR(20))'
+# The peers load the PostgreSQL and MariaDB sources from the CSV file.
+psql_bench -c "CREATE TABLE $table"
+measure 'psql \copy' true psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" \
   -U selvane -d selvane -c "\\copy racuni FROM '$work/racuni.csv' CSV"
-# The table \copy loaded is the PostgreSQL source.
-rm -f "$work/dest.sqlite"
-measure 'PostgreSQL->SQLite' sqlite_count "${transfer_run[@]}" --from "$pg" \
-  --from-password-env PGPASSWORD --to "$sqlite_dest"
-measure 'PostgreSQL->Paradox' px_count "${transfer_run[@]}" --from "$pg" \
-  --from-password-env PGPASSWORD --to paradox:BENCH_PX_OUT
-pg_drop
+loaded['psql \copy']=$(psql_bench -t -A -c "SELECT count(*) FROM racuni")
+maria_in selvane -e "CREATE TABLE $table CHARACTER SET utf8mb4"
+measure 'MariaDB LOAD DATA' true mariadb --no-defaults --local-infile=1 -h 127.0.0.1 \
+  -P "$mport" -u selvane -D selvane -e "LOAD DATA LOCAL INFILE '$work/racuni.csv' INTO TABLE
+  racuni CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"'"
+loaded['MariaDB LOAD DATA']=$(maria_in selvane -N -e "SELECT count(*) FROM racuni")
 measure 'pgloader SQLite->PG' pg_count pgloader "sqlite://$work/source.sqlite" \
-  "postgresql://selvane:$PGPASSWORD@127.0.0.1:$port/selvane"
-pg_drop
-measure 'SQLite->PostgreSQL' pg_count "${transfer_run[@]}" --from "$sqlite_source" --to "$pg" \
-  --to-password-env PGPASSWORD
-measure 'SQLite->Paradox' px_count "${transfer_run[@]}" --from "$sqlite_source" \
-  --to paradox:BENCH_PX_OUT
-# The Paradox source is the table that route just wrote.
-mv "$work/px-dest"/* "$work/px-source"/
-pg_drop
-measure 'Paradox->PostgreSQL' pg_count "${transfer_run[@]}" --from paradox:BENCH_PX --to "$pg" \
-  --to-password-env PGPASSWORD
-rm -f "$work/dest.sqlite"
-measure 'Paradox->SQLite' sqlite_count "${transfer_run[@]}" --from paradox:BENCH_PX \
-  --to "$sqlite_dest"
-rm -f "$work/dest.sqlite"
-measure 'SQLite->SQLite' sqlite_count "${transfer_run[@]}" --from "$sqlite_source" \
-  --to "$sqlite_dest"
-rm -rf "$work/px-dest"/*
-measure 'Paradox->Paradox' px_count "${transfer_run[@]}" --from paradox:BENCH_PX \
-  --to paradox:BENCH_PX_OUT
+  "postgresql://selvane:$PGPASSWORD@127.0.0.1:$port/dest"
+psql_in dest -c "DROP TABLE racuni"
+
+# The Paradox source is the table the first route writes.
+route SQLite Paradox
+cp "$work/px-dest"/* "$work/px-source"/
+for source in Paradox SQLite PostgreSQL MariaDB; do
+  for dest in Paradox SQLite PostgreSQL MariaDB; do
+    [ "$source->$dest" = "SQLite->Paradox" ] || route "$source" "$dest"
+  done
+done
+# The InterBase source is the table Paradox->InterBase writes.
+route Paradox InterBase
+route InterBase Paradox
 
 echo "$rows rows x 8 columns, one table, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-22s %9s %10s %10s %11s %12s %10s\n' route seconds rows/s "x \\copy" "x pgloader" \
-  "peak RSS MB" arrived
+printf '%-22s %9s %10s %10s %11s %12s %10s %8s\n' route seconds rows/s "x \\copy" "x pgloader" \
+  "peak RSS MB" arrived "CPU s"
 copy_rate=$(echo "$rows / ${seconds['psql \copy']}" | bc -l)
-pgloader_rate=$(echo "$rows / ${seconds['pgloader SQLite->PG']}" | bc -l)
+# A peer that failed leaves its ratio column at 0.
+pgloader_rate=0
+if [ -n "${seconds['pgloader SQLite->PG']:-}" ]; then
+  pgloader_rate=$(echo "$rows / ${seconds['pgloader SQLite->PG']}" | bc -l)
+fi
 for name in "${names[@]}"; do
   if [ -n "${failed[$name]:-}" ]; then
     printf '%-22s failed: %s\n' "$name" "${failed[$name]}"
     continue
   fi
   rate=$(echo "$rows / ${seconds[$name]}" | bc -l)
-  printf '%-22s %9.2f %10.0f %10.2f %11.2f %12.1f %10s\n' "$name" "${seconds[$name]}" "$rate" \
-    "$(echo "$rate / $copy_rate" | bc -l)" "$(echo "$rate / $pgloader_rate" | bc -l)" \
-    "$(echo "${peak[$name]} / 1024" | bc -l)" "${loaded[$name]}"
+  versus_pgloader=0
+  [ "$pgloader_rate" = 0 ] || versus_pgloader=$(echo "$rate / $pgloader_rate" | bc -l)
+  printf '%-22s %9.2f %10.0f %10.2f %11.2f %12.1f %10s %8s\n' "$name" "${seconds[$name]}" \
+    "$rate" "$(echo "$rate / $copy_rate" | bc -l)" "$versus_pgloader" \
+    "$(echo "${peak[$name]} / 1024" | bc -l)" "${loaded[$name]}" "${processor[$name]}"
 done

@@ -194,8 +194,13 @@ void TOECatalog::ReadTables() {
   statement.Check(SQLTables(statement.Handle(), nullptr, 0, owner.text, owner.length, name.text,
                             name.length, typeList.text, typeList.length));
 
+  // MariaDB's driver answers a listing without a catalog from every database the login can
+  // see; the connection's own database is the one meant, as on the other servers.
+  const std::string ownCatalog = hdbc_->InfoString(SQL_DATABASE_NAME);
   tables_.Clear();
   while (statement.FetchNext()) {
+    const std::string catalog = statement.ColString(1);
+    if (!ownCatalog.empty() && !catalog.empty() && catalog != ownCatalog) continue;
     auto table = std::make_unique<TCatalogTable>();
     table->Owner = statement.ColString(2);
     table->Name = statement.ColString(3);

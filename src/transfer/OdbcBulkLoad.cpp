@@ -4,6 +4,7 @@
 
 #include "odbc/Dbc.h"
 #include "odbc/ServerLogin.h"
+#include "transfer/MariaDbInsertSink.h"
 #include "transfer/OdbcBatchInsert.h"
 #include "transfer/PostgresConnection.h"
 #include "transfer/PostgresCopySink.h"
@@ -27,6 +28,12 @@ std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenSink(const std::string& tableNam
   if (pg_) {
     try {
       return std::make_unique<TPostgresCopySink>(*pg_, connection_, tableName, dialect);
+    } catch (const std::exception&) {
+    }
+  }
+  if (dialect.Kind == TDialectKind::MariaDb) {
+    try {
+      return std::make_unique<TMariaDbInsertSink>(connection_, tableName, dialect);
     } catch (const std::exception&) {
     }
   }

@@ -2,13 +2,14 @@
 
 // The fastest way records reach an ODBC destination, by what the destination is:
 //
-// | destination  | records go                                                          |
-// |--------------|---------------------------------------------------------------------|
-// | PostgreSQL   | by COPY on a libpq connection of the run (TPostgresCopySink)        |
-// | anything else| by the batch of INSERTs over the ODBC connection (TOdbcBatchInsert)  |
+// | destination  | records go                                                            |
+// |--------------|-----------------------------------------------------------------------|
+// | PostgreSQL   | by COPY on a libpq connection of the run (TPostgresCopySink)          |
+// | MariaDB      | by INSERTs of many rows of literals, packet-sized (TMariaDbInsertSink)|
+// | anything else| by the batch of INSERTs over the ODBC connection (TOdbcBatchInsert)    |
 //
-// A table the libpq connection cannot read (its name found otherwise than by the driver)
-// goes by the batch of INSERTs too.
+// A table the libpq connection cannot read (its name found otherwise than by the driver), or
+// whose columns or server settings MariaDB will not tell, goes by the batch of INSERTs too.
 // PostgreSQL falls back to the batch of INSERTs for the whole run when its libpq connection
 // cannot be made (a server reached in a way libpq does not share with the driver): slower,
 // never different. The libpq connection's transaction commits just before the ODBC

@@ -269,9 +269,8 @@ class TDataSetSink : public TRecordSink {
     dest_.Append();
     for (std::size_t c = 0; c < record.Values.size(); ++c) {
       if (record.Values[c].IsNull()) continue;
-      // Fields are looked up again: reopening after a refused record makes new ones.
       try {
-        dest_.FieldByName(columns_[c]).SetAsVariant(record.Values[c]);
+        Field(c).SetAsVariant(record.Values[c]);
       } catch (const std::exception& e) {
         // A value the destination cannot hold refuses its record: it never arrives as null
         // or as another value.
@@ -297,7 +296,9 @@ class TDataSetSink : public TRecordSink {
         }
       }
       dest_.Cancel();
-      // Positions the destination anew for the records that follow.
+      // Positions the destination anew for the records that follow; reopening makes new
+      // fields, which are looked up again.
+      fields_.clear();
       dest_.Close();
       dest_.Open();
       if (OnRefused) OnRefused(message, RecordText(values));
@@ -310,6 +311,14 @@ class TDataSetSink : public TRecordSink {
   void Flush() override {}
 
  private:
+  // Looked up by name once, not for every value: the lookup without regard to case cost more
+  // than the value's own conversion.
+  TField& Field(std::size_t column) {
+    if (fields_.empty())
+      for (const std::string& name : columns_) fields_.push_back(&dest_.FieldByName(name));
+    return *fields_[column];
+  }
+
   void Refuse(const std::string& message, const TRecordValues& record) {
     if (!OnRefused) return;
     std::vector<std::string> values;
@@ -344,6 +353,7 @@ class TDataSetSink : public TRecordSink {
   std::int64_t before_ = 0;  // records the destination held when the copy began
   std::int64_t arrived_ = 0;
   std::vector<std::string> columns_;
+  std::vector<TField*> fields_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "selvane-transfer/Arguments.h"
 #include "selvane-transfer/Passwords.h"
+#include "selvane-transfer/WorkerArguments.h"
 #include "support/Scratch.h"
 
 using namespace selvane;
@@ -135,6 +136,13 @@ TEST(TransferArguments, BadCommandLinesNameWhatIsWrong) {
       {{"--from", "paradox:A", "--to", "sqlserver:B", "--companies", "p.db", "s.db", "--server",
         "S", "--shard", "1/2", "--shard", "2/2"},
        "--shard is given twice"},
+      {{"--from", "paradox:A", "--to", "paradox:B", "--jobs", "2", "--jobs", "3"},
+       "--jobs is given twice"},
+      {{"--from", "paradox:A", "--to", "sqlserver:B", "--companies", "p.db", "s.db", "--server",
+        "S", "--jobs", "2", "--resume"},
+       "--jobs does not go with --shard or --resume"},
+      {{"--from", "paradox:A", "--to", "paradox:B", "--jobs", "2", "--worker-report", "r"},
+       "--worker-report belongs to the processes a run with --jobs starts"},
   };
   for (const Case& c : cases) {
     const std::string message = UsageError(c.args);
@@ -239,4 +247,71 @@ TEST(TransferArguments, PasswordsResolveFromTheirSourceAndFailuresDoNotQuoteThem
       EXPECT_EQ(std::string(e.what()), f.message);
     }
   }
+}
+
+TEST(TransferArguments, JobsTakeAWholeNumberFromOneToTheMost) {
+  EXPECT_EQ(ParseTransferArguments({"--from", "paradox:A", "--to", "paradox:B"}).jobs, 1);
+  EXPECT_EQ(ParseTransferArguments({"--from", "paradox:A", "--to", "paradox:B", "--jobs=4"}).jobs,
+            4);
+  struct Case {
+    std::string text;
+    int jobs;  // 0: refused
+  } cases[] = {{"1", 1}, {"64", 64}, {"0", 0}, {"65", 0}, {"-2", 0}, {"2x", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    if (c.jobs > 0) {
+      EXPECT_EQ(ParseJobs(c.text), c.jobs) << c.text;
+    } else {
+      EXPECT_THROW(ParseJobs(c.text), EUsage) << c.text;
+    }
+  }
+}
+
+// A process started by --jobs must reach the same ends, with the same users, passwords and
+// options, as the run that starts it: what it is given reads back to the run's own values.
+TEST(TransferArguments, AJobsProcessIsGivenTheRunsEndsAndOptionsAndOneTable) {
+  const Args runs[] = {
+      {"--from", "paradox:Stari podatki", "--to", "sqlserver:Firma 1", "--to-user", "janez",
+       "--to-password-env", "GESLO", "--drop", "--verify", "--jobs", "3"},
+      {"--from", "sqlserver:DRIVER=PostgreSQL Unicode; SERVER=db;PORT=5433;UID=ana", "--to",
+       "sqlserver:DRIVER=SQLite3;Database=/tmp/a b.db", "--from-password-file", "/k/geslo",
+       "--append", "--jobs", "2", "--error-log", "x.log", "--progress", "lines"},
+      {"--from", "interbase:FIRMA", "--from-password-env", "IB", "--to", "paradox:ARHIV"},
+  };
+  for (const Args& args : runs) {
+    const TTransferArguments run = ParseTransferArguments(args);
+    const TTransferArguments worker =
+        ParseTransferArguments(TableWorkerArguments(run, "Stare stranke", "/r/1.report"));
+    for (const auto& [from, to] :
+         {std::pair{&run.source, &worker.source}, std::pair{&run.dest, &worker.dest}}) {
+      EXPECT_EQ(to->kind, from->kind) << EndArgumentText(*from);
+      EXPECT_EQ(to->name, from->name);
+      EXPECT_EQ(to->driver, from->driver);
+      EXPECT_EQ(to->attributes, from->attributes);
+      EXPECT_EQ(to->user, from->user);
+      EXPECT_EQ(to->password.from, from->password.from);
+      EXPECT_EQ(to->password.name, from->password.name);
+    }
+    EXPECT_EQ(worker.dropExisting, run.dropExisting);
+    EXPECT_EQ(worker.appendToExisting, run.appendToExisting);
+    EXPECT_EQ(worker.verify, run.verify);
+    EXPECT_EQ(worker.tables, std::vector<std::string>{"Stare stranke"});
+    EXPECT_EQ(worker.jobs, 1);
+    EXPECT_EQ(worker.workerReport, "/r/1.report");
+    EXPECT_EQ(worker.progress, TTransferArguments::Progress::None);
+  }
+
+  const TTransferArguments companies =
+      ParseTransferArguments({"--from", "paradox:P", "--to", "sqlserver:DS", "--companies", "p.db",
+                              "s.db", "--server", "S", "--data-path", "/srv/sql", "--jobs", "2"});
+  const TTransferArguments company = ParseTransferArguments(
+      CompanyWorkerArguments(companies, 3, 5, "/r/company-3.db", "/r/company-3.report"));
+  EXPECT_TRUE(company.companies);
+  EXPECT_EQ(company.sourceCompanyTable, "p.db");
+  EXPECT_EQ(company.destCompanyTable, "/r/company-3.db");
+  EXPECT_EQ(company.server, "S");
+  EXPECT_EQ(company.dataPath, "/srv/sql");
+  EXPECT_EQ(company.shard.Index, 3);
+  EXPECT_EQ(company.shard.Count, 5);
+  EXPECT_FALSE(company.resume);
+  EXPECT_EQ(company.workerReport, "/r/company-3.report");
 }

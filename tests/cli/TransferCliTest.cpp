@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -568,4 +570,306 @@ TEST_F(TransferCli, WarningsAreMarkedAndDoNotFailTheRun) {
     years.push_back(DecodeDate(copy.FieldByName("Datum").AsDateTime()).year);
   copy.Close();
   EXPECT_EQ(years, (std::vector<int>{1819, 1999, 1999}));
+}
+
+namespace {
+
+// What of a run's output --jobs may change, taken out: the order in which tables (companies)
+// are told, each progress line's number in the run, and the run's records and rate so far.
+struct TComparableRun {
+  int status = -1;
+  // Progress lines without their number and run totals, and whole company blocks, sorted.
+  std::vector<std::string> told;
+  // Everything else, in order: the header, the status table, the lists and the summary.
+  std::string rest;
+  std::vector<std::string> log;
+  std::vector<std::string> messages;
+};
+
+std::string WithoutRunTotals(const std::string& line) {
+  static const std::regex progress(R"(^\[\d+/\d+\] (.*records copied); run: .*$)");
+  std::smatch m;
+  return std::regex_match(line, m, progress) ? m[1].str() : line;
+}
+
+TComparableRun Comparable(const Outcome& outcome, const std::filesystem::path& errorLog) {
+  TComparableRun run;
+  run.status = outcome.status;
+  std::string block;
+  bool inCompany = false;
+  for (const std::string& line : Lines(outcome.out)) {
+    // A company's block runs from its "Company" line to the blank line before the next one.
+    if (line.starts_with("Company ")) inCompany = true;
+    if (inCompany && (line.empty() || line.starts_with("Companies ("))) {
+      run.told.push_back(block);
+      block.clear();
+      inCompany = line.starts_with("Company ");
+    }
+    if (inCompany) {
+      block += WithoutRunTotals(line) + "\n";
+    } else if (WithoutRunTotals(line) != line) {
+      run.told.push_back(WithoutRunTotals(line));
+    } else {
+      run.rest += line + "\n";
+    }
+  }
+  if (!block.empty()) run.told.push_back(block);
+  std::sort(run.told.begin(), run.told.end());
+  run.log = Lines(clitest::ReadFile(errorLog));
+  std::sort(run.log.begin(), run.log.end());
+  for (const std::string& line : Lines(outcome.err))
+    if (line.find("one after another") == std::string::npos) run.messages.push_back(line);
+  std::sort(run.messages.begin(), run.messages.end());
+  return run;
+}
+
+void ExpectSameRun(const TComparableRun& jobs, const TComparableRun& one, const std::string& what) {
+  EXPECT_EQ(jobs.status, one.status) << what;
+  EXPECT_EQ(jobs.told, one.told) << what;
+  EXPECT_EQ(jobs.rest, one.rest) << what;
+  EXPECT_EQ(jobs.log, one.log) << what;
+  EXPECT_EQ(jobs.messages, one.messages) << what;
+}
+
+// Whether the lines holding `mark` follow one another in `lines`.
+bool Together(const std::vector<std::string>& lines, const std::string& mark) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(mark) != std::string::npos) at.push_back(i);
+  return !at.empty() && at.back() - at.front() + 1 == at.size();
+}
+
+}  // namespace
+
+// --jobs 3 copies what one table at a time copies and says the same, but for the order in
+// which the tables are told: into PostgreSQL (tables side by side), into SQLite (one writer
+// at a time, so one table after another) and into Paradox. The source holds tables that
+// arrive whole, one with a record the destination refuses, one whose year needs a warning and
+// one that cannot be read at all.
+TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
+  const auto paradox = scratch.Path() / "paradox";
+  const std::string third = "Tretja_" + tag;
+  const std::string fourth = "Cetrta_" + tag;
+  const std::string broken = "Pokvarjena_" + tag;
+  std::vector<Row> many;
+  for (int i = 1; i <= 500; ++i) many.push_back({i, "Zapis", i});
+  MakeTable(paradox, third, many);
+  MakeTable(paradox, fourth, {{1, "Ena", 1}});
+  MakeTable(paradox, broken, {{1, "Ena", 1}});
+  std::filesystem::resize_file(paradox / (broken + ".DB"), 16);
+  const std::string sqlite = scratch / "dest.sqlite";
+  AddParadoxDestination(scratch, aliasText, aliases);
+
+  struct Route {
+    std::string name;
+    std::vector<std::string> args;
+    // Makes the destination as it was before either run.
+    std::function<void()> reset;
+    bool refuses;
+  };
+  const std::vector<Route> routes = {
+      {"PostgreSQL",
+       {"--to", "sqlserver:selvane_mssql", "--to-user", test::FixtureValue("SELVANE_PG_USER"),
+        "--to-password-env", "SELVANE_TEST_PG_PASSWORD"},
+       [&] {
+         MakePostgresDestination();
+         THdbc dbc;
+         ConnectPostgres(dbc);
+         for (const std::string& table : {third, fourth})
+           Execute(dbc, {"DROP TABLE IF EXISTS " + Lower(table)});
+       },
+       true},
+      {"SQLite",
+       {"--to", "sqlserver:DRIVER=SQLite3;Database=" + sqlite},
+       [&] {
+         std::filesystem::remove(sqlite);
+         THdbc dbc;
+         test::FixtureSettings();
+         dbc.SetDriver("SQLite3");
+         dbc.Attributes().Add("Database=" + sqlite);
+         dbc.Connect();
+         Execute(dbc,
+                 {"CREATE TABLE " + refused +
+                  " (Sifra INTEGER, Naziv VARCHAR(30), Kolicina INTEGER CHECK (Kolicina >= 0))"});
+       },
+       true},
+      {"Paradox",
+       {"--to", "paradox:PXD"},
+       [&] {
+         std::filesystem::remove_all(scratch / "dest");
+         std::filesystem::create_directories(scratch / "dest");
+       },
+       false},
+  };
+  for (const Route& route : routes) {
+    std::vector<std::string> args = {"--from", "paradox:PX", "--append", "--progress", "lines"};
+    args.insert(args.end(), route.args.begin(), route.args.end());
+    auto run = [&](const std::string& jobs) {
+      route.reset();
+      std::filesystem::remove(errorLog);
+      std::vector<std::string> withJobs = args;
+      withJobs.insert(withJobs.end(), {"--jobs", jobs});
+      const Outcome outcome = Transfer(withJobs);
+      const auto log = Lines(clitest::ReadFile(errorLog));
+      // Each table's lines come together, whichever order the tables finished in.
+      for (const std::string& table : {good, refused, third, fourth, broken}) {
+        const std::string mark = "<-Tabela-> " + table + " ";
+        const bool logged = std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+          return line.find(mark) != std::string::npos;
+        });
+        EXPECT_TRUE(!logged || Together(log, mark))
+            << route.name << " --jobs " << jobs << ", " << table << ":\n"
+            << clitest::ReadFile(errorLog);
+      }
+      return std::make_pair(outcome, Comparable(outcome, errorLog));
+    };
+    const auto [oneOutcome, one] = run("1");
+    const auto [jobsOutcome, jobs] = run("3");
+    const std::string what = route.name + "\n--jobs 1: " + clitest::Describe(oneOutcome) +
+                             "\n--jobs 3: " + clitest::Describe(jobsOutcome);
+    ExpectSameRun(jobs, one, what);
+
+    // What both runs say: the table that cannot be read, and the refused record, each named.
+    EXPECT_EQ(jobs.status, 1) << what;
+    EXPECT_TRUE(HasStatusLine(jobsOutcome.out, third, "500 +500")) << what;
+    EXPECT_TRUE(HasStatusLine(jobsOutcome.out, good, "3 +3")) << what;
+    EXPECT_TRUE(HasStatusLine(jobsOutcome.out, refused, route.refuses ? "3 +2  short" : "3 +3"))
+        << what;
+    const auto mentions = [&](const std::string& table, const std::string& text) {
+      return std::any_of(jobs.log.begin(), jobs.log.end(), [&](const std::string& line) {
+        return line.starts_with(" <-Tabela-> " + table + " <-Napaka-> ") &&
+               line.find(text) != std::string::npos;
+      });
+    };
+    EXPECT_TRUE(mentions(broken, "ni na seznamu tabel")) << what;
+    EXPECT_EQ(mentions(refused, " <-Zapis-> 2;Minus;-1"), route.refuses) << what;
+    // SQLite takes one writer at a time, and says so once.
+    const bool oneAfterAnother = jobsOutcome.err.find("one after another") != std::string::npos;
+    EXPECT_EQ(oneAfterAnother, route.name == "SQLite") << what;
+  }
+}
+
+// A company run with --jobs 2 copies every company as a run without it does, tells each
+// company's block and error-log lines whole, and leaves the same destination company table.
+// Company B holds a table that cannot be read.
+TEST_F(TransferCli, CompanyJobsCopyWhatOneCompanyAtATimeCopiesAndSayTheSame) {
+  const auto root = scratch.Path() / "companies";
+  const std::vector<std::pair<std::string, std::string>> companies = {
+      {"A prvo", "ja" + tag}, {"B drugo", "jb" + tag}, {"C tretje", "jc" + tag}};
+  for (const auto& [company, folder] : companies) {
+    std::filesystem::create_directories(root / folder);
+    MakeTable(root / folder, "ARTIKLI", {{1, "Čebula", 10}, {2, "Šipek", 0}});
+    MakeTable(root / folder, "KUPCI", {{1, "Ena", 1}});
+  }
+  std::filesystem::resize_file(root / companies[1].second / "KUPCI.DB", 16);
+  const auto sourceTable = root / "Podjetje.db";
+  const auto destTable = root / "sqlPodjetje.db";
+  {
+    TTable table;
+    table.SetTableName(sourceTable.string());
+    table.FieldDefs().Add("Podjetje", ftString, 30);
+    table.FieldDefs().Add("Database", ftString, 255);
+    table.CreateTable();
+    table.Open();
+    for (const auto& [company, folder] : companies) {
+      table.Append();
+      table.FieldByName("Podjetje").SetAsString(company);
+      table.FieldByName("Database").SetAsString("PATH=" + (root / folder).string());
+      table.Post();
+    }
+    table.Close();
+  }
+  auto companyRows = [&] {
+    TTable table;
+    table.SetTableName(destTable.string());
+    table.Open();
+    std::vector<std::string> rows;
+    for (table.First(); !table.Eof(); table.Next())
+      rows.push_back(table.FieldByName("Podjetje").AsString() + "|" +
+                     table.FieldByName("ServerName").AsString() + "|" +
+                     table.FieldByName("DatabaseName").AsString());
+    table.Close();
+    return rows;
+  };
+  THdbc admin;
+  ConnectPostgres(admin);
+  const std::string server = test::FixtureValue("SELVANE_PG_HOST");
+  auto run = [&](const std::string& jobs) {
+    for (const auto& [company, folder] : companies)
+      Execute(admin, {"DROP DATABASE IF EXISTS " + folder});
+    std::filesystem::remove(errorLog);
+    {
+      TTable table;
+      table.SetTableName(destTable.string());
+      table.FieldDefs().Clear();
+      table.FieldDefs().Add("Podjetje", ftString, 30);
+      table.FieldDefs().Add("ServerName", ftString, 30);
+      table.FieldDefs().Add("DatabaseName", ftString, 30);
+      table.CreateTable();
+      table.Open();
+      table.Append();
+      table.FieldByName("Podjetje").SetAsString("Staro");
+      table.Post();
+      table.Close();
+    }
+    std::vector<std::string> args = {kProgram,
+                                     "--from",
+                                     "paradox:PX",
+                                     "--to",
+                                     "sqlserver:selvane_mssql",
+                                     "--companies",
+                                     sourceTable.string(),
+                                     destTable.string(),
+                                     "--server",
+                                     server,
+                                     "--to-user",
+                                     test::FixtureValue("SELVANE_PG_USER"),
+                                     "--to-password-env",
+                                     "SELVANE_TEST_PG_PASSWORD",
+                                     "--progress",
+                                     "lines",
+                                     "--error-log",
+                                     errorLog.string(),
+                                     "--jobs",
+                                     jobs};
+    const Outcome outcome =
+        clitest::Run(args, scratch.Path() / "run",
+                     {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()},
+                      {"SELVANE_TEST_PG_PASSWORD", test::FixtureValue("SELVANE_PG_PASSWORD")},
+                      {"PGPORT", test::FixtureValue("SELVANE_PG_PORT")}});
+    // B's lines together: its header, its table's line, the closing line.
+    const auto log = Lines(clitest::ReadFile(errorLog));
+    const auto header = std::find(log.begin(), log.end(), "Podjetje: B drugo");
+    EXPECT_TRUE(log.end() - header >= 3 &&
+                header[1].starts_with(" <-Tabela-> KUPCI <-Napaka-> ni na seznamu tabel") &&
+                header[2] == "------")
+        << clitest::ReadFile(errorLog);
+    return std::make_pair(outcome, Comparable(outcome, errorLog));
+  };
+  const auto [oneOutcome, one] = run("1");
+  const std::vector<std::string> rowsOfOne = companyRows();
+  const auto [jobsOutcome, jobs] = run("2");
+  const std::string what = "--jobs 1: " + clitest::Describe(oneOutcome) +
+                           "\n--jobs 2: " + clitest::Describe(jobsOutcome);
+  ExpectSameRun(jobs, one, what);
+  EXPECT_EQ(companyRows(), rowsOfOne);
+  ASSERT_EQ(rowsOfOne.size(), 3u) << testing::PrintToString(rowsOfOne);
+  EXPECT_EQ(rowsOfOne[0], "A prvo|" + server + "|" + companies[0].second);
+  EXPECT_EQ(jobs.status, 1) << what;
+  EXPECT_EQ(jobs.told.size(), 3u) << what;
+  EXPECT_NE(jobsOutcome.out.find("  C tretje: database " + companies[2].second + "\n"),
+            std::string::npos)
+      << what;
+  THdbc dbc;
+  dbc.SetDriver("SQL Server");
+  dbc.Attributes().Add("SERVER=" + server);
+  dbc.Attributes().Add("PORT=" + test::FixtureValue("SELVANE_PG_PORT"));
+  dbc.Attributes().Add("DATABASE=" + companies[2].second);
+  dbc.SetUserName(test::FixtureValue("SELVANE_PG_USER"));
+  dbc.SetPassword(test::FixtureValue("SELVANE_PG_PASSWORD"));
+  dbc.Connect();
+  EXPECT_EQ(OdbcValue(dbc, "SELECT naziv FROM artikli WHERE sifra = 1"), "Čebula");
+  dbc.Disconnect();
+  for (const auto& [company, folder] : companies)
+    Execute(admin, {"DROP DATABASE IF EXISTS " + folder});
 }

@@ -306,5 +306,24 @@ INSTANTIATE_TEST_SUITE_P(PostgreSQL, CatalogServerTest,
                          ::testing::Values(test::FindRealDriver("PostgreSQL")),
                          test::DriverTestName);
 
+// MariaDB answers a listing without a catalog from every database the login can see; a
+// connection lists the tables of its own database only, as the other servers do.
+class CatalogOwnDatabaseTest : public CatalogDriverTest {};
+
+TEST_P(CatalogOwnDatabaseTest, ListsOnlyTheTablesOfItsOwnDatabase) {
+  const std::string own = Create("TABLE", "artikli", "(id INTEGER)");
+  Create("DATABASE", "drugje", "");
+  const std::string elsewhere = prefix + "_drugje." + prefix + "_stranke";
+  Exec("CREATE TABLE " + elsewhere + " (id INTEGER)");
+  TOECatalog catalog;
+  catalog.SetHdbc(&dbc);
+  catalog.SetTableName(prefix + "%");
+  catalog.SetTableType({TTableType::ttTable});
+  EXPECT_EQ(Names(catalog), (std::vector<std::string>{own}));
+}
+
+INSTANTIATE_TEST_SUITE_P(MariaDB, CatalogOwnDatabaseTest, ::testing::Values(test::MariaDbDriver()),
+                         test::DriverTestName);
+
 }  // namespace
 }  // namespace selvane

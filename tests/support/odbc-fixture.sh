@@ -13,6 +13,8 @@
 #   odbc-fixture.sh start-server DIR   start a further, short-lived server in DIR; prints its port
 #   odbc-fixture.sh stop-server DIR [fast|immediate]
 #                                      stop such a server and remove DIR
+#   odbc-fixture.sh start-mariadb DIR  likewise a further MariaDB server; prints its port
+#   odbc-fixture.sh stop-mariadb DIR   stop it and remove DIR
 #
 # PostgreSQL refuses to run as root, so under root the server runs as the postgres user (or
 # nobody) in a data directory that user owns; MariaDB likewise as the mysql user.
@@ -319,7 +321,7 @@ ENV
 
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: $0 setup|cleanup|start-server|stop-server DIR"
+[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: $0 setup|cleanup|start-server|stop-server|start-mariadb|stop-mariadb DIR"
 case "$cmd" in
   setup)
     mkdir -p "$dir"
@@ -356,6 +358,15 @@ case "$cmd" in
     ;;
   stop-server)
     stop_server "$dir" "${3:-fast}"
+    rm -rf "$dir"
+    ;;
+  start-mariadb)
+    start_mariadb "$dir"
+    prepare_mariadb "$dir"
+    cat "$dir/port"
+    ;;
+  stop-mariadb)
+    stop_mariadb "$dir"
     rm -rf "$dir"
     ;;
   *)

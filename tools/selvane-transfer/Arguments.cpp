@@ -74,6 +74,14 @@ TCompanyShard ParseShard(const std::string& text) {
   return TCompanyShard{*index, *count};
 }
 
+int ParseJobs(const std::string& text) {
+  const auto jobs = SmallNumber(text);
+  if (!jobs || *jobs < 1 || *jobs > kMostJobs)
+    throw EUsage("--jobs " + text + ": expected a whole number from 1 to " +
+                 std::to_string(kMostJobs));
+  return *jobs;
+}
+
 TEndArgument ParseEnd(const std::string& option, const std::string& text) {
   const auto colon = text.find(':');
   if (colon == std::string::npos)
@@ -105,6 +113,7 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
     std::optional<std::string> user;
   } passwords[2];
   bool shardGiven = false;
+  bool jobsGiven = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -185,6 +194,13 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
       parsed.shard = ParseShard(value());
     } else if (arg == "--resume") {
       flag(parsed.resume);
+    } else if (arg == "--jobs") {
+      if (jobsGiven) throw EUsage("--jobs is given twice");
+      jobsGiven = true;
+      parsed.jobs = ParseJobs(value());
+    } else if (arg == "--worker-report") {
+      parsed.workerReport = value();
+      if (parsed.workerReport.empty()) throw EUsage("--worker-report needs a file name");
     } else if (arg == "--error-log") {
       parsed.errorLog = value();
       if (parsed.errorLog.empty()) throw EUsage("--error-log needs a file name");
@@ -224,6 +240,8 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
     }
   }
 
+  if (!parsed.workerReport.empty() && parsed.jobs > 1)
+    throw EUsage("--worker-report belongs to the processes a run with --jobs starts");
   if (parsed.companies) {
     if (!parsed.tables.empty())
       throw EUsage("--table and --companies do not go together: a company run copies every table");
@@ -232,6 +250,9 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
           "--companies copies from a paradox or interbase source to a sqlserver destination");
     if (parsed.server.empty())
       throw EUsage("--companies needs --server, the SQL Server the companies' databases go to");
+    if (parsed.jobs > 1 && (shardGiven || parsed.resume))
+      throw EUsage(
+          "--jobs does not go with --shard or --resume: run the shares side by side instead");
   } else if (!parsed.server.empty() || !parsed.dataPath.empty()) {
     throw EUsage("--server and --data-path belong to --companies");
   } else if (shardGiven || parsed.resume) {
@@ -280,6 +301,18 @@ Company mode (a paradox or interbase source, a sqlserver destination):
                             anew with it, keyed on Podjetje);
                             the others are copied again into the database an earlier run
                             made; add --drop so that their tables are made anew
+
+Several at once:
+  --jobs N                  copy up to N tables at once (in a company run N companies at
+                            once), each by a process of its own with its own connection to
+                            each end; default 1. Each table's (company's) messages and
+                            error-log lines come together as it finishes, in the order they
+                            finish; the status table, summary and exit status are those of a
+                            run without --jobs. Where an end cannot take more, the tables go
+                            one after another and the run says so: an InterBase database
+                            (the embedded engine opens it in one process at a time) and a
+                            SQLite destination (one writer at a time). Ctrl-C stops every
+                            table being copied; no other starts
 
 Passwords (never printed; the defaults are the settings the window reads):
   interbase: SELVANE_INTERBASE_PASSWORD; sqlserver: SELVANE_SQLSERVER_PASSWORD (when it

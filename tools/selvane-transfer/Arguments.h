@@ -76,13 +76,25 @@ struct TTransferArguments {
   std::string errorLog = "selvane-transfer-errors.log";
   enum class Progress { Auto, Lines, None };
   Progress progress = Progress::Auto;
+  // --jobs N: up to N tables (or companies) at once, each in a process of its own.
+  int jobs = 1;
+  // Set only on the command line a run with --jobs gives the processes it starts: the file
+  // where such a process reports what its table or company did (WorkerReport.h), in place of
+  // the header, status table and summary a run of its own prints.
+  std::string workerReport;
 };
+
+// The most --jobs takes: each job holds a connection to each end.
+inline constexpr int kMostJobs = 64;
 
 // `args` without the program name.
 TTransferArguments ParseTransferArguments(const std::vector<std::string>& args);
 
 // What --help prints.
 std::string UsageText();
+
+// --jobs's value, a whole number from 1 to kMostJobs.
+int ParseJobs(const std::string& text);
 
 // --shard's value, K/N with 1 <= K <= N.
 TCompanyShard ParseShard(const std::string& text);

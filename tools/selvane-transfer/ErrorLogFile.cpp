@@ -1,7 +1,6 @@
 #include "ErrorLogFile.h"
 
 namespace selvane::cli {
-namespace {
 
 std::string OneLine(const std::string& entry) {
   std::string line;
@@ -16,8 +15,6 @@ std::string OneLine(const std::string& entry) {
   }
   return line;
 }
-
-}  // namespace
 
 void ErrorLogFile::Append(const std::string& entry) {
   const std::string line = OneLine(entry);

@@ -12,6 +12,9 @@
 
 namespace selvane::cli {
 
+// An entry as one line: each line break (CR, LF or CR LF) a blank.
+std::string OneLine(const std::string& entry);
+
 class ErrorLogFile {
  public:
   ErrorLogFile(std::string path, std::ostream& err) : path_(std::move(path)), err_(err) {}

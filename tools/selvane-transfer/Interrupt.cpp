@@ -1,7 +1,5 @@
 #include "Interrupt.h"
 
-#include <csignal>
-
 namespace selvane::cli {
 namespace {
 
@@ -16,6 +14,21 @@ InterruptAsAbort::InterruptAsAbort() {
 }
 
 InterruptAsAbort::~InterruptAsAbort() { std::signal(SIGINT, previous_); }
+
+InterruptOrTerminateAsAbort::InterruptOrTerminateAsAbort() {
+  interrupted = 0;
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, &previousInterrupt_);
+  sigaction(SIGTERM, &action, &previousTerminate_);
+}
+
+InterruptOrTerminateAsAbort::~InterruptOrTerminateAsAbort() {
+  sigaction(SIGINT, &previousInterrupt_, nullptr);
+  sigaction(SIGTERM, &previousTerminate_, nullptr);
+}
 
 bool Interrupted() { return interrupted != 0; }
 

@@ -1,5 +1,6 @@
 #include "Transfer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -7,11 +8,14 @@
 #include <set>
 
 #include "CommandLineSeams.h"
+#include "CompanyJobs.h"
 #include "ErrorLogFile.h"
 #include "Interrupt.h"
 #include "Passwords.h"
 #include "PrivateFolder.h"
 #include "Report.h"
+#include "TableJobs.h"
+#include "WorkerReport.h"
 #include "core/UiSeams.h"
 #include "desktop/Database.h"
 #include "desktop/Query.h"
@@ -20,7 +24,9 @@
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
 #include "odbcdataset/OEDataSet.h"
+#include "transfer/CompanyTable.h"
 #include "transfer/CompanyTransfer.h"
+#include "transfer/ConnectionDialect.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/OpenDatabase.h"
 #include "transfer/SqlDatabase.h"
@@ -146,6 +152,11 @@ struct TCommandLineRun {
   int tablesCompared = 0;
   int tablesVerified = 0;
   std::int64_t recordsVerified = 0;
+  // A process started by a run with --jobs: what it did goes here, not to the terminal.
+  std::unique_ptr<WorkerReportFile> report = nullptr;
+  // This run's own folder (the status table's), where a run with --jobs keeps its processes'
+  // files.
+  std::string folder = {};
 };
 
 // With --verify, what the reading back found.
@@ -236,6 +247,8 @@ bool ListSourceTables(TCommandLineRun& run) {
   // A table that could not be listed does not arrive: an error, unless --table left it out
   // anyway, when it is only told.
   for (const auto& [table, cause] : notListed) {
+    // A process of a run with --jobs leaves the other tables to that run, which told them.
+    if (run.report && !Named(run.arguments.tables, table)) continue;
     run.err << "selvane-transfer: the table " << table << " could not be listed: " << cause << "\n";
     if (run.arguments.tables.empty() || Named(run.arguments.tables, table))
       session.ErrorLog.Append(NotListedLine(table, cause));
@@ -246,14 +259,18 @@ bool ListSourceTables(TCommandLineRun& run) {
          TickOnly(session.StatusTable, run.arguments.tables, run.err);
 }
 
+void PrintHeader(TCommandLineRun& run) {
+  run.out << "Copying " << EndText(run.arguments.source) << " -> " << EndText(run.arguments.dest)
+          << "\n"
+          << std::flush;
+}
+
 // Copies the ticked tables; the outcome of each table as the progress saw it.
 std::vector<TProgressPrinter::TTableOutcome> CopyTickedTables(TCommandLineRun& run,
                                                               TTransferRun& transfer) {
   TProgressPrinter progress(run.out, run.live, run.show);
   transfer.Hooks.OnProgress = [&](const TTransferProgress& p) { progress.Update(p); };
-  run.out << "Copying " << EndText(run.arguments.source) << " -> " << EndText(run.arguments.dest)
-          << "\n"
-          << std::flush;
+  if (!run.report) PrintHeader(run);
   {
     InterruptAsAbort interruptAsAbort;
     transfer.TransferDatabase(TTransferMode::tmSingle);
@@ -273,6 +290,26 @@ bool ReportArrived(TCommandLineRun& run,
     if (row.ticked && row.copied != row.records) complete = false;
   for (const auto& table : outcomes)
     if (table.copied != table.processed) complete = false;
+  return complete;
+}
+
+// Where every company of the destination company table went; true when each was copied.
+bool ListCompanies(std::ostream& out, const std::string& file, TTable& destCompanies,
+                   const std::set<std::string>& transferred,
+                   const std::set<std::string>& arrivedEarlier) {
+  bool complete = true;
+  out << "\nCompanies (" << file << "):\n";
+  for (destCompanies.First(); !destCompanies.Eof(); destCompanies.Next()) {
+    const std::string company = destCompanies.FieldByName("Podjetje").AsString();
+    const bool earlier = arrivedEarlier.count(company) != 0;
+    const bool copied = earlier || transferred.count(company) != 0;
+    complete = complete && copied;
+    out << "  " << company << ": database " << destCompanies.FieldByName("DatabaseName").AsString()
+        << (earlier  ? ", arrived in an earlier run"
+            : copied ? ""
+                     : ", not created, skipped")
+        << "\n";
+  }
   return complete;
 }
 
@@ -301,6 +338,7 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
   companies.Hooks.OnProgress = [&](const TTransferProgress& p) { progress->Update(p); };
   companies.OnCompanyStarted = [&](TTransferRun& company) {
     transferred.insert(company.CompanyName());
+    if (run.report) run.report->CompanyStarted(company.CompanyName());
     out << "\nCompany " << company.CompanyName() << ": database "
         << destCompanies.FieldByName("DatabaseName").AsString() << " on "
         << destCompanies.FieldByName("ServerName").AsString() << "\n"
@@ -309,7 +347,8 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
   };
   companies.Shard = arguments.shard;
   // A plain company run leaves the company table's layout as it found it.
-  companies.RecordArrival = arguments.resume || arguments.shard.Count != 1;
+  // A process of a run with --jobs writes a company table of its own, which that run reads.
+  companies.RecordArrival = !run.report && (arguments.resume || arguments.shard.Count != 1);
   companies.Resume = arguments.resume;
   std::set<std::string> arrivedEarlier;
   companies.OnCompanySkipped = [&](const std::string& company) {
@@ -341,22 +380,145 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
     ran = companies.Run(settings);
   }
   if (!ran) return false;
-
-  out << "\nCompanies (" << arguments.destCompanyTable << "):\n";
-  for (destCompanies.First(); !destCompanies.Eof(); destCompanies.Next()) {
-    const std::string company = destCompanies.FieldByName("Podjetje").AsString();
-    const bool earlier = arrivedEarlier.count(company) != 0;
-    const bool copied = earlier || transferred.count(company) != 0;
-    complete = complete && copied;
-    out << "  " << company << ": database " << destCompanies.FieldByName("DatabaseName").AsString()
-        << (earlier  ? ", arrived in an earlier run"
-            : copied ? ""
-                     : ", not created, skipped")
-        << "\n";
-  }
+  if (!run.report)
+    complete = ListCompanies(out, arguments.destCompanyTable, destCompanies, transferred,
+                             arrivedEarlier) &&
+               complete;
+  else
+    complete = complete && !transferred.empty();
   sourceCompanies.Close();
   destCompanies.Close();
   return complete;
+}
+
+// A company run's --jobs: the companies by processes of their own, then the company list and
+// the summary. Nothing when the run goes without them.
+std::optional<int> CompaniesByJobs(TCommandLineRun& run) {
+  const TTransferArguments& arguments = run.arguments;
+  if (arguments.jobs <= 1) return std::nullopt;
+  const auto result = CopyCompaniesByJobs(arguments, arguments.jobs, run.folder,
+                                          run.session.ErrorLog, run.out, run.err);
+  if (!result) return std::nullopt;
+  std::set<std::string> copied;
+  for (const auto& company : result->companies)
+    if (company.copied) copied.insert(company.name);
+  TTable destCompanies;
+  bool complete = result->complete;
+  if (OpenCompanyTable(destCompanies, arguments.destCompanyTable, dkSqlServer))
+    complete =
+        ListCompanies(run.out, arguments.destCompanyTable, destCompanies, copied, {}) && complete;
+  else
+    complete = false;
+  destCompanies.Close();
+  for (const auto& company : result->companies)
+    if (!company.started) run.out << "  " << company.name << ": not started, the run was stopped\n";
+  run.tablesCompared = result->tablesCompared;
+  run.tablesVerified = result->tablesVerified;
+  run.recordsVerified = result->recordsVerified;
+  ReportVerified(run);
+  return Summary(run.out, run.logFile, run.session.ErrorLog, complete);
+}
+
+// A process of a run with --jobs: its table's counts, status row, outcome and verification
+// into its report. The exit status.
+int ReportAsWorker(TCommandLineRun& run, TTransferRun& transfer) {
+  const auto outcomes = CopyTickedTables(run, transfer);
+  WorkerReportFile& report = *run.report;
+  bool complete = !run.endFailed && transfer.Outcome().EverythingArrived();
+  for (const auto& table : outcomes) {
+    report.TableFinished(table);
+    complete = complete && table.copied == table.processed;
+  }
+  for (const TStatusRow& row : StatusRows(run.session.StatusTable)) {
+    if (!row.ticked) continue;
+    report.Status(row);
+    complete = complete && row.copied == row.records;
+  }
+  report.Outcome(transfer.Outcome());
+  report.Verified(run.tablesCompared, run.tablesVerified, run.recordsVerified);
+  if (run.endFailed) report.EndFailed();
+  complete = complete && run.session.ErrorLog.Errors() == 0 && !Interrupted();
+  report.Finished(complete);
+  return complete ? 0 : 1;
+}
+
+// Whether the destination opens, and as what, asked without a word to the terminal: a
+// destination that does not open is left to the run, which says why once.
+struct TDestinationProbe {
+  bool opened = false;
+  bool sqlite = false;
+};
+
+TDestinationProbe ProbeDestination(TCommandLineRun& run) {
+  std::ostream quiet(nullptr);
+  ScopedUiSeams silent(CommandLineSeams(quiet));
+  const TEndArgument& dest = run.arguments.dest;
+  TDestinationProbe probe;
+  try {
+    if (IsOdbcKind(dest.kind)) {
+      THdbc connection;
+      PrepareConnection(connection, dest, run.destPassword);
+      if (dest.IsConnectionString())
+        connection.Connect();
+      else if (!ConnectDataSource(connection, dest.name, true, {}))
+        return probe;
+      probe.sqlite = DialectOfConnection(connection).Kind == TDialectKind::Sqlite;
+      connection.Disconnect();
+    } else {
+      TDatabase database;
+      database.SetDatabaseName("cliProbe");
+      database.SetLoginPrompt(false);
+      if (!OpenDesktopDatabase(database, dest.name, dest.kind, true, run.destPassword))
+        return probe;
+      database.Close();
+    }
+    probe.opened = true;
+  } catch (const std::exception&) {
+  }
+  return probe;
+}
+
+// How many tables go at once: what --jobs asks, no more than there are tables, and one at a
+// time where an end takes one process or one writer at a time (said once).
+int TableJobsFor(TCommandLineRun& run, int ticked) {
+  const int asked = run.arguments.jobs;
+  if (asked <= 1 || ticked <= 1) return 1;
+  auto oneAtATime = [&](const std::string& why) {
+    run.err << "selvane-transfer: --jobs " << asked << ": " << why
+            << "; the tables are copied one after another\n";
+    return 1;
+  };
+  if (run.arguments.source.kind == dkInterBase || run.arguments.dest.kind == dkInterBase)
+    return oneAtATime(
+        "an InterBase database is opened by one process at a time (the embedded engine locks "
+        "its file)");
+  const TDestinationProbe probe = ProbeDestination(run);
+  if (!probe.opened) return 1;
+  if (probe.sqlite) return oneAtATime("a SQLite database takes one writer at a time");
+  return std::min(asked, ticked);
+}
+
+// The ticked tables by up to `jobs` processes, then the status table and the summary as a run
+// without --jobs prints them. The exit status.
+int CopyByJobs(TCommandLineRun& run, int jobs) {
+  TProgressPrinter progress(run.out, run.live, run.show);
+  PrintHeader(run);
+  const TTableJobsResult result =
+      CopyTablesByJobs(run.arguments, jobs, StatusRows(run.session.StatusTable), run.folder,
+                       progress, run.session.ErrorLog, run.out, run.err);
+  progress.Finish();
+  run.out << "\n";
+  PrintStatusTable(run.out, result.rows);
+  bool complete = !result.endFailed && result.outcome.EverythingArrived();
+  for (const TStatusRow& row : result.rows)
+    if (row.ticked && row.copied != row.records) complete = false;
+  for (const auto& table : result.finished)
+    if (table.copied != table.processed) complete = false;
+  run.tablesCompared = result.tablesCompared;
+  run.tablesVerified = result.tablesVerified;
+  run.recordsVerified = result.recordsVerified;
+  ReportVerified(run);
+  return Summary(run.out, run.logFile, run.session.ErrorLog, complete);
 }
 
 // One run once the passwords are known: the status table in `statusFolder`, the ends and
@@ -364,7 +526,16 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
 int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder) {
   const TTransferArguments& arguments = run.arguments;
   TTransferSession& session = run.session;
-  session.ErrorLog.OnAppend = [&run](const std::string& line) { run.logFile.Append(line); };
+  if (run.report) {
+    // A warning has been counted by the time its line is told.
+    session.ErrorLog.OnAppend = [&run, warnings = 0](const std::string& line) mutable {
+      const bool warning = run.session.ErrorLog.Warnings() > warnings;
+      warnings = run.session.ErrorLog.Warnings();
+      run.report->Log(warning, line);
+    };
+  } else {
+    session.ErrorLog.OnAppend = [&run](const std::string& line) { run.logFile.Append(line); };
+  }
   CreateStatusTable(session.StatusTable, statusFolder);
   PrepareConnection(session.SourceConnection, arguments.source, run.sourcePassword);
   PrepareConnection(session.DestConnection, arguments.dest, run.destPassword);
@@ -378,13 +549,30 @@ int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder)
   const TTransferHooks hooks = CommandLineHooks(run);
 
   if (arguments.companies) {
+    if (!run.report) {
+      if (const auto status = CompaniesByJobs(run)) return *status;
+    }
     const bool complete = RunCompanies(run, ends, options, hooks);
+    if (run.report) {
+      run.report->Verified(run.tablesCompared, run.tablesVerified, run.recordsVerified);
+      if (run.endFailed) run.report->EndFailed();
+      const bool arrived =
+          complete && !run.endFailed && session.ErrorLog.Errors() == 0 && !Interrupted();
+      run.report->Finished(arrived);
+      return arrived ? 0 : 1;
+    }
     ReportVerified(run);
     return Summary(run.out, run.logFile, session.ErrorLog, complete && !run.endFailed);
   }
   if (!ListSourceTables(run)) return 1;
+  if (!run.report) {
+    int ticked = 0;
+    for (const TStatusRow& row : StatusRows(session.StatusTable)) ticked += row.ticked ? 1 : 0;
+    if (const int jobs = TableJobsFor(run, ticked); jobs > 1) return CopyByJobs(run, jobs);
+  }
   TTransferObjects objects = session.Objects();
   TTransferRun transfer(objects, ends, options, hooks);
+  if (run.report) return ReportAsWorker(run, transfer);
   const auto outcomes = CopyTickedTables(run, transfer);
   // The run's own tally also knows the tables that got nothing although the source is empty.
   const bool complete = ReportArrived(run, outcomes) && transfer.Outcome().EverythingArrived();
@@ -408,6 +596,9 @@ int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ost
     TCommandLineRun run{arguments, out, err, sourcePassword, destPassword, session, logFile};
     run.live = terminal && arguments.progress == TTransferArguments::Progress::Auto;
     run.show = arguments.progress != TTransferArguments::Progress::None;
+    run.folder = statusFolder.WithSeparator();
+    if (!arguments.workerReport.empty())
+      run.report = std::make_unique<WorkerReportFile>(arguments.workerReport);
     return TransferWithPasswords(run, statusFolder.WithSeparator());
   } catch (const std::exception& e) {
     err << "selvane-transfer: " << PlainLines(e.what()) << "\n";

@@ -1,0 +1,183 @@
+// The MariaDB sink of many-row INSERTs against the fixture's server: values arrive exactly as
+// the batch of INSERTs with parameters stores them, and a refused record inside a statement is
+// found and logged while the others arrive.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/DateTime.h"
+#include "core/Variant.h"
+#include "odbc/Dbc.h"
+#include "odbc/Stmt.h"
+#include "support/RealDrivers.h"
+#include "transfer/MariaDbInsertSink.h"
+#include "transfer/OdbcBatchInsert.h"
+
+namespace selvane {
+namespace {
+
+class MariaDbInsertSinkTest : public ::testing::Test {
+ protected:
+  THdbc dbc;
+  std::string table = test::UniqueName("ins");
+  std::vector<std::string> refused;
+  int arrived = 0;
+
+  MariaDbInsertSinkTest() {
+    test::MariaDbDriver().UseDataSource(dbc);
+    dbc.Connect();
+  }
+  ~MariaDbInsertSinkTest() override {
+    try {
+      Exec("DROP TABLE IF EXISTS " + table);
+      Exec("DROP TABLE IF EXISTS " + table + "_par");
+      dbc.Disconnect();
+    } catch (...) {
+    }
+  }
+
+  void Exec(const std::string& sql) {
+    THstmt statement;
+    statement.SetHdbc(&dbc);
+    statement.SetSQL(sql);
+    statement.Execute();
+  }
+
+  // The first column of every row of `sql`, as text ("(null)" for null).
+  std::vector<std::string> Column(const std::string& sql) {
+    THstmt statement;
+    statement.SetHdbc(&dbc);
+    statement.SetSQL(sql);
+    statement.Execute();
+    std::vector<std::string> out;
+    while (statement.FetchNext())
+      out.push_back(statement.ColNull(1) ? "(null)" : statement.ColString(1));
+    return out;
+  }
+
+  void Listen(TRecordSink& sink) {
+    sink.OnArrived = [this] { ++arrived; };
+    sink.OnRefused = [this](const std::string&, const std::string& text) {
+      refused.push_back(text);
+    };
+  }
+};
+
+TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms) {
+  return CombineDateTime(EncodeDate(y, mo, d), EncodeTime(h, mi, s, ms));
+}
+
+Bytes Pattern(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+// Every kind of value into every kind of column the transfer makes, the text with whatever
+// the statement's own syntax and the driver's could take for theirs; and values without a
+// literal (a time of day, a date with a time into a date column, text with a NUL, a value too
+// large for a statement) among them, which go by parameters in their place.
+TEST_F(MariaDbInsertSinkTest, EveryValueArrivesAsTheBatchOfInsertsStoresIt) {
+  const std::string columns =
+      " (id INTEGER, name VARCHAR(80), note LONGTEXT, amount DECIMAL(12,2), big BIGINT, f DOUBLE,"
+      " d DATE, ts DATETIME(3), t TIME(3), c CHAR(1), bin LONGBLOB) CHARACTER SET utf8mb4";
+  Exec("CREATE TABLE " + table + columns);
+  Exec("CREATE TABLE " + table + "_par" + columns);
+  const Variant null;
+  const std::vector<std::vector<Variant>> rows = {
+      {Variant::FromInteger(1), Variant::FromString("čšž ČŠŽ đ 'quoted' it''s"),
+       Variant::FromString("back\\slash\\' ? :name {fn now()} -- # /* x */ \"dq\" `bt`\n\t\r"),
+       Variant::FromCurrency(Currency{123456789}), Variant::FromInteger(-9223372036854775807LL),
+       Variant::FromFloat(0.1 + 0.2), Variant::FromDateTime(EncodeDate(2026, 2, 28)),
+       Variant::FromDateTime(At(1999, 12, 31, 23, 59, 58, 987)),
+       Variant::FromDateTime(At(1899, 12, 30, 7, 8, 9, 10)), Variant::FromBoolean(true),
+       Variant::FromBytes(Bytes{0, 1, 39, 92, 9, 10, 255})},
+      {Variant::FromInteger(2), null, null, null, null, null, null, null, null, null, null},
+      {Variant::FromInteger(3), Variant::FromString(""),
+       Variant::FromString(std::string("a\0b", 3)), Variant::FromString("-0.5"),
+       Variant::FromString("42"), Variant::FromFloat(-1e-300),
+       Variant::FromDateTime(At(2001, 3, 4, 15, 30, 0, 0)),
+       Variant::FromDateTime(EncodeDate(1000, 1, 1)), null, Variant::FromBoolean(false),
+       Variant::FromBytes(Pattern(3 << 20))},
+      {Variant::FromInteger(4), Variant::FromString("\\"),
+       Variant::FromString(std::string(1, '\'')), Variant::FromFloat(12.345),
+       Variant::FromInteger(1000000000000000), Variant::FromInteger(7),
+       Variant::FromDateTime(EncodeDate(9999, 12, 31)),
+       Variant::FromDateTime(At(2020, 2, 29, 0, 0, 0, 1)), null, Variant::FromString("Ž"),
+       Variant::FromBytes(Bytes{})},
+  };
+
+  TMariaDbInsertSink sink(dbc, table, FixedDialect(TDialectKind::MariaDb));
+  TOdbcBatchInsert inserts(dbc, table + "_par", FixedDialect(TDialectKind::MariaDb), 100);
+  Listen(sink);
+  for (const auto& row : rows) {
+    sink.Write(TRecordValues{row});
+    inserts.Write(TRecordValues{row});
+  }
+  sink.Flush();
+  inserts.Flush();
+  EXPECT_EQ(arrived, 4);
+  EXPECT_TRUE(refused.empty()) << refused.front();
+
+  // Value by value, in the server's own text.
+  const std::string shown =
+      "SELECT concat_ws('|', id, name, HEX(note), amount, big, f, d, ts, t, c, CASE WHEN "
+      "length(bin) < 100 THEN HEX(bin) ELSE length(bin) END) FROM ";
+  const std::vector<std::string> copied = Column(shown + table + " ORDER BY id");
+  ASSERT_EQ(copied.size(), 4u);
+  EXPECT_EQ(copied[0],
+            "1|čšž ČŠŽ đ 'quoted' it''s|"
+            "6261636B5C736C6173685C27203F203A6E616D65207B666E206E6F7728297D202D2D2023202F2A2078"
+            "202A2F202264712220606274600A090D|"
+            "12345.68|-9223372036854775807|0.30000000000000004|2026-02-28|"
+            "1999-12-31 23:59:58.987|07:08:09.010|T|0001275C090AFF");
+  EXPECT_EQ(copied[1], "2");
+  EXPECT_EQ(copied[2], "3||610062|-0.50|42|-1e-300|2001-03-04|1000-01-01 00:00:00.000|F|" +
+                           std::to_string(3 << 20));
+  // The empty binary value arrives empty, not null.
+  EXPECT_EQ(copied[3], "4|\\|27|12.35|1000000000000000|7|9999-12-31|2020-02-29 00:00:00.001|Ž|");
+
+  // And every column exactly as the parameters store it, the large object too; but for the
+  // empty binary value, which MariaDB's driver sends as null when it is a parameter.
+  const std::vector<std::string> byParameters = Column(shown + table + "_par ORDER BY id");
+  EXPECT_EQ(byParameters.back() + "|", copied.back());
+  EXPECT_EQ(std::vector<std::string>(byParameters.begin(), byParameters.end() - 1),
+            std::vector<std::string>(copied.begin(), copied.end() - 1));
+  const std::string all = "id, name, note, amount, big, f, d, ts, t, c, bin";
+  EXPECT_EQ(
+      Column("SELECT count(*) FROM (SELECT " + all + " FROM " + table +
+             " WHERE id < 4 EXCEPT ALL SELECT " + all + " FROM " + table + "_par) AS missing")[0],
+      "0");
+}
+
+// Three refused records in three statements: one whose key was there before, one whose key
+// arrived in an earlier statement, one whose key came earlier in the same statement.
+TEST_F(MariaDbInsertSinkTest, RefusedRecordsInsideAStatementAreLoggedAndTheOthersArrive) {
+  Exec("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+  Exec("INSERT INTO " + table + " VALUES (5, 'there before')");
+  constexpr int kRecords = 45000;
+  dbc.StartTransaction();
+  {
+    TMariaDbInsertSink sink(dbc, table, FixedDialect(TDialectKind::MariaDb));
+    Listen(sink);
+    for (int i = 1; i <= kRecords; ++i) {
+      const int id = i == 32345 ? 3 : i == 43000 ? 42000 : i;
+      sink.Write(
+          TRecordValues{{Variant::FromInteger(id), Variant::FromString("r" + std::to_string(i))}});
+    }
+    sink.Flush();
+  }
+  dbc.Commit();
+  dbc.EndTransaction();
+
+  EXPECT_EQ(refused, (std::vector<std::string>{"5;r5", "3;r32345", "42000;r43000"}));
+  EXPECT_EQ(arrived, kRecords - 3);
+  EXPECT_EQ(Column("SELECT count(*) FROM " + table)[0], std::to_string(kRecords - 3 + 1));
+  EXPECT_EQ(Column("SELECT name FROM " + table + " WHERE id IN (3, 5, 42000) ORDER BY id"),
+            (std::vector<std::string>{"r3", "there before", "r42000"}));
+}
+
+}  // namespace
+}  // namespace selvane
