@@ -78,7 +78,11 @@ std::string TimeOfDayText(const SQL_TIMESTAMP_STRUCT& v) {
 }
 
 std::optional<SQL_TIMESTAMP_STRUCT> ReadTimeOfDay(std::string_view text) {
-  const std::string_view s = TrimBoth(text);
+  std::string_view s = TrimBoth(text);
+  // A date in front (SQLite keeps whatever text a TIME column is given, a whole timestamp
+  // too) is passed over, as the drivers do when they read such a text as a time.
+  if (s.size() > 11 && s[4] == '-' && s[7] == '-' && (s[10] == ' ' || s[10] == 'T'))
+    s.remove_prefix(11);
   const char* p = s.data();
   const char* const end = s.data() + s.size();
   // Digits from p, at least `least` and at most `most` of them.

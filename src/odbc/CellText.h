@@ -28,8 +28,9 @@ std::string TimestampText(const SQL_TIMESTAMP_STRUCT& value);  // date " " time 
 // hour:minute:second, and "." with the fraction's digits (trailing zeros left off) when it has
 // one: the form every driver at hand takes for a TIME value with its fraction.
 std::string TimeOfDayText(const SQL_TIMESTAMP_STRUCT& value);
-// "h:mm:ss" with an optional "." and up to nine fraction digits, after trimming both ends;
-// the date of the answer is ZeroTimeStamp's. Nothing for any other text.
+// "h:mm:ss" with an optional "." and up to nine fraction digits, after trimming both ends and
+// passing over a date "yyyy-mm-dd" and a blank or "T" in front; the date of the answer is
+// ZeroTimeStamp's. Nothing for any other text.
 std::optional<SQL_TIMESTAMP_STRUCT> ReadTimeOfDay(std::string_view text);
 
 // A decimal number with "." (digits, sign, point, exponent), after trimming both ends.

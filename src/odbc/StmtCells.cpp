@@ -227,6 +227,9 @@ std::string THstmt::CellString(int col, int row) {
     return rec->stream.TextUpToZero();
   }
   if (rec->indicators[static_cast<std::size_t>(row - 1)] == SQL_NULL_DATA) return "";
+  // Text longer than its buffer is read whole, never handed out cut.
+  if (rec->cType == SQL_C_CHAR && CellTruncated(col, row))
+    return TrimText(WholeText(*rec, col, row), string_trimming_);
   return TrimText(ElementText(*rec, row), string_trimming_);
 }
 
