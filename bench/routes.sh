@@ -4,7 +4,10 @@
 # run: one table of ROWS rows (default 1,000,000) of eight columns (integers, numeric(12,2), a
 # date, text with č š ž).
 #
-#   bench/routes.sh [ROWS] [--build DIR]
+#   bench/routes.sh [ROWS] [--build DIR] [--only ROUTE,ROUTE,...]
+#
+# --only runs only the routes named (as "Paradox->PostgreSQL"; the route that makes the
+# Paradox source, SQLite->Paradox, and psql \copy always run, pgloader only when named).
 #
 # Prints per loader: seconds, rows/s, the ratios of its rows/s to \copy's and to pgloader's,
 # peak RSS (/usr/bin/time -v), the rows that arrived, counted in the destination (in the
@@ -20,10 +23,12 @@ cd "$(dirname "$0")/.."
 
 build=build
 rows=1000000
+only=
 while (($#)); do
   case "$1" in
     --build) build=${2:?}; shift 2 ;;
-    -h | --help) sed -n '2,18p' "$0"; exit 0 ;;
+    --only) only=",${2:?},"; shift 2 ;;
+    -h | --help) sed -n '2,21p' "$0"; exit 0 ;;
     [0-9]*) rows=$1; shift ;;
     *) echo "routes: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -143,6 +148,8 @@ cpu() {
 
 names=()
 declare -A seconds peak loaded failed processor
+# wanted NAME: whether NAME runs in this run.
+wanted() { [ -z "$only" ] || [[ "$only" == *",$1,"* ]]; }
 measure() {
   local name=$1 count=$2
   shift 2
@@ -167,6 +174,7 @@ route() {
   local source=$1 dest=$2 options=()
   [ -n "${password[$source]:-}" ] && options+=(--from-password-env "${password[$source]}")
   [ -n "${password[$dest]:-}" ] && options+=(--to-password-env "${password[$dest]}")
+  [ "$source->$dest" = "SQLite->Paradox" ] || wanted "$source->$dest" || return 0
   case "$dest" in
     Paradox) rm -rf "$work/px-dest"/* ;;
     SQLite) rm -f "$work/dest.sqlite" ;;
@@ -183,13 +191,15 @@ measure 'psql \copy' true psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" 
   -U selvane -d selvane -c "\\copy racuni FROM '$work/racuni.csv' CSV"
 loaded['psql \copy']=$(psql_bench -t -A -c "SELECT count(*) FROM racuni")
 maria_in selvane -e "CREATE TABLE $table CHARACTER SET utf8mb4"
-measure 'MariaDB LOAD DATA' true mariadb --no-defaults --local-infile=1 -h 127.0.0.1 \
+wanted 'MariaDB LOAD DATA' && measure 'MariaDB LOAD DATA' true mariadb --no-defaults --local-infile=1 -h 127.0.0.1 \
   -P "$mport" -u selvane -D selvane -e "LOAD DATA LOCAL INFILE '$work/racuni.csv' INTO TABLE
   racuni CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"'"
 loaded['MariaDB LOAD DATA']=$(maria_in selvane -N -e "SELECT count(*) FROM racuni")
-measure 'pgloader SQLite->PG' pg_count pgloader "sqlite://$work/source.sqlite" \
-  "postgresql://selvane:$PGPASSWORD@127.0.0.1:$port/dest"
-psql_in dest -c "DROP TABLE racuni"
+if wanted 'pgloader SQLite->PG'; then
+  measure 'pgloader SQLite->PG' pg_count pgloader "sqlite://$work/source.sqlite" \
+    "postgresql://selvane:$PGPASSWORD@127.0.0.1:$port/dest"
+  psql_in dest -c "DROP TABLE IF EXISTS racuni"
+fi
 
 # The Paradox source is the table the first route writes.
 route SQLite Paradox

@@ -138,6 +138,7 @@ void TDesktopDataSet::InternalOpen() {
   closedProblems_ = {};
   closedDisagreement_.reset();
   source_ = OpenSource();
+  source_->SetForwardOnly(forwardOnly_);
   InternalInitFieldDefs();
   if (DefaultFields()) CreateFields();
   cursor_ = kBof;

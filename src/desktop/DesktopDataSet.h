@@ -31,6 +31,10 @@ class TDesktopDataSet : public TDataSet {
   desktop::DecodeProblems DecodeProblems() const;
   std::optional<desktop::RecordCountDisagreement> RecordCountDisagreement() const;
 
+  // Read forward and appended to only, from the next Open (RowSource::SetForwardOnly).
+  bool ForwardOnly() const { return forwardOnly_; }
+  void SetForwardOnly(bool forward) { forwardOnly_ = forward; }
+
  protected:
   // Opens the rows; the data set owns them until it closes.
   virtual std::unique_ptr<desktop::RowSource> OpenSource() = 0;
@@ -87,6 +91,7 @@ class TDesktopDataSet : public TDataSet {
   std::int64_t cursor_ = kBof;
   std::uint64_t cursorId_ = 0;
   bool closingQuietly_ = false;
+  bool forwardOnly_ = false;
   desktop::DecodeProblems closedProblems_;
   std::optional<desktop::RecordCountDisagreement> closedDisagreement_;
 

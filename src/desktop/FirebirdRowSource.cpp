@@ -1,11 +1,17 @@
 #include "desktop/FirebirdRowSource.h"
 
+#include <string>
+
 #include "core/Exception.h"
 #include "core/Text.h"
 #include "desktop/Database.h"
 
 namespace selvane::desktop {
 namespace {
+
+// Read forward only, so many rows stay behind the last: more than the data set's record
+// buffers ever look back on.
+constexpr std::size_t kRowsHeldForward = 256;
 
 ColumnInfo Describe(const firebird::Column& c) {
   ColumnInfo info;
@@ -89,6 +95,8 @@ void FirebirdRowSource::CloseCursor() {
 void FirebirdRowSource::Reload() {
   CloseCursor();
   rows_.clear();
+  first_ = 0;
+  appended_ = false;
   OpenCursor();
 }
 
@@ -106,12 +114,29 @@ bool FirebirdRowSource::FetchOne() {
       throw EDatabaseError("Field " + columns_[i].name + ": " + e.what());
     }
   }
-  rows_.push_back(std::move(canonical));
+  Hold(std::move(canonical));
   return true;
 }
 
+std::size_t FirebirdRowSource::Hold(Row row) {
+  rows_.push_back(std::move(row));
+  while (forward_ && rows_.size() > kRowsHeldForward) {
+    rows_.pop_front();
+    ++first_;
+  }
+  return first_ + rows_.size() - 1;
+}
+
 bool FirebirdRowSource::Has(std::size_t index) {
-  while (rows_.size() <= index)
+  if (index < first_) {
+    // Read anew from the start: the same rows, unless some were added that the reading
+    // transaction does not see.
+    if (appended_)
+      throw EDatabaseError("Record " + std::to_string(index + 1) +
+                           " is no longer held; the table is read forward only");
+    Reload();
+  }
+  while (first_ + rows_.size() <= index)
     if (!FetchOne()) return false;
   return true;
 }
@@ -119,7 +144,7 @@ bool FirebirdRowSource::Has(std::size_t index) {
 std::size_t FirebirdRowSource::FetchAll() {
   while (FetchOne()) {
   }
-  return rows_.size();
+  return first_ + rows_.size();
 }
 
 std::optional<std::size_t> FirebirdRowSource::IndexOf(std::uint64_t id) {
@@ -171,8 +196,8 @@ std::size_t FirebirdTableSource::Insert(const Row& values) {
   Row stored(columns_.size(), Variant::Null());
   for (std::size_t i = 0; i < values.size() && i < stored.size(); ++i)
     if (columns_[i].type != ftUnknown) stored[i] = values[i];
-  rows_.push_back(std::move(stored));
-  return rows_.size() - 1;
+  appended_ = true;
+  return Hold(std::move(stored));
 }
 
 void FirebirdTableSource::CheckUpdate() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,16 +27,24 @@ class FirebirdRowSource : public RowSource {
   const std::vector<ColumnInfo>& Columns() const override { return columns_; }
   bool Has(std::size_t index) override;
   std::size_t FetchAll() override;
-  const Row& At(std::size_t index) const override { return rows_.at(index); }
+  const Row& At(std::size_t index) const override { return rows_.at(index - first_); }
   std::uint64_t IdAt(std::size_t index) const override { return index + 1; }
   std::optional<std::size_t> IndexOf(std::uint64_t id) override;
   // Reads the rows again, in a new reading transaction that sees what was committed since.
   void Reload() override;
+  void SetForwardOnly(bool forward) override { forward_ = forward; }
 
  protected:
+  // Adds a row after the last; forward only, the oldest held go.
+  std::size_t Hold(Row row);
+
   TDatabase& database_;
   std::vector<ColumnInfo> columns_;
-  std::vector<Row> rows_;
+  // Rows [first_, first_ + rows_.size()): all of them, unless forward only.
+  std::deque<Row> rows_;
+  std::size_t first_ = 0;
+  // Rows were added that the reading transaction does not see.
+  bool appended_ = false;
 
  private:
   bool FetchOne();
@@ -46,6 +55,7 @@ class FirebirdRowSource : public RowSource {
   std::unique_ptr<firebird::Transaction> read_;
   std::unique_ptr<firebird::Statement> statement_;
   std::unique_ptr<firebird::Cursor> cursor_;
+  bool forward_ = false;
 };
 
 // An InterBase table: its rows, and new records appended with INSERT through the database

@@ -57,6 +57,11 @@ class RowSource {
   virtual void BeforeSeek() {}
   // Writes what is still pending. Called before the data set closes; may fail.
   virtual void Flush() {}
+  // The rows are read forward and appended to only (a copy of a table): a source that keeps
+  // rows in memory may forget those well behind the last one read or added, so that a table
+  // of any size needs memory for a few rows. A forgotten row asked for again is read anew
+  // from the start where that gives the same rows, and is a failure otherwise.
+  virtual void SetForwardOnly(bool /*forward*/) {}
 
   // What the rows read so far could not give exactly.
   virtual DecodeProblems Undecodable() const { return {}; }

@@ -11,6 +11,9 @@ void OpenDesktopTable(TTable& table, TDatabase& database, const std::string& tab
                       bool readOnly) {
   table.Close();
   table.SetReadOnly(readOnly);
+  // A copy reads its source forward and only appends to its destination: an InterBase table
+  // keeps a few rows in memory instead of all it read or wrote.
+  table.SetForwardOnly(true);
   table.SetDatabaseName(database.DatabaseName());
   table.SetTableName(tableName);
   table.Open();

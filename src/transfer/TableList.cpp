@@ -56,6 +56,7 @@ void ListCounted(const TStringList& names, TTable& statusTable, const TTableList
   Call(hooks.ShowTablesPage);
   Call(hooks.Repaint);
   for (int i = 0; i < names.Count(); ++i) {
+    if (hooks.Takes && !hooks.Takes(names.Strings(i))) continue;
     ListOne(statusTable, hooks, names.Strings(i), i + 1, count);
     Call(hooks.Repaint);
   }

@@ -36,6 +36,9 @@ struct TTableListHooks {
   std::function<void()> ShowSettingsPage;
   // A table left out of the list, and why.
   std::function<void(const std::string& table, const std::string& cause)> NotListed;
+  // When set, only the tables it takes are counted and listed (each still numbered by its
+  // position among all), so that a run of a few tables does not count every other one.
+  std::function<bool(const std::string& table)> Takes = nullptr;
 };
 
 // The error-log line of a table left out of the list:

@@ -32,10 +32,16 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Runs `argv` with the process's environment changed by `env` (an empty value removes the
-// variable); stdout and stderr are caught through files in `work`.
-inline Outcome Run(const std::vector<std::string>& argv, const std::filesystem::path& work,
-                   const std::map<std::string, std::string>& env = {}) {
+// A program started and not yet waited for; its stdout and stderr go to files in `work`.
+struct Started {
+  pid_t pid = -1;
+  std::filesystem::path work;
+};
+
+// Starts `argv` with the process's environment changed by `env` (an empty value removes the
+// variable).
+inline Started Start(const std::vector<std::string>& argv, const std::filesystem::path& work,
+                     const std::map<std::string, std::string>& env = {}) {
   std::vector<std::string> variables;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -65,13 +71,24 @@ inline Outcome Run(const std::vector<std::string>& argv, const std::filesystem::
   const int spawned = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("could not start " + argv[0]);
+  return {pid, work};
+}
+
+// Waits for a started program to end.
+inline Outcome Finish(const Started& started) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(started.pid, &status, 0);
   Outcome outcome;
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.out = ReadFile(outFile);
-  outcome.err = ReadFile(errFile);
+  outcome.out = ReadFile(started.work / "stdout.txt");
+  outcome.err = ReadFile(started.work / "stderr.txt");
   return outcome;
+}
+
+// Runs `argv` to its end, as Start does.
+inline Outcome Run(const std::vector<std::string>& argv, const std::filesystem::path& work,
+                   const std::map<std::string, std::string>& env = {}) {
+  return Finish(Start(argv, work, env));
 }
 
 inline std::string Describe(const Outcome& o) {

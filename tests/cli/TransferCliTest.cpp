@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -645,7 +646,7 @@ bool Together(const std::vector<std::string>& lines, const std::string& mark) {
 // which the tables are told: into PostgreSQL (tables side by side), into SQLite (one writer
 // at a time, so one table after another) and into Paradox. The source holds tables that
 // arrive whole, one with a record the destination refuses, one whose year needs a warning and
-// one that cannot be read at all.
+// one that cannot be read at all; each copied table is read back.
 TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
   const auto paradox = scratch.Path() / "paradox";
   const std::string third = "Tretja_" + tag;
@@ -702,7 +703,8 @@ TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
        false},
   };
   for (const Route& route : routes) {
-    std::vector<std::string> args = {"--from", "paradox:PX", "--append", "--progress", "lines"};
+    std::vector<std::string> args = {"--from",     "paradox:PX", "--append",
+                                     "--progress", "lines",      "--verify"};
     args.insert(args.end(), route.args.begin(), route.args.end());
     auto run = [&](const std::string& jobs) {
       route.reset();
@@ -743,6 +745,10 @@ TEST_F(TransferCli, JobsCopyWhatOneTableAtATimeCopiesAndSayTheSame) {
     };
     EXPECT_TRUE(mentions(broken, "ni na seznamu tabel")) << what;
     EXPECT_EQ(mentions(refused, " <-Zapis-> 2;Minus;-1"), route.refuses) << what;
+    // Every table copied was read back, by whichever process copied it.
+    EXPECT_NE(jobsOutcome.out.find("Verified: 4 of 4 tables read back match their source"),
+              std::string::npos)
+        << what;
     // SQLite takes one writer at a time, and says so once.
     const bool oneAfterAnother = jobsOutcome.err.find("one after another") != std::string::npos;
     EXPECT_EQ(oneAfterAnother, route.name == "SQLite") << what;
@@ -872,4 +878,65 @@ TEST_F(TransferCli, CompanyJobsCopyWhatOneCompanyAtATimeCopiesAndSayTheSame) {
   dbc.Disconnect();
   for (const auto& [company, folder] : companies)
     Execute(admin, {"DROP DATABASE IF EXISTS " + folder});
+}
+
+// SIGTERM to a run with --jobs reaches the tables being copied: each stops as the abort button
+// stops it, what arrived committed and counted; no other table starts; the run waits for its
+// processes and logs one abort line, as a run without --jobs does.
+TEST_F(TransferCli, ATerminatedJobsRunStopsItsTablesAndLogsOneAbortLine) {
+  const auto paradox = scratch.Path() / "paradox";
+  const std::vector<std::string> big = {"Velika1_" + tag, "Velika2_" + tag};
+  std::vector<Row> rows;
+  for (int i = 1; i <= 100000; ++i) rows.push_back({i, "Zapis številka", i});
+  for (const std::string& table : big) MakeTable(paradox, table, rows);
+  AddParadoxDestination(scratch, aliasText, aliases);
+  const auto tmp = scratch.Path() / "tmp";
+  std::filesystem::create_directories(tmp);
+
+  const clitest::Started started = clitest::Start(
+      {kProgram, "--from", "paradox:PX", "--to", "paradox:PXD", "--jobs", "2", "--progress",
+       "lines", "--error-log", errorLog.string()},
+      scratch.Path() / "run",
+      {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()}, {"TMPDIR", tmp.string()}});
+  // Once a large table is being copied, the run is asked to stop.
+  auto begun = [&] {
+    for (const std::string& table : big)
+      if (std::filesystem::exists(scratch.Path() / "dest" / (table + ".DB"))) return true;
+    return false;
+  };
+  for (int i = 0; i < 6000 && !begun(); ++i) usleep(10000);
+  kill(started.pid, SIGTERM);
+  const Outcome outcome = clitest::Finish(started);
+
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_NE(outcome.out.find("Stopped by Ctrl-C.\n"), std::string::npos) << outcome.out;
+  const auto log = Lines(clitest::ReadFile(errorLog));
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) {
+                            return line.find(" <-Napaka-> Prenos prekinjen: ") != std::string::npos;
+                          }),
+            1)
+      << clitest::ReadFile(errorLog);
+  // Every table is listed; what the status table says copied is what the destination holds.
+  int shortTables = 0;
+  for (const std::string& table : {good, refused, big[0], big[1]}) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(outcome.out, m,
+                                  std::regex("\n" + table + " +([0-9,]+) +([0-9,]+)( +short)?\n")))
+        << table << "\n"
+        << outcome.out;
+    std::string copied = m[2].str();
+    copied.erase(std::remove(copied.begin(), copied.end(), ','), copied.end());
+    shortTables += m[3].matched ? 1 : 0;
+    if (std::filesystem::exists(scratch.Path() / "dest" / (table + ".DB")))
+      EXPECT_EQ(DesktopValue("PXD", "SELECT COUNT(*) FROM \"" + table + "\""), copied) << table;
+    else
+      EXPECT_EQ(copied, "0") << table;
+  }
+  EXPECT_GE(shortTables, 1) << outcome.out;
+  // The run's folder went with it: every process it started had ended.
+  std::string left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp))
+    left += entry.path().string() + "\n";
+  EXPECT_TRUE(left.empty()) << left << clitest::Describe(outcome);
 }

@@ -243,6 +243,61 @@ TEST_F(InterBaseEngine, AppendsCommitWithTheDatabaseTransaction) {
   EXPECT_EQ(Count("dbDesno", "ARTIKLI"), 120);
 }
 
+// Forward only (a copy), a table keeps a few rows in memory however many it reads or
+// appends: going back over those it forgot reads them anew from the start, where that gives
+// the same rows, and is refused where rows appended in the open transaction would be missing.
+TEST_F(InterBaseEngine, AForwardOnlyTableReadsAnewWhatItForgotAndRefusesWhereItCannot) {
+  constexpr int kRecords = 1500;
+  Alias("VELIKA",
+        MakeDatabase("velika.fdb", {"CREATE TABLE ZAPISI (ID INTEGER, NAZIV VARCHAR(20))",
+                                    "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
+                                        std::to_string(kRecords) +
+                                        ") DO BEGIN INSERT INTO ZAPISI VALUES (:I, 'r' || :I); "
+                                        "I = I + 1; END END"}));
+  TDatabase database;
+  OpenAsTheWindowDoes(database, "dbVelika", "VELIKA");
+  TTable table;
+  table.SetDatabaseName("dbVelika");
+  table.SetTableName("ZAPISI");
+  table.SetReadOnly(true);
+  table.SetForwardOnly(true);
+  table.Open();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    std::int64_t sum = 0;
+    int records = 0;
+    for (table.First(); !table.Eof(); table.Next()) {
+      ++records;
+      sum += table.FieldByName("ID").AsInteger();
+      EXPECT_EQ(table.FieldByName("NAZIV").AsString(), "r" + std::to_string(records));
+    }
+    EXPECT_EQ(records, kRecords);
+    EXPECT_EQ(sum, std::int64_t{kRecords} * (kRecords + 1) / 2);
+    EXPECT_EQ(table.RecordCount(), kRecords);
+  }
+  table.Close();
+
+  database.StartTransaction();
+  table.SetReadOnly(false);
+  table.Open();
+  for (int i = 1; i <= 600; ++i) table.AppendRecord({Variant::FromInteger(kRecords + i)});
+  EXPECT_EQ(table.RecordCount(), kRecords + 600);
+  EXPECT_NE(Failure([&] { table.First(); }).find("is no longer held"), std::string::npos);
+  table.Close();
+  database.Commit();
+  EXPECT_EQ(Count("dbVelika", "ZAPISI"), kRecords + 600);
+
+  // Not forward only, everything read or appended stays at hand.
+  database.StartTransaction();
+  table.SetForwardOnly(false);
+  table.Open();
+  for (int i = 1; i <= 300; ++i) table.AppendRecord({Variant::FromInteger(i)});
+  table.First();
+  EXPECT_EQ(table.FieldByName("ID").AsInteger(), 1);
+  table.Close();
+  database.Rollback();
+}
+
 TEST_F(InterBaseEngine, QueriesRunRealSql) {
   Alias("FIRMA", MakeDatabase("sql.fdb", {}));
   TDatabase database;

@@ -203,6 +203,25 @@ TEST_F(DesktopTableListTest, ATableThatCannotBeListedIsToldAndTheOthersAreListed
   EXPECT_EQ(hooks_.events[hooks_.events.size() - 2], "Nastavitve");
 }
 
+// A listing told which tables to take counts and lists only those, each numbered by its
+// place among all: the damaged table it does not take is never read, so nothing is told.
+TEST_F(DesktopTableListTest, AListingOfSomeTablesCountsOnlyThose) {
+  MakeParadoxTable(data_, "A", 2);
+  testsupport::WriteTextFile(std::filesystem::path(data_) / "B.DB", "not a Paradox table");
+  MakeParadoxTable(data_, "C", 3);
+  testsupport::ScopedAliases aliases(
+      dir_.Path(), "[Podatki]\nDRIVER=STANDARD\nPATH=" + data_ + "\nDEFAULT DRIVER=PARADOX\n");
+  std::vector<std::string> notListed;
+  TTableListHooks hooks;
+  hooks.NotListed = [&](const std::string& table, const std::string&) {
+    notListed.push_back(table);
+  };
+  hooks.Takes = [](const std::string& table) { return table == "C"; };
+  ASSERT_TRUE(ListDesktopTables(source_, query_, "Podatki", dkParadox, "", status_, hooks));
+  EXPECT_EQ(ListedRows(status_), (std::vector<Listed>{{"C", 3, 3}}));
+  EXPECT_TRUE(notListed.empty()) << testing::PrintToString(notListed);
+}
+
 TEST_F(DesktopTableListTest, NamesOnlyListingWritesNoCounts) {
   MakeParadoxTable(data_, "ARTIKLI", 3);
   MakeParadoxTable(data_, "Order Details", 4);

@@ -5,15 +5,20 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void OnInterrupt(int) { interrupted = 1; }
+// InterruptAsAbort objects alive.
+int listening = 0;
 
 }  // namespace
 
 InterruptAsAbort::InterruptAsAbort() {
-  interrupted = 0;
+  if (listening++ == 0) interrupted = 0;
   previous_ = std::signal(SIGINT, OnInterrupt);
 }
 
-InterruptAsAbort::~InterruptAsAbort() { std::signal(SIGINT, previous_); }
+InterruptAsAbort::~InterruptAsAbort() {
+  std::signal(SIGINT, previous_);
+  --listening;
+}
 
 InterruptOrTerminateAsAbort::InterruptOrTerminateAsAbort() {
   interrupted = 0;

@@ -7,7 +7,8 @@
 namespace selvane::cli {
 
 // Ctrl-C asks the run to stop, for as long as the object lives. Making one forgets an earlier
-// Ctrl-C.
+// Ctrl-C, unless it is made while another lives: a process started by a run with --jobs
+// listens from its start, so that a stop passed on before its copy began is not lost.
 class InterruptAsAbort {
  public:
   InterruptAsAbort();

@@ -234,6 +234,9 @@ bool ListSourceTables(TCommandLineRun& run) {
   listing.NotListed = [&](const std::string& table, const std::string& cause) {
     notListed.emplace_back(table, cause);
   };
+  // A process of a run with --jobs counts only its own table; the run has listed the others.
+  if (run.report)
+    listing.Takes = [&run](const std::string& table) { return Named(run.arguments.tables, table); };
   const bool listed =
       IsOdbcKind(source.kind)
           ? ListOdbcTables(session.SourceConnection, session.ListStatement, session.Catalog,
@@ -247,8 +250,6 @@ bool ListSourceTables(TCommandLineRun& run) {
   // A table that could not be listed does not arrive: an error, unless --table left it out
   // anyway, when it is only told.
   for (const auto& [table, cause] : notListed) {
-    // A process of a run with --jobs leaves the other tables to that run, which told them.
-    if (run.report && !Named(run.arguments.tables, table)) continue;
     run.err << "selvane-transfer: the table " << table << " could not be listed: " << cause << "\n";
     if (run.arguments.tables.empty() || Named(run.arguments.tables, table))
       session.ErrorLog.Append(NotListedLine(table, cause));
@@ -422,8 +423,18 @@ std::optional<int> CompaniesByJobs(TCommandLineRun& run) {
 // A process of a run with --jobs: its table's counts, status row, outcome and verification
 // into its report. The exit status.
 int ReportAsWorker(TCommandLineRun& run, TTransferRun& transfer) {
-  const auto outcomes = CopyTickedTables(run, transfer);
   WorkerReportFile& report = *run.report;
+  if (Interrupted()) {
+    // Stopped before its copy began: its table was not reached, and the run that started
+    // this process tells the stop.
+    TRunOutcome notReached;
+    notReached.TablesTicked = 1;
+    notReached.Aborted = true;
+    report.Outcome(notReached);
+    report.Finished(false);
+    return 1;
+  }
+  const auto outcomes = CopyTickedTables(run, transfer);
   bool complete = !run.endFailed && transfer.Outcome().EverythingArrived();
   for (const auto& table : outcomes) {
     report.TableFinished(table);
@@ -584,6 +595,10 @@ int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder)
 
 int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ostream& err,
                 bool terminal) {
+  // A process of a run with --jobs takes Ctrl-C (the run's stop passed on) as the abort
+  // button from its start, before it has anything to leave behind.
+  std::optional<InterruptAsAbort> stopFromTheStart;
+  if (!arguments.workerReport.empty()) stopFromTheStart.emplace();
   std::string sourcePassword;
   std::string destPassword;
   if (!ReadPasswords(arguments, sourcePassword, destPassword, err)) return 2;
