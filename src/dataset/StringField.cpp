@@ -92,6 +92,7 @@ void TStringField::SetAsDateTimeValue(TDateTime value) { SetAsString(DateTimeToT
 Variant TStringField::GetAsVariantValue() const {
   std::vector<char> buffer(static_cast<std::size_t>(DataSize()), '\0');
   if (!GetData(buffer.data())) return Variant::Null();
+  if (auto whole = WholeText()) return Variant::FromString(std::move(*whole));
   buffer.back() = '\0';
   return Variant::FromString(std::string(buffer.data()));
 }

@@ -96,7 +96,9 @@ void THstmt::DescribeAndBindCols() {
       rec->sqlType = SQL_LONGVARBINARY;
       rec->columnSize = 0;
     }
-    const SQLSMALLINT type = NarrowSqlType(rec->sqlType);
+    // A GUID is read and written as its text, which every driver at hand turns into its own
+    // form (PostgreSQL's takes no binary GUID for a uuid column).
+    const SQLSMALLINT type = rec->sqlType == SQL_GUID ? SQL_CHAR : NarrowSqlType(rec->sqlType);
     auto is_unsigned = [&] {
       SQLLEN flag = 0;
       Check(SQLColAttribute(h, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &flag));

@@ -38,6 +38,15 @@ SQLCHAR* Text(const std::string& text) {
   return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
 }
 
+// What a row statement tells the driver a column's value is. A time held as its text goes as
+// VARCHAR (MariaDB's driver refuses a fraction of a second for a parameter said to be a
+// TIME); a GUID held as its text goes as a GUID, which drivers take as text.
+SQLSMALLINT ParamSqlType(const TColRec& rec) {
+  if (IsTimeText(rec)) return SQL_VARCHAR;
+  if (rec.sqlType == SQL_GUID) return SQL_GUID;
+  return NarrowSqlType(rec.sqlType);
+}
+
 }  // namespace
 
 // The row operations of a query statement; a friend of THstmt, which owns the four row
@@ -231,11 +240,8 @@ void TRowOps::BindPass(THstmt& statement, const std::vector<TRowColumn>& columns
       if (p.Size == SQL_NULL_DATA) statement.SetParamSize(p.Param, SQL_NULL_DATA);
       continue;
     }
-    // A time held as its text goes as text: MariaDB's driver refuses a fraction of a second
-    // for a parameter said to be a TIME.
     if (justPrepared)
-      statement.BindParam(p.Param, rec.cType,
-                          IsTimeText(rec) ? SQL_VARCHAR : NarrowSqlType(rec.sqlType),
+      statement.BindParam(p.Param, rec.cType, ParamSqlType(rec),
                           rec.buffer.empty() ? nullptr : rec.buffer.data());
     statement.SetParamSize(p.Param, p.Size);
   }

@@ -160,12 +160,10 @@ void TCustomOEDataSet::FromField(int col, const TOERecord& record, bool insert) 
       case ftFixedChar: {
         const std::string text(reinterpret_cast<const char*>(data),
                                strnlen(reinterpret_cast<const char*>(data), slot.size));
-        const auto& whole = record.wholeTexts[static_cast<std::size_t>(col - 1)];
-        if (q.ColSqlType(col) == SQL_GUID) {
-          if (const auto guid = GuidTextToBytes(text))
-            WriteCellBytes(q, col, guid->data(), guid->size());
-          else
-            q.SetColNull(col, true);
+        const auto& whole = record.wholeTexts.at(static_cast<std::size_t>(col - 1));
+        if (q.ColSqlType(col) == SQL_GUID && notNull && !GuidTextToBytes(text)) {
+          throw EQuarnelix("Column '" + q.ColNames().Strings(col - 1) + "' takes a GUID; \"" +
+                           text + "\" is none.");
         } else if (whole) {
           q.SetColString(col, *whole);
           if (static_cast<std::size_t>(std::max<SQLLEN>(q.CellLength(col, 1), 0)) <

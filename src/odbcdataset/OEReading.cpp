@@ -346,23 +346,17 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
     return;
   }
   std::memset(data, 0, slot.size);
-  record.wholeTexts[static_cast<std::size_t>(col - 1)].reset();
+  record.wholeTexts.at(static_cast<std::size_t>(col - 1)).reset();
   switch (slot.type) {
     case ftString:
     case ftFixedChar: {
-      std::string text;
-      if (q.ColSqlType(col) == SQL_GUID) {
-        if (!isNull && q.CellLength(col, row) >= 16)
-          text = GuidBytesToText(static_cast<const std::uint8_t*>(q.CellValue(col, row)));
-      } else {
-        // Read whole, however long: a driver may keep more than the size it describes.
-        text = q.CellString(col, row);
-      }
+      // Read whole, however long: a driver may keep more than the size it describes.
+      const std::string text = q.CellString(col, row);
       std::size_t held = std::min(text.size(), slot.size - 1);
       if (held < text.size()) {
         // The slot keeps the beginning, never cut inside a character; the record the whole.
         while (held > 0 && (static_cast<unsigned char>(text[held]) & 0xC0) == 0x80) --held;
-        record.wholeTexts[static_cast<std::size_t>(col - 1)] = text;
+        record.wholeTexts.at(static_cast<std::size_t>(col - 1)) = text;
       }
       std::memcpy(data, text.data(), held);
       break;
@@ -497,7 +491,7 @@ std::optional<std::string> TCustomOEDataSet::GetFieldWholeText(const TField& fie
   const TOERecord* record = CurrentRecord();
   const int col = field.FieldNo();
   if (record == nullptr || col < 1 || col > layout_.ColumnCount()) return std::nullopt;
-  return record->wholeTexts[static_cast<std::size_t>(col - 1)];
+  return record->wholeTexts.at(static_cast<std::size_t>(col - 1));
 }
 
 void TCustomOEDataSet::CheckFieldWrite(const TField& field) const {
@@ -532,7 +526,7 @@ void TCustomOEDataSet::SetFieldData(TField& field, const void* buffer) {
     return;
   }
   std::uint8_t* data = layout_.Data(*record, col);
-  record->wholeTexts[static_cast<std::size_t>(col - 1)].reset();
+  record->wholeTexts.at(static_cast<std::size_t>(col - 1)).reset();
   if (buffer != nullptr) {
     std::memset(data, 0, slot.size);
     std::memcpy(data, buffer, std::min(static_cast<std::size_t>(field.DataSize()), slot.size));

@@ -272,7 +272,7 @@ TEST_P(ResultsTest, IntegersBeyondTheirCellAreRefused) {
   EXPECT_EQ(stmt.ColInteger(I), 1);
 }
 
-TEST_P(ResultsTest, ValuesLongerThanTheirBufferAreReported) {
+TEST_P(ResultsTest, ValuesLongerThanTheirBufferAreReportedAndReadWhole) {
   // PostgreSQL's driver describes a varchar without length as 255 characters; SQLite keeps
   // whatever is stored in a column declared shorter.
   const std::string t = Table("k integer, v varchar(5)");
@@ -291,10 +291,11 @@ TEST_P(ResultsTest, ValuesLongerThanTheirBufferAreReported) {
   EXPECT_FALSE(stmt.CellTruncated(1, 1));
   EXPECT_EQ(stmt.ColString(1), "čšž");
   if (stmt.ColIsBlob(2)) GTEST_SKIP() << "the driver reads this value as long data";
+  // The buffer holds a part; the text of the cell is the whole value, read again in pieces.
   EXPECT_TRUE(stmt.CellTruncated(2, 1));
-  const SQLLEN held = stmt.ColLength(2);
-  EXPECT_LT(held, 3000);
-  EXPECT_EQ(stmt.ColString(2), value.substr(0, static_cast<std::size_t>(held)));
+  EXPECT_LT(stmt.ColLength(2), 3000);
+  EXPECT_EQ(stmt.ColString(2), value);
+  EXPECT_EQ(stmt.ColString(2), value) << "read a second time";
 }
 
 TEST_P(ResultsTest, EmptyTextBecomesNullAsAsked) {
