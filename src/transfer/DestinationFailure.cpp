@@ -1,11 +1,13 @@
 #include "transfer/DestinationFailure.h"
 
+#include "core/ConnectionLost.h"
 #include "core/WriteFailed.h"
 #include "odbc/OCLError.h"
 
 namespace selvane {
 
 bool LostConnection(const std::exception& failure) {
+  if (dynamic_cast<const EConnectionLost*>(&failure) != nullptr) return true;
   const auto* odbc = dynamic_cast<const EODBC*>(&failure);
   if (odbc == nullptr) return false;
   // Class 08 is the connection's; PostgreSQL's 57P01..57P03 say the server ended the session.

@@ -1,7 +1,8 @@
 #pragma once
 
 // Failures after which a destination takes nothing more: its storage refused a write (a full
-// disk, a file size limit, permissions), or its connection is gone (SQLSTATE class 08).
+// disk, a file size limit, permissions), or its connection is gone (SQLSTATE class 08, the
+// server's session ended, or EConnectionLost from a client library of the server's own).
 // Trying the records that follow would only write one refusal each and hide the cause; the
 // copy ends the table at once with one line instead, and a lost connection ends the run for
 // that database.

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/ConnectionLost.h"
 #include "core/Exception.h"
 #include "odbc/ServerLogin.h"
 
@@ -30,15 +31,31 @@ TPostgresConnection::TPostgresConnection(const TServerLogin& login) {
 }
 
 std::string TPostgresConnection::Message() const {
-  std::string message = PQerrorMessage(conn_.get());
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  // libpq spreads a lost connection over lines ("FATAL: ...\nserver closed the connection
+  // unexpectedly\n\tThis probably means ...").
+  std::string message;
+  bool gap = false;
+  for (const char c : std::string(PQerrorMessage(conn_.get()))) {
+    if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+      gap = !message.empty();
+      continue;
+    }
+    if (gap) message += ' ';
+    gap = false;
+    message += c;
+  }
   return message;
+}
+
+void TPostgresConnection::Fail() const {
+  if (PQstatus(conn_.get()) != CONNECTION_OK) throw EConnectionLost(Message());
+  throw EDatabaseError(Message());
 }
 
 void TPostgresConnection::Exec(const std::string& sql) {
   TPgResult result(PQexec(conn_.get(), sql.c_str()));
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw EDatabaseError(Message());
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail();
 }
 
 void TPostgresConnection::Begin() {
@@ -51,6 +68,7 @@ void TPostgresConnection::Commit() {
   if (!inTransaction_) return;
   inTransaction_ = false;
   Exec("COMMIT");
+  ++commits_;
 }
 
 void TPostgresConnection::Rollback() noexcept {

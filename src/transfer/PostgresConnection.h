@@ -5,6 +5,7 @@
 // in. It owns its handle; results are owned by TPgResult, freed however the code that holds
 // them ends.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,23 +32,29 @@ class TPostgresConnection {
   explicit TPostgresConnection(const TServerLogin& login);
 
   pg_conn* Get() const { return conn_.get(); }
-  // libpq's last message without its trailing line break.
+  // libpq's last message on one line (its line breaks become spaces), for one error-log line.
   std::string Message() const;
-  // Runs one statement that returns no rows; raises EDatabaseError with the server's message.
+  // Raises the failure of the last call with Message(): EConnectionLost when the connection
+  // is gone (the server stopped or ended the session), EDatabaseError otherwise.
+  [[noreturn]] void Fail() const;
+  // Runs one statement that returns no rows; raises as Fail does.
   void Exec(const std::string& sql);
 
   // The transaction: begun by the first piece of work that asks, ended by Commit. What it
   // holds when the connection goes without a commit, the server rolls back.
   void Begin();
-  // Raises EDatabaseError when the server does not commit; nothing to do without a
+  // Raises as Fail does when the server does not commit; nothing to do without a
   // transaction.
   void Commit();
   // Ends a transaction left open (its work is given up), keeping quiet about failures.
   void Rollback() noexcept;
+  // Transactions the server committed so far.
+  std::uint64_t Commits() const { return commits_; }
 
  private:
   std::unique_ptr<pg_conn, TPgConnFree> conn_;
   bool inTransaction_ = false;
+  std::uint64_t commits_ = 0;
 };
 
 }  // namespace selvane

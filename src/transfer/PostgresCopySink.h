@@ -24,8 +24,9 @@
 // arrived stays arrived either way, as the run promises.
 //
 // A batch whose values have no exact COPY text (PostgresCopyText.h) goes by INSERTs from the
-// start. A lost connection (the server gone) raises; what its transaction held is then not
-// there, and the run's commit, failing too, says so.
+// start. A lost connection (the server gone) raises EConnectionLost; what its transaction held
+// is then not there, and the run's commit, failing too, counts only CommittedArrivals(): the
+// records this sink's own commits made permanent before.
 
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ class TPostgresCopySink : public TBufferedRecordSink {
   ~TPostgresCopySink() override;
 
   const std::vector<std::string>& Columns() const override;
+  std::int32_t CommittedArrivals() const override;
 
  protected:
   void Held(const TRecordValues& record) override;

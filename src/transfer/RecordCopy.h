@@ -77,6 +77,12 @@ class TRecordSink {
   std::function<void(const std::string& message, const std::string& recordText)> OnRefused;
   // Records told as arrived that a failed write then gave up.
   std::function<void(std::int32_t records)> OnLost;
+
+  // Of the records told as arrived, those the sink has already made permanent by commits of
+  // its own (a sink working over two connections commits between them, so that neither waits
+  // for the other's open rows). They stay when the run's commit fails, which takes back the
+  // rest; a sink whose records all wait for the run's commit has none.
+  virtual std::int32_t CommittedArrivals() const { return 0; }
 };
 
 // Everything the copy of one table reports to and asks of its run.

@@ -108,7 +108,9 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
     dest_->Commit();
   } catch (const std::exception& e) {
     if (!failure) failure = e.what();
-    counters.Copied = 0;
+    if (LostConnection(e)) connectionLost_ = true;
+    // Only what the sink committed on its own before is still there.
+    counters.Copied = sink ? sink->CommittedArrivals() : 0;
   }
   closeAll();
   if (failure) {

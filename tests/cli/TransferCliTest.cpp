@@ -370,6 +370,102 @@ const char* const kSourceRows =
 
 }  // namespace
 
+// A company whose folder holds a table that cannot be read (its blob file is missing): the
+// table has its error line, the status shows what the source holds and that none of it
+// arrived, the other table arrives, and the run exits 1.
+TEST_F(TransferCli, ACompanyTableThatCannotBeReadIsLoggedShownShortAndFailsTheRun) {
+  const auto companies = scratch.Path() / "companies";
+  const std::string folder = "firma" + tag;
+  const auto company = companies / folder;
+  std::filesystem::create_directories(company);
+  const std::string notes = "Opombe_" + tag;
+  {
+    TTable table;
+    table.SetDatabaseName(company.string());
+    table.SetTableName(notes);
+    table.FieldDefs().Add("Sifra", ftInteger);
+    table.FieldDefs().Add("Opomba", ftMemo, 10);
+    table.CreateTable();
+    table.Open();
+    for (int i = 1; i <= 28; ++i) {
+      table.Append();
+      table.FieldByName("Sifra").SetAsInteger(i);
+      table.FieldByName("Opomba").SetAsString("Opomba, daljša od tistega, kar hrani zapis: " +
+                                              std::to_string(i));
+      table.Post();
+    }
+    table.Close();
+  }
+  ASSERT_TRUE(std::filesystem::remove(company / (notes + ".MB")));
+  MakeTable(company, good, {{1, "Čebula", 10}, {2, "Šipek", 0}});
+  TTable table;
+  table.SetTableName((companies / "Podjetje.db").string());
+  table.FieldDefs().Add("Podjetje", ftString, 30);
+  table.FieldDefs().Add("Database", ftString, 255);
+  table.CreateTable();
+  table.Open();
+  table.Append();
+  table.FieldByName("Podjetje").SetAsString("Prvo podjetje");
+  table.FieldByName("Database").SetAsString("PATH=" + company.string());
+  table.Post();
+  table.Close();
+  table.FieldDefs().Clear();
+  table.SetTableName((companies / "sqlPodjetje.db").string());
+  table.FieldDefs().Add("Podjetje", ftString, 30);
+  table.FieldDefs().Add("ServerName", ftString, 30);
+  table.FieldDefs().Add("DatabaseName", ftString, 30);
+  table.CreateTable();
+
+  THdbc admin;
+  ConnectPostgres(admin);
+  Execute(admin, {"DROP DATABASE IF EXISTS " + folder});
+  std::vector<std::string> args = {"--from",
+                                   "paradox:PX",
+                                   "--to",
+                                   "sqlserver:selvane_mssql",
+                                   "--companies",
+                                   (companies / "Podjetje.db").string(),
+                                   (companies / "sqlPodjetje.db").string(),
+                                   "--server",
+                                   test::FixtureValue("SELVANE_PG_HOST")};
+  for (const std::string& a : PostgresLogin()) args.push_back(a);
+  args.insert(args.begin(), kProgram);
+  args.push_back("--error-log");
+  args.push_back(errorLog.string());
+  // The company rows name the server only; the driver finds the fixture's port here.
+  const Outcome outcome =
+      clitest::Run(args, scratch.Path() / "run",
+                   {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()},
+                    {"SELVANE_TEST_PG_PASSWORD", test::FixtureValue("SELVANE_PG_PASSWORD")},
+                    {"PGPORT", test::FixtureValue("SELVANE_PG_PORT")}});
+
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_TRUE(HasStatusLine(outcome.out, notes, "28 +0  short")) << outcome.out;
+  EXPECT_TRUE(HasStatusLine(outcome.out, good, "2 +2")) << outcome.out;
+  EXPECT_EQ(outcome.out.find("Every ticked table and record arrived"), std::string::npos)
+      << outcome.out;
+  // The company's lines stand between its name and the separator.
+  const auto lines = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(lines.size(), 3u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(lines[0], "Podjetje: Prvo podjetje");
+  EXPECT_EQ(lines[1].rfind(" <-Tabela-> " + notes + " <-Napaka-> ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(notes + ".MB, which is missing"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "------");
+  {
+    THdbc dbc;
+    dbc.SetDriver("PostgreSQL ANSI");
+    for (const std::string& line :
+         {std::string("SERVER=127.0.0.1"), "PORT=" + test::FixtureValue("SELVANE_PG_PORT"),
+          "DATABASE=" + folder})
+      dbc.Attributes().Add(line);
+    dbc.SetUserName(test::FixtureValue("SELVANE_PG_USER"));
+    dbc.SetPassword(test::FixtureValue("SELVANE_PG_PASSWORD"));
+    dbc.Connect();
+    EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + Lower(good)), "2");
+  }
+  Execute(admin, {"DROP DATABASE IF EXISTS " + folder});
+}
+
 // Route 1: an ODBC source (a PostgreSQL database of this test, by connection string) into
 // InterBase, whose table refuses the negative quantity.
 TEST_F(TransferCli, OdbcToDesktopCopiesAndReportsARefusedRecord) {
@@ -939,4 +1035,45 @@ TEST_F(TransferCli, ATerminatedJobsRunStopsItsTablesAndLogsOneAbortLine) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp))
     left += entry.path().string() + "\n";
   EXPECT_TRUE(left.empty()) << left << clitest::Describe(outcome);
+}
+
+// A table's process that dies (here: killed) leaves no table silently short: one error-log
+// line names the table and how its copy ended, and the others still arrive.
+TEST_F(TransferCli, AJobsProcessThatDiesLeavesOneLineNamingItsTable) {
+  const auto paradox = scratch.Path() / "paradox";
+  const std::string big = "Velika_" + tag;
+  std::vector<Row> rows;
+  for (int i = 1; i <= 100000; ++i) rows.push_back({i, "Zapis številka", i});
+  MakeTable(paradox, big, rows);
+  AddParadoxDestination(scratch, aliasText, aliases);
+
+  const clitest::Started started = clitest::Start(
+      {kProgram, "--from", "paradox:PX", "--to", "paradox:PXD", "--table", big, "--table", good,
+       "--jobs", "2", "--progress", "lines", "--error-log", errorLog.string()},
+      scratch.Path() / "run",
+      // The killed process cannot remove its folder; it goes with the test's.
+      {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()},
+       {"TMPDIR", scratch.Path().string()}});
+  // Once the large table is being copied, the process copying it is killed.
+  const auto bigFile = scratch.Path() / "dest" / (big + ".DB");
+  for (int i = 0; i < 6000 && !std::filesystem::exists(bigFile); ++i) usleep(10000);
+  const std::string children = clitest::ReadFile("/proc/" + std::to_string(started.pid) + "/task/" +
+                                                 std::to_string(started.pid) + "/children");
+  bool killed = false;
+  std::istringstream ids(children);
+  for (pid_t child; ids >> child;) {
+    const std::string command = clitest::ReadFile("/proc/" + std::to_string(child) + "/cmdline");
+    if (command.find(big) != std::string::npos) killed = kill(child, SIGKILL) == 0;
+  }
+  const Outcome outcome = clitest::Finish(started);
+  ASSERT_TRUE(killed) << "no process of " << big << " among " << children << "\n"
+                      << clitest::Describe(outcome);
+
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  EXPECT_TRUE(HasStatusLine(outcome.out, good, "3 +3")) << outcome.out;
+  EXPECT_TRUE(HasStatusLine(outcome.out, big, "100,000 +0  short")) << outcome.out;
+  const auto log = Lines(clitest::ReadFile(errorLog));
+  ASSERT_EQ(log.size(), 1u) << clitest::ReadFile(errorLog);
+  EXPECT_EQ(log[0], " <-Tabela-> " + big +
+                        " <-Napaka-> prenos tabele se je nepričakovano končal (signal 9)");
 }

@@ -190,5 +190,30 @@ TEST(ParadoxStreamedAppend, AFailedWriteLeavesTheCommittedTableAndTheEditorUsabl
   EXPECT_EQ(Ids(table), (std::vector<std::int64_t>{1, 2, 5}));
 }
 
+// A table holds at most 65535 blocks. The record that would need one more is a refused write
+// like a full disk's (EWriteFailed), so that a copy ends the table there and counts what the
+// table holds, instead of refusing each record that follows and losing what was streamed.
+TEST(ParadoxStreamedAppend, ATableThatIsFullRefusesTheNextRecordAsAFailedWrite) {
+  TempDir dir;
+  const auto table = dir / "VELIKA.DB";
+  CreateOptions options;
+  options.blockSize = 1024;
+  // One record per block.
+  CreateTable(table,
+              {{"Id", FieldKind::Long, 0},
+               {"Ime", FieldKind::Alpha, 255},
+               {"Kraj", FieldKind::Alpha, 255},
+               {"Ulica", FieldKind::Alpha, 255}},
+              0, options);
+  TableEditor editor(table);
+  const std::string text(255, 'x');
+  auto record = [&](int id) {
+    return std::vector<Variant>{Variant::FromInteger(id), Variant::FromString(text),
+                                Variant::FromString(text), Variant::FromString(text)};
+  };
+  for (int id = 1; id <= 65535; ++id) ASSERT_TRUE(editor.TryAppendStreamed(record(id))) << id;
+  EXPECT_THROW(editor.TryAppendStreamed(record(65536)), EWriteFailed);
+}
+
 }  // namespace
 }  // namespace selvane::paradox

@@ -217,6 +217,154 @@ TEST_P(OdbcDestination, RefusedRecordsOfABatchAreLoggedOneByOneAndTheOthersArriv
   Drop(table);
 }
 
+// The server ends this run's sessions (its ODBC connection and the COPY connection beside
+// it) while a table is copied, as an administrator or a restarted server does.
+class SessionsEnded {
+ public:
+  SessionsEnded(THdbc& runConnection, const std::string& table)
+      : runConnection_(runConnection), table_(table) {
+    test::FindRealDriver("PostgreSQL").UseDataSource(admin_);
+    admin_.Connect();
+  }
+
+  void Now() {
+    THstmt pid;
+    pid.SetHdbc(&runConnection_);
+    pid.SetSQL("SELECT pg_backend_pid()");
+    pid.Execute();
+    ASSERT_TRUE(pid.FetchNext());
+    const std::string backend = std::to_string(pid.ColInteger(1));
+    pid.Close();
+    THstmt end;
+    end.SetHdbc(&admin_);
+    end.SetSQL(
+        "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE pid <> "
+        "pg_backend_pid() AND (pid = " +
+        backend + " OR query ILIKE 'COPY %" + table_ + "%')");
+    end.Execute();
+    ASSERT_TRUE(end.FetchNext());
+    ended_ = end.ColInteger(1);
+    end.Close();
+  }
+  // Sessions ended: the ODBC one and, when the records go by COPY, the libpq one.
+  int Ended() const { return ended_; }
+
+ private:
+  THdbc& runConnection_;
+  std::string table_;
+  THdbc admin_;
+  int ended_ = 0;
+};
+
+bool NamesALostConnection(const std::string& line) {
+  return line.find("terminating connection due to administrator command") != std::string::npos ||
+         line.find("server closed the connection unexpectedly") != std::string::npos;
+}
+
+// A Paradox table of `records` records, each with a text long enough that the COPY stream
+// sends on before the batch ends.
+void MakeLongRecords(const std::filesystem::path& dir, const std::string& table, int records) {
+  TTable make;
+  make.SetDatabaseName(dir.string());
+  make.SetTableName(table);
+  make.FieldDefs().Add("ID", ftInteger, 0);
+  make.FieldDefs().Add("TEXT", ftString, 250);
+  make.CreateTable();
+  make.Open();
+  const std::string text(240, 'x');
+  for (int i = 1; i <= records; ++i)
+    make.AppendRecord({Variant::FromInteger(i), Variant::FromString(text)});
+  make.Close();
+}
+
+// A lost connection ends the table with one line naming the cause, not a line per record that
+// follows, and every ticked table after it with one line; the count says what the destination
+// holds.
+TEST_P(OdbcDestination, ALostConnectionEndsTheTableAndTheRunWithOneLine) {
+  if (GetParam().name != "PostgreSQL") GTEST_SKIP() << "needs a server that can end a session";
+  const std::string first = test::UniqueName("IZGUBA");
+  const std::string second = test::UniqueName("ZATEM");
+  // More than a batch: the failure shows where a full batch is sent, amid the records.
+  MakeLongRecords(ParadoxPath("src"), first, 15000);
+  MakeLongRecords(ParadoxPath("src"), second, 1);
+  Tick(first);
+  Tick(second);
+  SessionsEnded sessions(destConnection, first);
+  int pumps = 0;
+  UiSeams seams;
+  seams.processMessages = [&] {
+    if (++pumps == 4) sessions.Now();
+  };
+  ScopedUiSeams scoped(seams);
+  TTransferRun run = Run();
+  run.TransferDatabase(TTransferMode::tmSingle);
+
+  EXPECT_EQ(sessions.Ended(), 2) << "the ODBC session and the COPY session";
+  ASSERT_EQ(errorLog.Lines().size(), 2u) << testing::PrintToString(errorLog.Lines());
+  EXPECT_TRUE(errorLog.Lines()[0].starts_with(" <-Tabela-> " + first + " <-Napaka-> '"))
+      << errorLog.Lines()[0];
+  // The server's farewell, or libpq's word for the closed connection when it came first.
+  EXPECT_TRUE(NamesALostConnection(errorLog.Lines()[0])) << errorLog.Lines()[0];
+  EXPECT_TRUE(errorLog.Lines()[1].starts_with(" <-Tabela-> " + second + " <-Napaka-> "))
+      << errorLog.Lines()[1];
+  destConnection.Disconnect();
+  destConnection.Connect();
+  THstmt count;
+  count.SetHdbc(&destConnection);
+  count.SetSQL("SELECT COUNT(*) FROM " + first);
+  count.Execute();
+  ASSERT_TRUE(count.FetchNext());
+  EXPECT_EQ(count.ColInteger(1), Transfered(first));
+  EXPECT_EQ(Transfered(first), 0);
+  count.Close();
+  Drop(first);
+  Drop(second);
+}
+
+// A batch the server refuses goes by INSERTs, which are committed at once; when the connection
+// is lost in a later batch, the count still says what those INSERTs brought.
+TEST_P(OdbcDestination, ACountAfterALostConnectionKeepsWhatABatchOfInsertsCommitted) {
+  if (GetParam().name != "PostgreSQL") GTEST_SKIP() << "needs a server that can end a session";
+  const std::string table = test::UniqueName("DELNO");
+  MakeLongRecords(ParadoxPath("src"), table, 12000);
+  // Record 1 is refused by the key: the first batch of 10,000 goes by INSERTs.
+  Exec("CREATE TABLE " + table + " (ID INTEGER PRIMARY KEY, TEXT VARCHAR(250))");
+  Exec("INSERT INTO " + table + " (ID, TEXT) VALUES (1, 'prej')");
+  Tick(table);
+  SessionsEnded sessions(destConnection, table);
+  int pumps = 0;
+  UiSeams seams;
+  // Record 11,000: the second batch streams by COPY.
+  seams.processMessages = [&] {
+    if (++pumps == 220) sessions.Now();
+  };
+  ScopedUiSeams scoped(seams);
+  TTransferOptions options;
+  options.AppendToExisting = true;
+  TTransferRun run = Run(options);
+  run.TransferDatabase(TTransferMode::tmSingle);
+
+  EXPECT_EQ(sessions.Ended(), 2);
+  ASSERT_EQ(errorLog.Lines().size(), 3u) << testing::PrintToString(errorLog.Lines());
+  EXPECT_TRUE(errorLog.Lines()[0].starts_with(" <-Tabela-> " + table + " <-Opozorilo-> '"))
+      << errorLog.Lines()[0];
+  EXPECT_NE(errorLog.Lines()[1].find(" <-Zapis-> 1;"), std::string::npos) << errorLog.Lines()[1];
+  EXPECT_TRUE(errorLog.Lines()[2].starts_with(" <-Tabela-> " + table + " <-Napaka-> '"))
+      << errorLog.Lines()[2];
+  EXPECT_TRUE(NamesALostConnection(errorLog.Lines()[2])) << errorLog.Lines()[2];
+  destConnection.Disconnect();
+  destConnection.Connect();
+  THstmt count;
+  count.SetHdbc(&destConnection);
+  count.SetSQL("SELECT COUNT(*) FROM " + table + " WHERE TEXT <> 'prej'");
+  count.Execute();
+  ASSERT_TRUE(count.FetchNext());
+  EXPECT_EQ(count.ColInteger(1), 9999);
+  count.Close();
+  EXPECT_EQ(Transfered(table), 9999);
+  Drop(table);
+}
+
 TEST_P(OdbcDestination, AStoppedCopySendsTheRecordsItTookUpBeforeItEnds) {
   const std::string table = test::UniqueName("USTAVI");
   TTable make;

@@ -311,8 +311,9 @@ Several at once:
                             run without --jobs. Where an end cannot take more, the tables go
                             one after another and the run says so: an InterBase database
                             (the embedded engine opens it in one process at a time) and a
-                            SQLite destination (one writer at a time). Ctrl-C stops every
-                            table being copied; no other starts
+                            SQLite destination (one writer at a time). Ctrl-C (or SIGTERM)
+                            stops every table being copied; no other starts. Not with
+                            --shard or --resume
 
 Passwords (never printed; the defaults are the settings the window reads):
   interbase: SELVANE_INTERBASE_PASSWORD; sqlserver: SELVANE_SQLSERVER_PASSWORD (when it

@@ -1,5 +1,6 @@
 // selvane-transfer: copies database tables from the command line; see UsageText.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +14,16 @@
 
 namespace {
 
+// A copy frees and takes again the same few megabytes for every batch (the drivers' statement
+// texts, the batches themselves). By default the C library hands the freed top of the heap
+// back to the system each time and maps blocks over 128 KB anew, and the page-table flushes
+// that costs took a fifth of the processor time of a copy into SQLite. Kept, the memory is
+// reused; the peak stays what the largest batch needs.
+void KeepFreedMemoryForReuse() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -22,6 +33,7 @@ std::string Variable(const char* name) {
 
 int main(int argc, char** argv) {
   using namespace selvane::cli;
+  KeepFreedMemoryForReuse();
   selvane::Session().SetAliasLocations(selvane::TAliasLocations{
       Variable(selvane::kAliasFileVariable), Variable("XDG_CONFIG_HOME"), Variable("HOME")});
   TTransferArguments arguments;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Exception.h"
+#include "core/WriteFailed.h"
 #include "desktop/paradox/Binary.h"
 #include "desktop/paradox/Cipher.h"
 #include "desktop/paradox/Header.h"
@@ -50,8 +51,9 @@ void TableFileWriter::Add(const std::uint8_t* record, const std::vector<const By
   }
   if (inBlock_ == perBlock_) FlushBlock(false);
   if (inBlock_ == 0) {
+    // The format's limit, like a full disk: nothing more fits, whichever record comes next.
     if (blocks_ == 0xFFFF)
-      throw EDatabaseError(db_.Name() +
+      throw EWriteFailed(db_.Name() +
                            ": table is full (65535 blocks); create it with a larger "
                            "block size");
     ++blocks_;
