@@ -282,6 +282,8 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   TSQLPrijavaF* sqlPrijavaF_ = nullptr;
   // What the current (or last) press of "&Prenos" achieved, all companies added up.
   TRunOutcome runOutcome_;
+  // The destination dialect the error log last named during the current press.
+  std::string dialectLogged_;
 };
 
 }  // namespace selvane

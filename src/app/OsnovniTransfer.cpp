@@ -18,6 +18,7 @@
 #include "app/RunMessage.h"
 #include "core/Component.h"
 #include "odbc/Dbc.h"
+#include "transfer/ConnectionDialect.h"
 #include "transfer/TransferObjects.h"
 #include "transfer/TransferProgress.h"
 #include "transfer/TransferRun.h"
@@ -39,6 +40,7 @@ QString Rate(double recordsPerSecond) {
 void TOsnovniF::bPrenosClick() {
   AbortRequested = false;
   runOutcome_ = {};
+  dialectLogged_.clear();
   BindTransferRoute();
   PageControl1->setCurrentWidget(tsTabele);
   wwDBGrid1->setEnabled(false);
@@ -93,6 +95,12 @@ TTransferHooks TOsnovniF::RunHooks() {
   };
   hooks.AbortRequested = [this] { return AbortRequested; };
   hooks.OnProgress = [this](const TTransferProgress& p) { ShowProgress(p); };
+  // Once a press, and again when a company's server speaks another dialect than the last.
+  hooks.OnDestinationDialect = [this](const TDialect& dialect) {
+    if (dialect.Name == dialectLogged_) return;
+    dialectLogged_ = dialect.Name;
+    mError->appendPlainText(QString::fromStdString(DialectLine(dialect)));
+  };
   return hooks;
 }
 

@@ -89,13 +89,14 @@ std::int64_t Drop(const localsql::DropTable& s, const std::filesystem::path& dir
   return 0;
 }
 
-std::int64_t Create(const localsql::CreateTable& s, const std::filesystem::path& directory) {
+std::int64_t Create(const localsql::CreateTable& s, const std::filesystem::path& directory,
+                    std::optional<int> codePage) {
   const auto file = ParadoxTableFile(directory, s.table);
   if (Exists(file)) throw EDatabaseError("Table already exists: " + s.table);
   std::vector<localsql::ColumnDef> columns = s.columns;
   std::vector<std::string> key;
   if (!s.primaryKey.empty()) key.push_back(s.primaryKey);
-  CreateParadoxTable(file, columns, key);
+  CreateParadoxTable(file, columns, key, codePage);
   return 0;
 }
 
@@ -114,7 +115,8 @@ std::int64_t RunLocalStatement(const localsql::Statement& statement,
         if constexpr (std::is_same_v<T, localsql::UpdateColumn>)
           return Update(s, directory, codePage);
         if constexpr (std::is_same_v<T, localsql::DropTable>) return Drop(s, directory);
-        if constexpr (std::is_same_v<T, localsql::CreateTable>) return Create(s, directory);
+        if constexpr (std::is_same_v<T, localsql::CreateTable>)
+          return Create(s, directory, codePage);
       },
       statement);
 }

@@ -49,7 +49,7 @@ paradox::FieldDef ToParadox(const localsql::ColumnDef& column) {
 
 void CreateParadoxTable(const std::filesystem::path& file,
                         const std::vector<localsql::ColumnDef>& columns,
-                        const std::vector<std::string>& primaryKey) {
+                        const std::vector<std::string>& primaryKey, std::optional<int> codePage) {
   if (Session().TableInUse(file))
     throw EDatabaseError("Table is in use: " + file.filename().string());
   if (primaryKey.size() > columns.size())
@@ -61,7 +61,9 @@ void CreateParadoxTable(const std::filesystem::path& file,
   std::vector<paradox::FieldDef> defs;
   defs.reserve(columns.size());
   for (const auto& column : columns) defs.push_back(ToParadox(column));
-  paradox::CreateTable(file, defs, static_cast<int>(primaryKey.size()));
+  paradox::CreateOptions options;
+  if (codePage) options.codePage = *codePage;
+  paradox::CreateTable(file, defs, static_cast<int>(primaryKey.size()), options);
 }
 
 }  // namespace selvane::desktop

@@ -77,7 +77,8 @@ void TTable::CreateTable() {
         "Tables are created from field definitions in Paradox databases only; "
         "use CREATE TABLE on " +
         location.database->DatabaseName());
-  desktop::CreateParadoxTable(TableFile(location, databaseName_, tableName_), columns, key);
+  desktop::CreateParadoxTable(TableFile(location, databaseName_, tableName_), columns, key,
+                              location.codePage);
 }
 
 bool TTable::Exists() {

@@ -154,7 +154,9 @@ TEST_F(OsnovniCompanyRunTest, TheCompanyGoesToTheServerOfTheDestinationSide) {
   EXPECT_EQ(companies.FieldByName("DatabaseName").AsString(), database);
   EXPECT_TRUE(w.CompanyRun);
   EXPECT_FALSE(w.CompanyHeaderLogged);
-  EXPECT_TRUE(w.mError->toPlainText().isEmpty()) << w.mError->toPlainText().toStdString();
+  // The page "Napake" names the dialect the server was written in, and nothing went wrong.
+  EXPECT_EQ(w.mError->toPlainText().toStdString(), "Ciljna baza: PostgreSQL");
+  EXPECT_TRUE(w.ErrorLog.Lines().empty());
   ASSERT_EQ(ui_.messages.size(), 2u);
   EXPECT_TRUE(
       ui_.messages[0].text.ends_with("Ali želite poskusiti z drugim uporabnikom in geslom?"))

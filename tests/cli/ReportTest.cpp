@@ -87,3 +87,21 @@ TEST(TransferReport, ProgressIsALiveLineOnATerminalAndOneLinePerTableOtherwise) 
   EXPECT_EQ(lines.Finished()[0].copied, 119);
   EXPECT_EQ(lines.Finished()[1].name, "Racuni");
 }
+
+TEST(TransferReport, TheOpeningLineWaitsForTheDestinationsDialect) {
+  std::ostringstream out;
+  THeldHeader header(out);
+  header.Hold("Copying paradox:PX -> sqlserver:DS");
+  EXPECT_EQ(out.str(), "");
+  header.Show("PostgreSQL");
+  header.Show("MariaDB");  // told once: a later connection does not repeat the line
+  EXPECT_EQ(out.str(), "Copying paradox:PX -> sqlserver:DS (dialect PostgreSQL)\n");
+
+  // A destination that never connected: the line still comes, before the next one and at the
+  // end, without a dialect.
+  out.str("");
+  header.Hold("Company A: database A on db1");
+  header.Hold("Company B: database B on db1");
+  header.Show();
+  EXPECT_EQ(out.str(), "Company A: database A on db1\nCompany B: database B on db1\n");
+}

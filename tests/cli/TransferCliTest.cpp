@@ -185,6 +185,7 @@ TEST_F(TransferCli, DesktopToDesktopCopiesAndReportsARefusedRecord) {
   EXPECT_TRUE(HasStatusLine(copied.out, refused, "3 +-")) << copied.out;
   EXPECT_NE(copied.out.find("[1/1] " + good + ": 3 of 3 records copied"), std::string::npos)
       << copied.out;
+  EXPECT_EQ(copied.out.rfind("Copying paradox:PX -> interbase:IB\n[1/1] ", 0), 0u) << copied.out;
   EXPECT_FALSE(std::filesystem::exists(errorLog));
   EXPECT_EQ(DesktopValue("IB", "SELECT COUNT(*) FROM \"" + good + "\""), "3");
   EXPECT_EQ(DesktopValue("IB", "SELECT \"Naziv\" FROM \"" + good + "\" WHERE \"Sifra\" = 3"),
@@ -218,6 +219,13 @@ TEST_F(TransferCli, DesktopToOdbcCopiesAndReportsARefusedRecord) {
   const Outcome copied = Transfer(args);
   ASSERT_EQ(copied.status, 0) << clitest::Describe(copied);
   EXPECT_TRUE(HasStatusLine(copied.out, good, "3 +3")) << copied.out;
+  // The data source is registered under "SQL Server" but reaches PostgreSQL, and the run says
+  // which dialect it writes before the first table.
+  EXPECT_EQ(copied.out.rfind("Copying paradox:PX -> sqlserver:selvane_mssql (dialect PostgreSQL)\n"
+                             "[1/1] ",
+                             0),
+            0u)
+      << copied.out;
   EXPECT_FALSE(std::filesystem::exists(errorLog));
 
   args[5] = refused;
@@ -251,6 +259,9 @@ TEST_F(TransferCli, AnEndThatCannotBeOpenedFailsWithoutShowingItsPassword) {
   EXPECT_NE(outcome.err.find("Prijava v banko podatkov ni bila uspešna!"), std::string::npos)
       << outcome.err;
   EXPECT_TRUE(HasStatusLine(outcome.out, good, "3 +0  short")) << outcome.out;
+  // No connection, no dialect: the run's line is still there.
+  EXPECT_EQ(outcome.out.rfind("Copying paradox:PX -> sqlserver:selvane_mssql\n", 0), 0u)
+      << outcome.out;
   EXPECT_EQ(outcome.out.find(secret), std::string::npos);
   EXPECT_EQ(outcome.err.find(secret), std::string::npos);
 }

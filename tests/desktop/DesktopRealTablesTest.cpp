@@ -14,6 +14,7 @@
 #include "desktop/Session.h"
 #include "desktop/SharedParadoxTable.h"
 #include "desktop/Table.h"
+#include "desktop/paradox/ParadoxReader.h"
 #include "desktop/paradox/ParadoxWriter.h"
 #include "support/Aliases.h"
 #include "support/Scratch.h"
@@ -105,6 +106,39 @@ TEST_F(RealTables, UndecodableTextIsCountedPerTableAndTheRightCodePageIsChosenBy
     table.Close();
     table.Open();
     EXPECT_EQ(Column(table, "Naziv").back(), "Ľubochňa");
+  }
+}
+
+// A table made under a CODEPAGE alias is written in that code page from its header on: field
+// names and text the writer's own code page (1250) cannot hold arrive, by both ways a table is
+// created, and read back the same with the alias and without it.
+TEST_F(RealTables, ANewTableIsMadeInTheCodePageOfItsAlias) {
+  auto aliases = Aliases("CODEPAGE=866\n");
+  {
+    TTable table;
+    table.SetDatabaseName("PX");
+    table.SetTableName("POPIS");
+    table.FieldDefs().Add("Инвентарный номер", ftString, 20);
+    table.CreateTable();
+    table.Open();
+    table.AppendRecord({Variant::FromString("Сушилка")});
+    table.Close();
+  }
+  TQuery create;
+  create.SetDatabaseName("PX");
+  create.SQL().Add("CREATE TABLE SEZNAM (\"Номер\" CHAR(10))");
+  create.ExecSQL();
+  EXPECT_EQ(paradox::ReadTableInfo(std::filesystem::path(data) / "SEZNAM.DB").codePage, 866);
+
+  EXPECT_EQ(paradox::ReadTableInfo(std::filesystem::path(data) / "POPIS.DB").codePage, 866);
+  for (const std::string& database : {std::string("PX"), data}) {
+    TTable table;
+    table.SetDatabaseName(database);
+    table.SetTableName("POPIS");
+    table.Open();
+    EXPECT_EQ(table.Fields(0).FieldName(), "Инвентарный номер") << database;
+    EXPECT_EQ(Column(table, "Инвентарный номер"), std::vector<std::string>{"Сушилка"});
+    table.Close();
   }
 }
 

@@ -176,11 +176,13 @@ class TransferFixture : public ::testing::Test {
 
   // A Paradox directory (alias PX_<name>) or an InterBase database (alias IB_<name>) of
   // this test; returns the alias.
-  std::string ParadoxDirectory(const std::string& name) {
+  // A code page other than 0 is the alias's CODEPAGE, in which its tables' text is written.
+  std::string ParadoxDirectory(const std::string& name, int codePage = 0) {
     const auto path = dir.Path() / name;
     std::filesystem::create_directories(path);
-    aliasText_ +=
-        "[PX_" + name + "]\nDRIVER=STANDARD\nPATH=" + path.string() + "\nDEFAULT DRIVER=PARADOX\n";
+    aliasText_ += "[PX_" + name + "]\nDRIVER=STANDARD\nPATH=" + path.string() + "\n" +
+                  (codePage != 0 ? "CODEPAGE=" + std::to_string(codePage) + "\n" : "") +
+                  "DEFAULT DRIVER=PARADOX\n";
     ApplyAliases();
     return "PX_" + name;
   }

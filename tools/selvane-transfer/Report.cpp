@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 namespace selvane::cli {
 namespace {
@@ -74,6 +75,17 @@ void TProgressPrinter::Update(const TTransferProgress& p) {
 void TProgressPrinter::Finish() {
   if (lineShown_) out_ << "\n";
   lineShown_ = false;
+}
+
+void THeldHeader::Hold(std::string line) {
+  Show();
+  held_ = std::move(line);
+}
+
+void THeldHeader::Show(const std::string& dialect) {
+  if (!held_) return;
+  out_ << *held_ << (dialect.empty() ? "" : " (dialect " + dialect + ")") << "\n" << std::flush;
+  held_.reset();
 }
 
 void PrintStatusTable(std::ostream& out, const std::vector<TStatusRow>& rows) {

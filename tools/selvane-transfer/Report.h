@@ -4,6 +4,7 @@
 // end. Both write to a stream handed in, so that the tests read exactly what a user sees.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,6 +43,24 @@ class TProgressPrinter {
   int tablesDone_ = 0;
   std::int64_t recordsBefore_ = 0;  // processed in finished tables
   std::vector<TTableOutcome> finished_;
+};
+
+// The line that opens a run, or a company of a company run. A destination reached through
+// ODBC writes in the dialect its driver names, known only once it is connected, so the line is
+// held until then and shown with it: "Copying paradox:PX -> sqlserver:DS (dialect PostgreSQL)".
+// A destination that never connects still gets the line, without a dialect, when the next
+// line is held or Show is called without one.
+class THeldHeader {
+ public:
+  explicit THeldHeader(std::ostream& out) : out_(out) {}
+  // Shows a line still held, then holds this one.
+  void Hold(std::string line);
+  // Shows the held line, if any, naming `dialect` when it is not empty.
+  void Show(const std::string& dialect = {});
+
+ private:
+  std::ostream& out_;
+  std::optional<std::string> held_;
 };
 
 struct TStatusRow {

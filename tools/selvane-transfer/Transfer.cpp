@@ -27,6 +27,7 @@
 #include "transfer/CompanyTable.h"
 #include "transfer/CompanyTransfer.h"
 #include "transfer/ConnectionDialect.h"
+#include "transfer/Dialect.h"
 #include "transfer/ErrorLog.h"
 #include "transfer/OpenDatabase.h"
 #include "transfer/SqlDatabase.h"
@@ -157,6 +158,10 @@ struct TCommandLineRun {
   // This run's own folder (the status table's), where a run with --jobs keeps its processes'
   // files.
   std::string folder = {};
+  // The run's or the company's opening line, until the destination names its dialect.
+  THeldHeader header{out};
+  // The dialect a run with --jobs found when it asked the destination before starting.
+  std::string probedDialect = {};
 };
 
 // With --verify, what the reading back found.
@@ -213,6 +218,7 @@ TTransferHooks CommandLineHooks(TCommandLineRun& run) {
     run.endFailed = run.endFailed || !connected;
     return connected;
   };
+  hooks.OnDestinationDialect = [&run](const TDialect& dialect) { run.header.Show(dialect.Name); };
   hooks.AbortRequested = [] { return Interrupted(); };
   hooks.OnVerified = [&run](const std::string&, const TVerifyResult& result) {
     ++run.tablesCompared;
@@ -260,10 +266,12 @@ bool ListSourceTables(TCommandLineRun& run) {
          TickOnly(session.StatusTable, run.arguments.tables, run.err);
 }
 
-void PrintHeader(TCommandLineRun& run) {
-  run.out << "Copying " << EndText(run.arguments.source) << " -> " << EndText(run.arguments.dest)
-          << "\n"
-          << std::flush;
+// The run's opening line, held until an ODBC destination has named its dialect (a desktop
+// destination's dialect is its kind, which the line names already).
+void HoldHeader(TCommandLineRun& run) {
+  run.header.Hold("Copying " + EndText(run.arguments.source) + " -> " +
+                  EndText(run.arguments.dest));
+  if (!IsOdbcKind(run.arguments.dest.kind)) run.header.Show();
 }
 
 // Copies the ticked tables; the outcome of each table as the progress saw it.
@@ -271,11 +279,12 @@ std::vector<TProgressPrinter::TTableOutcome> CopyTickedTables(TCommandLineRun& r
                                                               TTransferRun& transfer) {
   TProgressPrinter progress(run.out, run.live, run.show);
   transfer.Hooks.OnProgress = [&](const TTransferProgress& p) { progress.Update(p); };
-  if (!run.report) PrintHeader(run);
+  if (!run.report) HoldHeader(run);
   {
     InterruptAsAbort interruptAsAbort;
     transfer.TransferDatabase(TTransferMode::tmSingle);
   }
+  run.header.Show();
   progress.Finish();
   return progress.Finished();
 }
@@ -340,10 +349,10 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
   companies.OnCompanyStarted = [&](TTransferRun& company) {
     transferred.insert(company.CompanyName());
     if (run.report) run.report->CompanyStarted(company.CompanyName());
-    out << "\nCompany " << company.CompanyName() << ": database "
-        << destCompanies.FieldByName("DatabaseName").AsString() << " on "
-        << destCompanies.FieldByName("ServerName").AsString() << "\n"
-        << std::flush;
+    out << "\n";
+    run.header.Hold("Company " + company.CompanyName() + ": database " +
+                    destCompanies.FieldByName("DatabaseName").AsString() + " on " +
+                    destCompanies.FieldByName("ServerName").AsString());
     progress.emplace(out, run.live, run.show);
   };
   companies.Shard = arguments.shard;
@@ -357,6 +366,7 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
     out << "\nCompany " << company << ": arrived in an earlier run, skipped\n" << std::flush;
   };
   companies.OnCompanyFinished = [&](TTransferRun&) {
+    run.header.Show();
     progress->Finish();
     // Records: what the source holds (each company's listing counts them), so that a table
     // that could not be read or created shows short, never as an empty table copied whole.
@@ -458,6 +468,7 @@ int ReportAsWorker(TCommandLineRun& run, TTransferRun& transfer) {
 struct TDestinationProbe {
   bool opened = false;
   bool sqlite = false;
+  std::string dialect;  // an ODBC destination's
 };
 
 TDestinationProbe ProbeDestination(TCommandLineRun& run) {
@@ -473,7 +484,9 @@ TDestinationProbe ProbeDestination(TCommandLineRun& run) {
         connection.Connect();
       else if (!ConnectDataSource(connection, dest.name, true, {}))
         return probe;
-      probe.sqlite = DialectOfConnection(connection).Kind == TDialectKind::Sqlite;
+      const TDialect dialect = DialectOfConnection(connection);
+      probe.sqlite = dialect.Kind == TDialectKind::Sqlite;
+      probe.dialect = dialect.Name;
       connection.Disconnect();
     } else {
       TDatabase database;
@@ -505,6 +518,7 @@ int TableJobsFor(TCommandLineRun& run, int ticked) {
         "its file)");
   const TDestinationProbe probe = ProbeDestination(run);
   if (!probe.opened) return 1;
+  run.probedDialect = probe.dialect;
   if (probe.sqlite) return oneAtATime("a SQLite database takes one writer at a time");
   return std::min(asked, ticked);
 }
@@ -513,7 +527,9 @@ int TableJobsFor(TCommandLineRun& run, int ticked) {
 // without --jobs prints them. The exit status.
 int CopyByJobs(TCommandLineRun& run, int jobs) {
   TProgressPrinter progress(run.out, run.live, run.show);
-  PrintHeader(run);
+  HoldHeader(run);
+  // The processes' connections name the dialect to their reports only.
+  run.header.Show(run.probedDialect);
   const TTableJobsResult result =
       CopyTablesByJobs(run.arguments, jobs, StatusRows(run.session.StatusTable), run.folder,
                        progress, run.session.ErrorLog, run.out, run.err);
