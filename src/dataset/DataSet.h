@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,10 @@ class TDataSet : public TComponent {
   // Native form of `field` in the current record (see TField); false when null or when
   // there is no current record. `buffer` null asks only for the null state.
   virtual bool GetFieldData(const TField& field, void* buffer) = 0;
+  // The whole text of a string field whose current value is longer than its native form
+  // holds (a driver may keep more than a column's declared size); nothing for every other
+  // value, whose native form is whole.
+  virtual std::optional<std::string> GetFieldWholeText(const TField&) { return std::nullopt; }
   // Store a native value (nullptr: null) into the current record. The data set has checked
   // the state and the field already and tells the controls afterwards.
   virtual void SetFieldData(TField& field, const void* buffer) = 0;
@@ -361,6 +366,9 @@ class TDataSet : public TComponent {
   void NotifyLinks(TDataEvent event, const TField* field);
   // Field access for TField.
   bool ReadField(const TField& field, void* buffer);
+  std::optional<std::string> ReadFieldWholeText(const TField& field) {
+    return GetFieldWholeText(field);
+  }
   void WriteField(TField& field, const void* buffer);
 
   TDataSetState state_ = TDataSetState::dsInactive;

@@ -26,6 +26,8 @@ bool TField::IsNull() const { return !dataSet_->ReadField(*this, nullptr); }
 
 bool TField::GetData(void* buffer) const { return dataSet_->ReadField(*this, buffer); }
 
+std::optional<std::string> TField::WholeText() const { return dataSet_->ReadFieldWholeText(*this); }
+
 void TField::SetData(const void* buffer) { dataSet_->WriteField(*this, buffer); }
 
 Variant TField::AsVariant() const { return GetAsVariantValue(); }

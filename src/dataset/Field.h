@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Variant.h"
@@ -96,6 +97,8 @@ class TField {
 
  protected:
   TField(TDataSet& dataSet, TFieldType dataType, std::uint16_t size);
+  // The whole text where the current value is longer than the native form holds.
+  std::optional<std::string> WholeText() const;
 
   virtual std::string GetAsString() const;
   virtual void SetAsStringValue(const std::string& value);

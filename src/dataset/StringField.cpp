@@ -33,6 +33,7 @@ int TStringField::DataSize() const { return Size() * 4 + 1; }
 std::string TStringField::GetAsString() const {
   std::vector<char> buffer(static_cast<std::size_t>(DataSize()), '\0');
   if (!GetData(buffer.data())) return {};
+  if (auto whole = WholeText()) return std::move(*whole);
   buffer.back() = '\0';
   return std::string(buffer.data());
 }
@@ -91,6 +92,7 @@ void TStringField::SetAsDateTimeValue(TDateTime value) { SetAsString(DateTimeToT
 Variant TStringField::GetAsVariantValue() const {
   std::vector<char> buffer(static_cast<std::size_t>(DataSize()), '\0');
   if (!GetData(buffer.data())) return Variant::Null();
+  if (auto whole = WholeText()) return Variant::FromString(std::move(*whole));
   buffer.back() = '\0';
   return Variant::FromString(std::string(buffer.data()));
 }

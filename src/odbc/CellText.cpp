@@ -69,6 +69,56 @@ std::string TimestampText(const SQL_TIMESTAMP_STRUCT& v) {
   return DateText(v) + " " + TimeText(v) + "." + Padded(v.fraction, 9);
 }
 
+std::string TimeOfDayText(const SQL_TIMESTAMP_STRUCT& v) {
+  std::string text = TimeText(v);
+  if (v.fraction == 0) return text;
+  std::string fraction = Padded(v.fraction, 9);
+  while (fraction.back() == '0') fraction.pop_back();
+  return text + "." + fraction;
+}
+
+std::optional<SQL_TIMESTAMP_STRUCT> ReadTimeOfDay(std::string_view text) {
+  std::string_view s = TrimBoth(text);
+  // A date in front (SQLite keeps whatever text a TIME column is given, a whole timestamp
+  // too) is passed over, as the drivers do when they read such a text as a time.
+  if (s.size() > 11 && s[4] == '-' && s[7] == '-' && (s[10] == ' ' || s[10] == 'T'))
+    s.remove_prefix(11);
+  const char* p = s.data();
+  const char* const end = s.data() + s.size();
+  // Digits from p, at least `least` and at most `most` of them.
+  auto number = [&](std::size_t least, std::size_t most) -> std::optional<unsigned> {
+    unsigned value = 0;
+    std::size_t count = 0;
+    for (; p != end && count < most && *p >= '0' && *p <= '9'; ++p, ++count)
+      value = value * 10 + static_cast<unsigned>(*p - '0');
+    if (count < least) return std::nullopt;
+    return value;
+  };
+  auto colon = [&] { return p != end && *p++ == ':'; };
+  const auto hour = number(1, 2);
+  if (!hour || !colon()) return std::nullopt;
+  const auto minute = number(2, 2);
+  if (!minute || !colon()) return std::nullopt;
+  const auto second = number(2, 2);
+  if (!second) return std::nullopt;
+  unsigned fraction = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    const char* const digits = p;
+    const auto value = number(1, 9);
+    if (!value) return std::nullopt;
+    fraction = *value;
+    for (auto n = p - digits; n < 9; ++n) fraction *= 10;
+  }
+  if (p != end || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+  SQL_TIMESTAMP_STRUCT ts = ZeroTimeStamp();
+  ts.hour = static_cast<SQLUSMALLINT>(*hour);
+  ts.minute = static_cast<SQLUSMALLINT>(*minute);
+  ts.second = static_cast<SQLUSMALLINT>(*second);
+  ts.fraction = fraction;
+  return ts;
+}
+
 std::optional<double> ReadDecimal(std::string_view text) {
   std::string_view s = TrimBoth(text);
   if (s.empty()) return std::nullopt;

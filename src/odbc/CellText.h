@@ -25,6 +25,13 @@ std::string FloatText(double value);
 std::string DateText(const SQL_TIMESTAMP_STRUCT& value);       // year-month-day
 std::string TimeText(const SQL_TIMESTAMP_STRUCT& value);       // hour:minute:second
 std::string TimestampText(const SQL_TIMESTAMP_STRUCT& value);  // date " " time "." fraction
+// hour:minute:second, and "." with the fraction's digits (trailing zeros left off) when it has
+// one: the form every driver at hand takes for a TIME value with its fraction.
+std::string TimeOfDayText(const SQL_TIMESTAMP_STRUCT& value);
+// "h:mm:ss" with an optional "." and up to nine fraction digits, after trimming both ends and
+// passing over a date "yyyy-mm-dd" and a blank or "T" in front; the date of the answer is
+// ZeroTimeStamp's. Nothing for any other text.
+std::optional<SQL_TIMESTAMP_STRUCT> ReadTimeOfDay(std::string_view text);
 
 // A decimal number with "." (digits, sign, point, exponent), after trimming both ends.
 std::optional<double> ReadDecimal(std::string_view text);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/Exception.h"
+#include "odbc/CellText.h"
 
 namespace selvane {
 
@@ -14,30 +15,32 @@ using enum TParamStorage;
 // Every SQL type a value can be sent as. Integers of every width travel as 64-bit integers
 // so that no value is cut on the way; the driver narrows them to the column.
 constexpr std::array kParamForms{
-    TParamForm{SQL_BIGINT, SQL_C_SBIGINT, Integer, 19, 0},
-    TParamForm{SQL_INTEGER, SQL_C_SBIGINT, Integer, 10, 0},
-    TParamForm{SQL_SMALLINT, SQL_C_SBIGINT, Integer, 5, 0},
-    TParamForm{SQL_TINYINT, SQL_C_SBIGINT, Integer, 3, 0},
-    TParamForm{SQL_BIT, SQL_C_BIT, Bit, 1, 0},
-    TParamForm{SQL_DOUBLE, SQL_C_DOUBLE, Double, 15, 0},
-    TParamForm{SQL_FLOAT, SQL_C_DOUBLE, Double, 15, 0},
-    TParamForm{SQL_REAL, SQL_C_DOUBLE, Double, 7, 0},
-    TParamForm{SQL_DECIMAL, SQL_C_CHAR, Text, 0, 0},
-    TParamForm{SQL_NUMERIC, SQL_C_CHAR, Text, 0, 0},
-    TParamForm{SQL_TYPE_DATE, SQL_C_TYPE_DATE, Date, 10, 0},
-    TParamForm{SQL_TYPE_TIME, SQL_C_TYPE_TIME, Time, 8, 0},
-    TParamForm{SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, Stamp, 23, 3},
-    TParamForm{SQL_CHAR, SQL_C_CHAR, Text, 0, 0},
-    TParamForm{SQL_VARCHAR, SQL_C_CHAR, Text, 0, 0},
-    TParamForm{SQL_LONGVARCHAR, SQL_C_CHAR, Text, 0, 0},
-    TParamForm{SQL_WCHAR, SQL_C_CHAR, Text, 0, 0},
-    TParamForm{SQL_WVARCHAR, SQL_C_CHAR, Text, 0, 0},
-    TParamForm{SQL_WLONGVARCHAR, SQL_C_CHAR, Text, 0, 0},
+    TParamForm{SQL_BIGINT, SQL_C_SBIGINT, Integer, 19, 0, SQL_BIGINT},
+    TParamForm{SQL_INTEGER, SQL_C_SBIGINT, Integer, 10, 0, SQL_INTEGER},
+    TParamForm{SQL_SMALLINT, SQL_C_SBIGINT, Integer, 5, 0, SQL_SMALLINT},
+    TParamForm{SQL_TINYINT, SQL_C_SBIGINT, Integer, 3, 0, SQL_TINYINT},
+    TParamForm{SQL_BIT, SQL_C_BIT, Bit, 1, 0, SQL_BIT},
+    TParamForm{SQL_DOUBLE, SQL_C_DOUBLE, Double, 15, 0, SQL_DOUBLE},
+    TParamForm{SQL_FLOAT, SQL_C_DOUBLE, Double, 15, 0, SQL_FLOAT},
+    TParamForm{SQL_REAL, SQL_C_DOUBLE, Double, 7, 0, SQL_REAL},
+    TParamForm{SQL_DECIMAL, SQL_C_CHAR, Text, 0, 0, SQL_DECIMAL},
+    TParamForm{SQL_NUMERIC, SQL_C_CHAR, Text, 0, 0, SQL_NUMERIC},
+    TParamForm{SQL_TYPE_DATE, SQL_C_TYPE_DATE, Date, 10, 0, SQL_TYPE_DATE},
+    // A time goes as its text, said to be VARCHAR: the ODBC time record has no fraction of a
+    // second, and MariaDB's driver refuses a fraction for a parameter said to be a TIME.
+    TParamForm{SQL_TYPE_TIME, SQL_C_CHAR, Time, 12, 0, SQL_VARCHAR},
+    TParamForm{SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, Stamp, 23, 3, SQL_TYPE_TIMESTAMP},
+    TParamForm{SQL_CHAR, SQL_C_CHAR, Text, 0, 0, SQL_CHAR},
+    TParamForm{SQL_VARCHAR, SQL_C_CHAR, Text, 0, 0, SQL_VARCHAR},
+    TParamForm{SQL_LONGVARCHAR, SQL_C_CHAR, Text, 0, 0, SQL_LONGVARCHAR},
+    TParamForm{SQL_WCHAR, SQL_C_CHAR, Text, 0, 0, SQL_WCHAR},
+    TParamForm{SQL_WVARCHAR, SQL_C_CHAR, Text, 0, 0, SQL_WVARCHAR},
+    TParamForm{SQL_WLONGVARCHAR, SQL_C_CHAR, Text, 0, 0, SQL_WLONGVARCHAR},
     // A GUID goes as its text; drivers turn it into their own form.
-    TParamForm{SQL_GUID, SQL_C_CHAR, Text, 36, 0},
-    TParamForm{SQL_BINARY, SQL_C_BINARY, Binary, 0, 0},
-    TParamForm{SQL_VARBINARY, SQL_C_BINARY, Binary, 0, 0},
-    TParamForm{SQL_LONGVARBINARY, SQL_C_BINARY, Binary, 0, 0},
+    TParamForm{SQL_GUID, SQL_C_CHAR, Text, 36, 0, SQL_GUID},
+    TParamForm{SQL_BINARY, SQL_C_BINARY, Binary, 0, 0, SQL_BINARY},
+    TParamForm{SQL_VARBINARY, SQL_C_BINARY, Binary, 0, 0, SQL_VARBINARY},
+    TParamForm{SQL_LONGVARBINARY, SQL_C_BINARY, Binary, 0, 0, SQL_LONGVARBINARY},
 };
 
 // The SQL type a value is sent as when the caller chose none.
@@ -142,12 +145,10 @@ void TParamValue::Set(const Variant& value, SQLSMALLINT sqlType) {
       length_ = sizeof date_;
       break;
     }
-    case Time: {
-      const TTimeStamp stamp = ToTimeStamp(value.ToDateTime());
-      time_ = {stamp.hour, stamp.minute, stamp.second};
-      length_ = sizeof time_;
+    case Time:
+      text_ = TimeOfDayText(ToTimeStamp(value.ToDateTime()));
+      length_ = static_cast<SQLLEN>(text_.size());
       break;
-    }
     case Stamp:
       stamp_ = ToTimeStamp(value.ToDateTime());
       length_ = sizeof stamp_;
@@ -194,9 +195,13 @@ Variant TParamValue::Read(SQLLEN length) const {
       return Variant::FromBoolean(bit_ != 0);
     case Date:
       return Variant::FromDateTime(TryEncodeDate(date_.year, date_.month, date_.day).value_or(0));
-    case Time:
-      return Variant::FromDateTime(
-          TryEncodeTime(time_.hour, time_.minute, time_.second, 0).value_or(0));
+    case Time: {
+      const TTimeStamp time =
+          ReadTimeOfDay(std::string(text_.data(), held(text_.size()))).value_or(ZeroTimeStamp());
+      return Variant::FromDateTime(TryEncodeTime(time.hour, time.minute, time.second,
+                                                 static_cast<int>(time.fraction / 1000000u))
+                                       .value_or(0));
+    }
     case Stamp:
       return Variant::FromDateTime(FromTimeStamp(stamp_));
     case Text:
@@ -222,13 +227,15 @@ void* TParamValue::Data() {
     case Date:
       return &date_;
     case Time:
-      return &time_;
+      return text_.data();
     case Stamp:
       return &stamp_;
     case Text:
       return text_.data();
     case Binary:
-      return bytes_.data();
+      // An empty vector may own no storage, and a null pointer would send NULL: an empty
+      // value points at a byte of its own instead.
+      return bytes_.empty() ? &noBytes_ : bytes_.data();
   }
   return nullptr;
 }
@@ -248,7 +255,7 @@ SQLLEN TParamValue::BufferLength() const {
     case Date:
       return sizeof date_;
     case Time:
-      return sizeof time_;
+      return static_cast<SQLLEN>(text_.size());
     case Stamp:
       return sizeof stamp_;
   }

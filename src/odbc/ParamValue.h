@@ -10,8 +10,9 @@
 //   values over kLongValue bytes then go as long data. A chosen type is kept as it is, also
 //   for a long value: a destination whose driver takes long binary data only as VARBINARY
 //   asks for that per column.
-// - Timestamps carry their milliseconds (column size 23, 3 decimal digits); dates and times
-//   of day go as dates and times.
+// - Timestamps carry their milliseconds (column size 23, 3 decimal digits); dates go as
+//   dates, and times of day as their text "hh:mm:ss.fff", the one form that keeps the
+//   milliseconds on every driver at hand.
 // - Decimals and currency go as text with their own digits, never through a double.
 // - The object owns the bytes the driver reads: it must stay where it is, unchanged, until
 //   the statement it is bound to has run (THstmt::BindValue takes its address).
@@ -45,6 +46,7 @@ struct TParamForm {
   TParamStorage storage;
   SQLULEN columnSize;  // 0: the value's own length
   SQLSMALLINT digits;
+  SQLSMALLINT toldSqlType;  // what the driver is told the value is
 };
 
 class TParamValue {
@@ -61,7 +63,7 @@ class TParamValue {
   Variant Read(SQLLEN length) const;
 
   SQLSMALLINT CType() const { return form_.cType; }
-  SQLSMALLINT SqlType() const { return form_.sqlType; }
+  SQLSMALLINT SqlType() const { return form_.toldSqlType; }
   SQLULEN ColumnSize() const { return columnSize_; }
   SQLSMALLINT DecimalDigits() const { return digits_; }
   // Bytes of the value, or SQL_NULL_DATA.
@@ -70,7 +72,7 @@ class TParamValue {
   SQLLEN BufferLength() const;
 
  private:
-  TParamForm form_{SQL_VARCHAR, SQL_C_CHAR, TParamStorage::Text, 0, 0};
+  TParamForm form_{SQL_VARCHAR, SQL_C_CHAR, TParamStorage::Text, 0, 0, SQL_VARCHAR};
   SQLULEN columnSize_ = 1;
   SQLSMALLINT digits_ = 0;
   SQLLEN length_ = SQL_NULL_DATA;
@@ -78,10 +80,10 @@ class TParamValue {
   double number_ = 0;
   unsigned char bit_ = 0;
   SQL_DATE_STRUCT date_{};
-  SQL_TIME_STRUCT time_{};
   TTimeStamp stamp_{};
   std::string text_;
   Bytes bytes_;
+  std::uint8_t noBytes_ = 0;
 };
 
 }  // namespace selvane

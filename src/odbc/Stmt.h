@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -88,6 +89,9 @@ struct TColRec {
   SQLSMALLINT cType = 0;
   SQLSMALLINT sqlType = 0;  // as the driver describes it
   TBlobMemory stream;       // long columns only
+  // The whole values of cells whose text is longer than their buffer, by row: read on first
+  // use after a fetch.
+  std::map<int, std::string> wholeTexts;
   bool isBlob = false;
   bool blobRead = false;
   // The stream holds a value written since the fetch (by the caller, or a refresh); reading
@@ -102,6 +106,9 @@ struct TColRec {
   // Bytes of a cell that can hold a value (without a character column's terminator).
   std::size_t Capacity() const;
 };
+
+// A TIME column, read as its text so that its fraction of a second stays.
+bool IsTimeText(const TColRec& rec);
 
 // A value the driver may ask for after SQL_NEED_DATA: the buffer bound for it and its
 // indicator in the data-at-execution form (-100 minus the length).
@@ -397,6 +404,9 @@ class THstmt : public THbase {
   bool RowInRange(const TColRec& rec, int row) const;
   SQLLEN ReadBlob(TColRec& rec, int col, int row);
   SQLLEN ReadBlobData(TColRec& rec, int col);
+  // A text cell's whole value, read in pieces past its bound buffer; raises naming the column
+  // when the driver cannot read a bound column again.
+  const std::string& WholeText(TColRec& rec, int col, int row);
   const std::uint8_t* Element(const TColRec& rec, int row) const;
   std::string ElementText(const TColRec& rec, int row) const;
   // The setters' common way: trims `text`, then writes it into the cell by the column's C

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "odbc/OCLError.h"
+#include "odbc/SqlTypes.h"
 #include "odbc/Stmt.h"
 
 namespace selvane {
@@ -130,6 +131,10 @@ TTimeStamp FromElement(SQLSMALLINT cType, const std::uint8_t* e) {
 
 }  // namespace
 
+bool IsTimeText(const TColRec& rec) {
+  return rec.cType == SQL_C_CHAR && NarrowSqlType(rec.sqlType) == SQL_TYPE_TIME;
+}
+
 const std::uint8_t* THstmt::Element(const TColRec& rec, int row) const {
   if (rec.elementSize == 0) return nullptr;
   return rec.buffer.data() + static_cast<std::size_t>(row - 1) * rec.elementSize;
@@ -222,6 +227,9 @@ std::string THstmt::CellString(int col, int row) {
     return rec->stream.TextUpToZero();
   }
   if (rec->indicators[static_cast<std::size_t>(row - 1)] == SQL_NULL_DATA) return "";
+  // Text longer than its buffer is read whole, never handed out cut.
+  if (rec->cType == SQL_C_CHAR && CellTruncated(col, row))
+    return TrimText(WholeText(*rec, col, row), string_trimming_);
   return TrimText(ElementText(*rec, row), string_trimming_);
 }
 
@@ -283,6 +291,7 @@ TTimeStamp THstmt::CellTimeStamp(int col, int row) {
   const std::uint8_t* e = Element(*rec, row);
   if (e == nullptr || rec->indicators[static_cast<std::size_t>(row - 1)] == SQL_NULL_DATA)
     return ZeroTimeStamp();
+  if (IsTimeText(*rec)) return ReadTimeOfDay(ElementText(*rec, row)).value_or(ZeroTimeStamp());
   return FromElement(rec->cType, e);
 }
 
@@ -310,9 +319,12 @@ void THstmt::SetCellTimeStamp(int col, int row, const TTimeStamp& value) {
     case SQL_C_TYPE_TIME:
       SetCellText(col, row, TimeText(value), false);
       break;
-    default:
-      SetCellText(col, row, TimestampText(value), false);
+    default: {
+      const TColRec* rec = Column(col);
+      const bool time = rec != nullptr && IsTimeText(*rec);
+      SetCellText(col, row, time ? TimeOfDayText(value) : TimestampText(value), false);
       break;
+    }
   }
 }
 

@@ -14,6 +14,9 @@ namespace {
 constexpr SQLULEN kMaxCharElement = SQLULEN{1} << 24;
 // Significant digits a double carries without changing any of them.
 constexpr SQLULEN kExactDoubleDigits = 15;
+// Room for a time of day as text: hours (MariaDB's go to 838, with a sign), minutes, seconds,
+// nine fraction digits and the terminating zero, with some to spare.
+constexpr std::size_t kTimeOfDayText = 32;
 // Room for a NUMERIC whose driver does not say how many digits it has.
 constexpr std::size_t kUnsizedNumericText = 1024;
 
@@ -93,7 +96,9 @@ void THstmt::DescribeAndBindCols() {
       rec->sqlType = SQL_LONGVARBINARY;
       rec->columnSize = 0;
     }
-    const SQLSMALLINT type = NarrowSqlType(rec->sqlType);
+    // A GUID is read and written as its text, which every driver at hand turns into its own
+    // form (PostgreSQL's takes no binary GUID for a uuid column).
+    const SQLSMALLINT type = rec->sqlType == SQL_GUID ? SQL_CHAR : NarrowSqlType(rec->sqlType);
     auto is_unsigned = [&] {
       SQLLEN flag = 0;
       Check(SQLColAttribute(h, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &flag));
@@ -136,9 +141,13 @@ void THstmt::DescribeAndBindCols() {
         rec->cType = SQL_C_BIT;
         break;
       case SQL_TYPE_DATE:
-      case SQL_TYPE_TIME:
       case SQL_TYPE_TIMESTAMP:
         rec->cType = type;
+        break;
+      case SQL_TYPE_TIME:
+        // As text: the ODBC time record has no fraction, and drivers that fill a timestamp
+        // record from a TIME leave its fraction out too (MariaDB's, SQLite's).
+        rec->cType = SQL_C_CHAR;
         break;
       case SQL_BINARY:
       case SQL_VARBINARY:
@@ -161,6 +170,8 @@ void THstmt::DescribeAndBindCols() {
       // Sign, leading zero, point, every digit and the terminating zero.
       rec->elementSize = static_cast<std::size_t>(std::min<SQLULEN>(rec->columnSize, 1000)) + 4;
       if (rec->columnSize == 0) rec->elementSize = kUnsizedNumericText;
+    } else if (type == SQL_TYPE_TIME) {
+      rec->elementSize = kTimeOfDayText;
     } else if (type == SQL_BINARY || type == SQL_VARBINARY) {
       rec->elementSize = static_cast<std::size_t>(rec->columnSize);
     } else {

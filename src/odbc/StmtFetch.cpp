@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "odbc/OCLError.h"
 #include "odbc/Stmt.h"
@@ -10,6 +12,8 @@ namespace {
 
 // Bookmarks longer than this are no bookmarks a driver would hand out.
 constexpr SQLLEN kMaxBookmark = 64;
+// Bytes of one piece of a text read in pieces.
+constexpr std::size_t kTextPiece = 8192;
 
 }  // namespace
 
@@ -29,6 +33,7 @@ bool THstmt::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
   Check(rc);
   for (int col = 1; col <= num_cols_; ++col) {
     TColRec& rec = *cols_[static_cast<std::size_t>(col - 1)];
+    rec.wholeTexts.clear();
     if (!rec.isBlob) continue;
     rec.blobKept = false;
     if (!has_blobs_) continue;
@@ -164,6 +169,39 @@ SQLLEN THstmt::ReadBlobData(TColRec& rec, int col) {
   }
   rec.indicators.front() = total;
   return total;
+}
+
+const std::string& THstmt::WholeText(TColRec& rec, int col, int row) {
+  if (const auto it = rec.wholeTexts.find(row); it != rec.wholeTexts.end()) return it->second;
+  const SQLHSTMT h = handle_.Get();
+  const auto cannot = [&](const std::string& why) {
+    return EQuarnelix("Column '" + col_names_.Strings(col - 1) +
+                      "' holds a value longer than its described size (" +
+                      std::to_string(rec.columnSize) + "); it cannot be read whole: " + why);
+  };
+  // The value is read again from its start, past the bound buffer that holds only a part.
+  if ((static_cast<std::uint32_t>(hdbc_->InfoInteger(SQL_GETDATA_EXTENSIONS)) & SQL_GD_BOUND) == 0)
+    throw cannot("the driver reads no bound column again");
+  if (row_set_size_ > 1) {
+    if ((cursor_attributes_ & SQL_CA1_POS_POSITION) == 0 || !RowValid(row))
+      throw cannot("the cursor cannot stand on one row of its rowset");
+    Check(SQLSetPos(h, static_cast<SQLSETPOSIROW>(row), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+  }
+  std::string text;
+  std::vector<char> piece(kTextPiece + 1);
+  for (;;) {
+    SQLLEN length = 0;
+    const SQLRETURN rc = SQLGetData(h, static_cast<SQLUSMALLINT>(col), SQL_C_CHAR, piece.data(),
+                                    static_cast<SQLLEN>(piece.size()), &length);
+    if (rc == SQL_NO_DATA) break;
+    Check(rc);
+    if (length == SQL_NULL_DATA) break;
+    // A piece that does not fill the buffer is the last one.
+    const bool more = length == SQL_NO_TOTAL || static_cast<std::size_t>(length) > kTextPiece;
+    text.append(piece.data(), more ? kTextPiece : static_cast<std::size_t>(length));
+    if (!more) break;
+  }
+  return rec.wholeTexts[row] = std::move(text);
 }
 
 const TBlobMemory* THstmt::CellMemory(int col, int row) {

@@ -38,6 +38,15 @@ SQLCHAR* Text(const std::string& text) {
   return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
 }
 
+// What a row statement tells the driver a column's value is. A time held as its text goes as
+// VARCHAR (MariaDB's driver refuses a fraction of a second for a parameter said to be a
+// TIME); a GUID held as its text goes as a GUID, which drivers take as text.
+SQLSMALLINT ParamSqlType(const TColRec& rec) {
+  if (IsTimeText(rec)) return SQL_VARCHAR;
+  if (rec.sqlType == SQL_GUID) return SQL_GUID;
+  return NarrowSqlType(rec.sqlType);
+}
+
 }  // namespace
 
 // The row operations of a query statement; a friend of THstmt, which owns the four row
@@ -232,7 +241,7 @@ void TRowOps::BindPass(THstmt& statement, const std::vector<TRowColumn>& columns
       continue;
     }
     if (justPrepared)
-      statement.BindParam(p.Param, rec.cType, NarrowSqlType(rec.sqlType),
+      statement.BindParam(p.Param, rec.cType, ParamSqlType(rec),
                           rec.buffer.empty() ? nullptr : rec.buffer.data());
     statement.SetParamSize(p.Param, p.Size);
   }

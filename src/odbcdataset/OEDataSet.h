@@ -238,12 +238,14 @@ class TCustomOEDataSet : public TDataSet {
   int GetRecordSize() const override { return static_cast<int>(layout_.DataSize()); }
   void InternalInitRecord(TRecordBuffer& buffer) override;
   bool GetFieldData(const TField& field, void* buffer) override;
+  std::optional<std::string> GetFieldWholeText(const TField& field) override;
   void SetFieldData(TField& field, const void* buffer) override;
   std::unique_ptr<TStream> CreateBlobStream(TField& field, TBlobStreamMode mode) override;
   void InternalPost() override;
   void InternalAddRecord(TRecordBuffer& buffer, bool append) override;
   void InternalDelete() override;
   void InternalRefresh() override;
+  void InternalCancel() override;
   void InternalSetToRecord(TRecordBuffer& buffer) override;
   TBookmark GetBookmarkData(const TRecordBuffer& buffer) const override;
   void SetBookmarkData(TRecordBuffer& buffer, const TBookmark& bookmark) override;

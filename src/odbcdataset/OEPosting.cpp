@@ -90,6 +90,13 @@ void TCustomOEDataSet::DoBeforeDelete() {
   TDataSet::DoBeforeDelete();
 }
 
+void TCustomOEDataSet::InternalCancel() {
+  // The active record holds the abandoned (perhaps refused) values; a set that cannot read
+  // its row again keeps the record it shows, so it gets the record as it was before editing.
+  if (State() == TDataSetState::dsEdit && oldBuffer_ && ActiveBuffer() != nullptr)
+    layout_.Copy(*oldBuffer_, Rec(*ActiveBuffer()), true);
+}
+
 void TCustomOEDataSet::DoAfterCancel() {
   InitOldValues();
   TDataSet::DoAfterCancel();
@@ -153,11 +160,25 @@ void TCustomOEDataSet::FromField(int col, const TOERecord& record, bool insert) 
       case ftFixedChar: {
         const std::string text(reinterpret_cast<const char*>(data),
                                strnlen(reinterpret_cast<const char*>(data), slot.size));
-        if (q.ColSqlType(col) == SQL_GUID) {
-          if (const auto guid = GuidTextToBytes(text))
-            WriteCellBytes(q, col, guid->data(), guid->size());
-          else
-            q.SetColNull(col, true);
+        const auto& whole = record.wholeTexts.at(static_cast<std::size_t>(col - 1));
+        if (q.ColSqlType(col) == SQL_GUID && notNull && !GuidTextToBytes(text)) {
+          throw EQuarnelix("Column '" + q.ColNames().Strings(col - 1) + "' takes a GUID; \"" +
+                           text + "\" is none.");
+        } else if (whole) {
+          q.SetColString(col, *whole);
+          if (static_cast<std::size_t>(std::max<SQLLEN>(q.CellLength(col, 1), 0)) <
+              TrimText(*whole, q.StringTrimming()).size()) {
+            // Longer than the statement's cell can carry. The value was read and never
+            // changed since (a write forgets the whole text): an update leaves it as the row
+            // holds it; anywhere else it cannot be sent whole.
+            if (!insert) {
+              q.SetColIgnore(col, true);
+              return;
+            }
+            throw EQuarnelix("Column '" + q.ColNames().Strings(col - 1) +
+                             "' holds a value longer than its described size (" +
+                             std::to_string(q.ColSize(col)) + "); it cannot be sent whole.");
+          }
         } else {
           q.SetColString(col, text);
         }
@@ -262,8 +283,22 @@ void TCustomOEDataSet::WithCurrentSource(int source, const std::function<void()>
 
 void TCustomOEDataSet::UpdateRecords(TOERecord& buffer, bool apply) {
   if (!cachedUpdates_) {
+    // Sending writes the record into the statement's row, which an uncached set reads its
+    // current record from: should the update be refused, the row as it was is kept where
+    // reading finds it first, so that the refused values are never read back as data.
+    std::unique_ptr<TOERecord> asItWas;
+    if (!cached_ && SavedByBookmark(buffer.bookmark) == nullptr) {
+      asItWas = NewRecord();
+      ReadRow(1, *asItWas);
+      asItWas->bookmark = buffer.bookmark;
+    }
     SendRow(buffer, false, roUpdate);
-    statement_->UpdateRows();
+    try {
+      statement_->UpdateRows();
+    } catch (...) {
+      if (asItWas) saved_.push_back(std::move(asItWas));
+      throw;
+    }
     return;
   }
   WithCurrentSource(2, [&] {

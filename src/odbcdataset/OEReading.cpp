@@ -294,14 +294,23 @@ TField* TCustomOEDataSet::FieldOfColumn(int column) const { return FieldByNumber
 
 namespace {
 
-// A driver may hold a value longer than the size it describes for its column (SQLite keeps
-// whatever is stored). Such a value is never shown shorter: reading it is an error naming the
-// column.
+// A driver may hold a binary value longer than the size it describes for its column. Such a
+// value is never shown shorter: reading it is an error naming the column.
 void CheckWhole(THstmt& q, int col, int row, std::size_t bytes, std::size_t room) {
   if (!q.CellTruncated(col, row) && bytes <= room) return;
   throw EQuarnelix("Column '" + q.ColNames().Strings(col - 1) +
                    "' holds a value longer than its described size (" +
                    std::to_string(q.ColSize(col)) + "); it cannot be read whole.");
+}
+
+// A time read as text that is no time of day (a MariaDB interval of 30 hours, or whatever
+// text SQLite keeps) would read as midnight: it is an error naming the column instead.
+void CheckTimeOfDay(THstmt& q, int col, int row) {
+  if (q.ColCType(col) != SQL_C_CHAR) return;
+  const std::string text = q.CellString(col, row);
+  if (ReadTimeOfDay(text)) return;
+  throw EQuarnelix("Column '" + q.ColNames().Strings(col - 1) + "' holds \"" + text +
+                   "\", which is no time of day.");
 }
 
 }  // namespace
@@ -337,18 +346,19 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
     return;
   }
   std::memset(data, 0, slot.size);
+  record.wholeTexts.at(static_cast<std::size_t>(col - 1)).reset();
   switch (slot.type) {
     case ftString:
     case ftFixedChar: {
-      std::string text;
-      if (q.ColSqlType(col) == SQL_GUID) {
-        if (!isNull && q.CellLength(col, row) >= 16)
-          text = GuidBytesToText(static_cast<const std::uint8_t*>(q.CellValue(col, row)));
-      } else {
-        text = q.CellString(col, row);
+      // Read whole, however long: a driver may keep more than the size it describes.
+      const std::string text = q.CellString(col, row);
+      std::size_t held = std::min(text.size(), slot.size - 1);
+      if (held < text.size()) {
+        // The slot keeps the beginning, never cut inside a character; the record the whole.
+        while (held > 0 && (static_cast<unsigned char>(text[held]) & 0xC0) == 0x80) --held;
+        record.wholeTexts.at(static_cast<std::size_t>(col - 1)) = text;
       }
-      if (!isNull) CheckWhole(q, col, row, text.size(), slot.size - 1);
-      std::memcpy(data, text.data(), std::min(text.size(), slot.size - 1));
+      std::memcpy(data, text.data(), held);
       break;
     }
     case ftSmallint:
@@ -381,6 +391,7 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
     case ftDate:
     case ftTime:
     case ftDateTime: {
+      if (!isNull && slot.type == ftTime) CheckTimeOfDay(q, col, row);
       TTimeStamp ts = isNull ? ZeroTimeStamp() : q.CellTimeStamp(col, row);
       std::int32_t day = 0;
       std::int32_t ms = 0;
@@ -476,6 +487,13 @@ bool TCustomOEDataSet::GetFieldData(const TField& field, void* buffer) {
   return notNull;
 }
 
+std::optional<std::string> TCustomOEDataSet::GetFieldWholeText(const TField& field) {
+  const TOERecord* record = CurrentRecord();
+  const int col = field.FieldNo();
+  if (record == nullptr || col < 1 || col > layout_.ColumnCount()) return std::nullopt;
+  return record->wholeTexts.at(static_cast<std::size_t>(col - 1));
+}
+
 void TCustomOEDataSet::CheckFieldWrite(const TField& field) const {
   switch (State()) {
     case TDataSetState::dsEdit:
@@ -508,6 +526,7 @@ void TCustomOEDataSet::SetFieldData(TField& field, const void* buffer) {
     return;
   }
   std::uint8_t* data = layout_.Data(*record, col);
+  record->wholeTexts.at(static_cast<std::size_t>(col - 1)).reset();
   if (buffer != nullptr) {
     std::memset(data, 0, slot.size);
     std::memcpy(data, buffer, std::min(static_cast<std::size_t>(field.DataSize()), slot.size));

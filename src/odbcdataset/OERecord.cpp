@@ -55,6 +55,7 @@ std::unique_ptr<TOERecord> TOERecordLayout::Allocate() const {
   auto record = std::make_unique<TOERecord>();
   record->data.assign(dataSize_, 0);
   record->streams.resize(slots_.size());
+  record->wholeTexts.resize(slots_.size());
   for (std::size_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].blob) record->streams[i] = std::make_unique<TMemoryStream>();
   record->calc.assign(calcSize_, 0);
@@ -65,6 +66,7 @@ void TOERecordLayout::InitRecord(TOERecord& record) const {
   std::fill(record.data.begin(), record.data.end(), 0);
   for (auto& stream : record.streams)
     if (stream) stream->Clear();
+  for (auto& text : record.wholeTexts) text.reset();
 }
 
 void TOERecordLayout::ClearCalc(TOERecord& record) const {
@@ -74,6 +76,7 @@ void TOERecordLayout::ClearCalc(TOERecord& record) const {
 void TOERecordLayout::Copy(const TOERecord& from, TOERecord& to, bool withBookmark) const {
   if (&from == &to) return;
   to.data = from.data;
+  to.wholeTexts = from.wholeTexts;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!slots_[i].blob) continue;
     TMemoryStream& target = *to.streams[i];

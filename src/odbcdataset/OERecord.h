@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "dataset/DataSet.h"
@@ -34,6 +36,9 @@ class TOERecord : public TRecordBuffer {
   std::vector<std::uint8_t> data;  // the slots, one after the other
   // One per column; set only for large-object columns.
   std::vector<std::unique_ptr<TMemoryStream>> streams;
+  // One per column: the whole text of a string column whose value is longer than its slot
+  // holds (the slot keeps its beginning); empty for every other value.
+  std::vector<std::optional<std::string>> wholeTexts;
   Bytes bookmark;
   TBookmarkFlag flag = TBookmarkFlag::bfInserted;
   TOEUpdateStatus status = TOEUpdateStatus::usUnmodified;

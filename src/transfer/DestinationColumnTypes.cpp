@@ -171,23 +171,28 @@ const TColumnTypeTable& PostgreSqlColumnTypes() {
 }
 
 const TColumnTypeTable& MariaDbColumnTypes() {
-  static const TColumnTypeTable table = MakeTable({
-      // 16383 four-byte characters fill the 65535 bytes a VARCHAR can hold.
-      {ftUnknown, "VARCHAR({n})", "LONGTEXT", 16383, 1},
-      "SMALLINT",
-      "INT",
-      "BIGINT",
-      "DOUBLE",
-      "DOUBLE",
-      "DECIMAL(32,4)",
-      "DATE",
-      "TIME(3)",
-      "DATETIME(3)",
-      // TEXT and BLOB hold 64 KB only.
-      Sized("LONGBLOB"),
-      "LONGTEXT",
-      "LONGBLOB",
-  });
+  static const TColumnTypeTable table = [] {
+    TColumnTypeTable types = MakeTable({
+        // 16383 four-byte characters fill the 65535 bytes a VARCHAR can hold.
+        {ftUnknown, "VARCHAR({n})", "LONGTEXT", 16383, 1},
+        "SMALLINT",
+        "INT",
+        "BIGINT",
+        "DOUBLE",
+        "DOUBLE",
+        "DECIMAL(32,4)",
+        "DATE",
+        "TIME(3)",
+        "DATETIME(3)",
+        // TEXT and BLOB hold 64 KB only.
+        Sized("LONGBLOB"),
+        "LONGTEXT",
+        "LONGBLOB",
+    });
+    types.RowBytes = 65535;
+    types.BytesPerCharacter = 4;
+    return types;
+  }();
   return table;
 }
 
@@ -310,16 +315,30 @@ TColumnTypeTable ColumnTypesFromOffers(const TTypeOffer& offer) {
   return table;
 }
 
-std::string ColumnTypeText(TFieldType type, std::uint16_t size, const TColumnTypeTable& table) {
-  const TColumnTypeRow* row = &table.Otherwise;
+namespace {
+
+const TColumnTypeRow& RowOf(TFieldType type, const TColumnTypeTable& table) {
   for (const TColumnTypeRow& candidate : table.Rows)
-    if (candidate.Type == type) {
-      row = &candidate;
-      break;
-    }
-  if (!row->Longer.empty() && (size < row->MinSize || size > row->Limit))
-    return WithSize(row->Longer, size);
-  return WithSize(row->Text, size);
+    if (candidate.Type == type) return candidate;
+  return table.Otherwise;
+}
+
+bool TakesLonger(const TColumnTypeRow& row, std::uint16_t size) {
+  return !row.Longer.empty() && (size < row.MinSize || size > row.Limit);
+}
+
+}  // namespace
+
+std::string ColumnTypeText(TFieldType type, std::uint16_t size, const TColumnTypeTable& table) {
+  const TColumnTypeRow& row = RowOf(type, table);
+  return WithSize(TakesLonger(row, size) ? row.Longer : row.Text, size);
+}
+
+std::string LongerTextType(TFieldType type, std::uint16_t size, const TColumnTypeTable& table) {
+  const TColumnTypeRow& row = RowOf(type, table);
+  if (row.Longer.empty() || TakesLonger(row, size) || row.Text.find("{n}") == std::string::npos)
+    return {};
+  return WithSize(row.Longer, size);
 }
 
 std::string ColumnTypeText(TFieldType type, std::uint16_t size, const TDialect& dialect) {

@@ -73,6 +73,12 @@ struct TColumnTypeTable {
   std::vector<TColumnTypeRow> Rows;
   // Every field type without a row of its own.
   TColumnTypeRow Otherwise;
+  // Where a destination counts a row's sized text columns against a limit (0: none): the
+  // bytes a row may take, and the bytes it counts for each character of such a column. A
+  // CREATE TABLE whose row would pass it gives the widest of them its long text type, one by
+  // one, until the row fits (MariaDB: VARCHAR(n) counts 4n bytes in utf8mb4, 65,535 a row).
+  std::uint32_t RowBytes = 0;
+  std::uint32_t BytesPerCharacter = 1;
 };
 
 struct TDialect;
@@ -81,6 +87,10 @@ std::string ColumnTypeText(TFieldType type, std::uint16_t size, const TColumnTyp
 std::string ColumnTypeText(TFieldType type, std::uint16_t size, const TDialect& dialect);
 // The desktop kinds' tables, and for dkSqlServer Microsoft SQL Server's.
 std::string ColumnTypeText(TFieldType type, std::uint16_t size, TDatabaseKind destKind);
+
+// The long text type a column of this type and size gets when its row must shrink; empty
+// when its type is no sized text.
+std::string LongerTextType(TFieldType type, std::uint16_t size, const TColumnTypeTable& table);
 
 // The tables of the dialects that have their own (see the table above).
 const TColumnTypeTable& ParadoxColumnTypes();

@@ -1,5 +1,6 @@
 #include "transfer/StructureCopy.h"
 
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -12,22 +13,63 @@
 
 namespace selvane {
 
+namespace {
+
+// What a column costs a row where the destination counts one: a sized text its characters,
+// anything else a fixed allowance above what a number, a date or a long value's pointer takes.
+constexpr std::uint32_t kOtherColumnBytes = 16;
+
+struct TColumnText {
+  std::string Name;
+  std::string Type;
+  std::string Longer;  // the long text type it may become; empty when none
+  std::uint32_t Bytes = kOtherColumnBytes;
+  bool Large = false;
+};
+
+// Gives the widest sized texts their long type until the row fits the destination's limit.
+void FitRow(std::vector<TColumnText>& columns, const TColumnTypeTable& types) {
+  if (types.RowBytes == 0) return;
+  std::uint64_t total = 0;
+  for (const TColumnText& column : columns) total += column.Bytes;
+  while (total > types.RowBytes) {
+    TColumnText* widest = nullptr;
+    for (TColumnText& column : columns)
+      if (!column.Longer.empty() && (widest == nullptr || column.Bytes > widest->Bytes))
+        widest = &column;
+    if (widest == nullptr) return;
+    total -= widest->Bytes - kOtherColumnBytes;
+    widest->Type = widest->Longer;
+    widest->Longer.clear();
+    widest->Bytes = kOtherColumnBytes;
+  }
+}
+
+}  // namespace
+
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
                             const TDialect& dest) {
-  std::vector<std::string> ordinary;
-  std::vector<std::string> large;
+  const TColumnTypeTable& types = *dest.Types;
+  std::vector<TColumnText> columns;
   for (int i = 0; i < source.FieldCount(); ++i) {
     const TField& field = source.Fields(i);
-    std::string column = QuoteIdentifier(field.FieldName(), dest.Identifiers) + " " +
-                         ColumnTypeText(field.DataType(), field.Size(), dest);
-    (IsLargeObjectColumn(field.DataType()) ? large : ordinary).push_back(std::move(column));
+    TColumnText column;
+    column.Name = QuoteIdentifier(field.FieldName(), dest.Identifiers);
+    column.Type = ColumnTypeText(field.DataType(), field.Size(), types);
+    column.Longer = LongerTextType(field.DataType(), field.Size(), types);
+    if (!column.Longer.empty())
+      column.Bytes = static_cast<std::uint32_t>(field.Size()) * types.BytesPerCharacter + 2;
+    column.Large = IsLargeObjectColumn(field.DataType());
+    columns.push_back(std::move(column));
   }
+  FitRow(columns, types);
   std::string text = "CREATE TABLE " + QuoteIdentifier(tableName, dest.Identifiers) + "(";
   bool first = true;
-  for (const auto* list : {&ordinary, &large}) {
-    for (const auto& column : *list) {
+  for (const bool large : {false, true}) {
+    for (const TColumnText& column : columns) {
+      if (column.Large != large) continue;
       if (!first) text += ", ";
-      text += column;
+      text += column.Name + " " + column.Type;
       first = false;
     }
   }

@@ -78,5 +78,38 @@ TEST(CellText, DateAndTimeTexts) {
   EXPECT_EQ(DateText(SQL_TIMESTAMP_STRUCT{5, 1, 1, 0, 0, 0, 0}), "05-01-01");
 }
 
+TEST(CellText, TimesOfDayKeepTheirFraction) {
+  struct Case {
+    const char* text;
+    std::optional<SQL_TIMESTAMP_STRUCT> time;
+    const char* written;  // TimeOfDayText of the time read
+  } cases[] = {
+      {"12:34:56.789", SQL_TIMESTAMP_STRUCT{1899, 12, 30, 12, 34, 56, 789000000}, "12:34:56.789"},
+      {" 7:08:09 ", SQL_TIMESTAMP_STRUCT{1899, 12, 30, 7, 8, 9, 0}, "07:08:09"},
+      {"23:59:59.123456789", SQL_TIMESTAMP_STRUCT{1899, 12, 30, 23, 59, 59, 123456789},
+       "23:59:59.123456789"},
+      {"00:00:00.000001", SQL_TIMESTAMP_STRUCT{1899, 12, 30, 0, 0, 0, 1000}, "00:00:00.000001"},
+      {"1899-12-30 10:00:00.250", SQL_TIMESTAMP_STRUCT{1899, 12, 30, 10, 0, 0, 250000000},
+       "10:00:00.25"},
+      {"2024-02-29T01:02:03", SQL_TIMESTAMP_STRUCT{1899, 12, 30, 1, 2, 3, 0}, "01:02:03"},
+      {"2024-02-29", std::nullopt, ""},
+      {"24:00:00", std::nullopt, ""},
+      {"12:60:00", std::nullopt, ""},
+      {"12:34", std::nullopt, ""},
+      {"12:34:56.", std::nullopt, ""},
+      {"12:34:56.1234567890", std::nullopt, ""},
+      {"-01:00:00", std::nullopt, ""},
+      {"half past", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto time = ReadTimeOfDay(c.text);
+    ASSERT_EQ(time.has_value(), c.time.has_value());
+    if (!time) continue;
+    EXPECT_EQ(TimestampText(*time), TimestampText(*c.time));
+    EXPECT_EQ(TimeOfDayText(*time), c.written);
+  }
+}
+
 }  // namespace
 }  // namespace selvane

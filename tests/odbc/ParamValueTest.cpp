@@ -97,7 +97,7 @@ TEST_P(ParamValueTest, EveryValueTypeArrivesAndReadsBackUnchanged) {
       {"date", stamp, SQL_TYPE_DATE, "DATE", "DATE", TReadBack::Text,
        Variant::FromString("2024-02-29")},
       {"time", stamp, SQL_TYPE_TIME, "TIME", "TIME", TReadBack::Text,
-       Variant::FromString("12:34:56")},
+       Variant::FromString("12:34:56.789")},
       {"true", Variant::FromBoolean(true), 0, "BOOLEAN", "BOOLEAN", TReadBack::Integer,
        Variant::FromInteger(1)},
       {"false", Variant::FromBoolean(false), 0, "BOOLEAN", "BOOLEAN", TReadBack::Integer,

@@ -76,9 +76,16 @@ TEST_P(ResultsTest, EachSqlTypeGetsItsCType) {
   stmt.Execute();
   ASSERT_EQ(stmt.NumCols(), 10);
   const std::vector<std::pair<int, SQLSMALLINT>> expected = {
-      {I, SQL_C_SLONG},     {D, SQL_C_DOUBLE},     {C, SQL_C_CHAR},
-      {V, SQL_C_CHAR},      {DT, SQL_C_TYPE_DATE}, {TS, SQL_C_TYPE_TIMESTAMP},
-      {BIG, SQL_C_SBIGINT}, {S, SQL_C_SSHORT},     {TM, SQL_C_TYPE_TIME},
+      {I, SQL_C_SLONG},
+      {D, SQL_C_DOUBLE},
+      {C, SQL_C_CHAR},
+      {V, SQL_C_CHAR},
+      {DT, SQL_C_TYPE_DATE},
+      {TS, SQL_C_TYPE_TIMESTAMP},
+      {BIG, SQL_C_SBIGINT},
+      {S, SQL_C_SSHORT},
+      // A time is read as its text, the one form that keeps its fraction on every driver.
+      {TM, SQL_C_CHAR},
   };
   for (const auto& [col, cType] : expected) {
     SCOPED_TRACE(stmt.ColNames().Strings(col - 1));
@@ -191,8 +198,10 @@ TEST_P(ResultsTest, CellsWrittenThroughText) {
   EXPECT_EQ(stmt.ColLength(TS), 16);
   stmt.SetColTimeStamp(DT, moment);
   EXPECT_EQ(stmt.CellTimeStamp(DT, 1), (TTimeStamp{2023, 12, 31, 0, 0, 0, 0}));
+  // A time keeps its fraction of a second.
   stmt.SetColTimeStamp(TM, moment);
-  EXPECT_EQ(stmt.ColString(TM), "23:59:59");
+  EXPECT_EQ(stmt.ColString(TM), "23:59:59.123456789");
+  EXPECT_EQ(stmt.CellTimeStamp(TM, 1), (TTimeStamp{1899, 12, 30, 23, 59, 59, 123456789}));
   // A timestamp text without its fraction stores nothing; what CellString gives is taken.
   stmt.SetColString(TS, "2001-02-03 04:05:06");
   EXPECT_EQ(stmt.CellTimeStamp(TS, 1), moment);
@@ -263,7 +272,7 @@ TEST_P(ResultsTest, IntegersBeyondTheirCellAreRefused) {
   EXPECT_EQ(stmt.ColInteger(I), 1);
 }
 
-TEST_P(ResultsTest, ValuesLongerThanTheirBufferAreReported) {
+TEST_P(ResultsTest, ValuesLongerThanTheirBufferAreReportedAndReadWhole) {
   // PostgreSQL's driver describes a varchar without length as 255 characters; SQLite keeps
   // whatever is stored in a column declared shorter.
   const std::string t = Table("k integer, v varchar(5)");
@@ -282,10 +291,11 @@ TEST_P(ResultsTest, ValuesLongerThanTheirBufferAreReported) {
   EXPECT_FALSE(stmt.CellTruncated(1, 1));
   EXPECT_EQ(stmt.ColString(1), "čšž");
   if (stmt.ColIsBlob(2)) GTEST_SKIP() << "the driver reads this value as long data";
+  // The buffer holds a part; the text of the cell is the whole value, read again in pieces.
   EXPECT_TRUE(stmt.CellTruncated(2, 1));
-  const SQLLEN held = stmt.ColLength(2);
-  EXPECT_LT(held, 3000);
-  EXPECT_EQ(stmt.ColString(2), value.substr(0, static_cast<std::size_t>(held)));
+  EXPECT_LT(stmt.ColLength(2), 3000);
+  EXPECT_EQ(stmt.ColString(2), value);
+  EXPECT_EQ(stmt.ColString(2), value) << "read a second time";
 }
 
 TEST_P(ResultsTest, EmptyTextBecomesNullAsAsked) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "odbc/ParamValue.h"
 #include "odbcdataset/ColumnTypes.h"
 #include "odbcdataset/DataSetFixture.h"
 
@@ -79,6 +80,58 @@ TEST_P(ColumnTypesTest, AUuidReadsAsItsTextAndCopiesIntoATextColumn) {
   target->Post();
   EXPECT_EQ(Rows("SELECT u FROM " + copy),
             (std::vector<std::string>{"A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"}));
+}
+
+TEST_P(ColumnTypesTest, AGuidIsWrittenIntoAUuidColumn) {
+  if (!IsPostgres()) GTEST_SKIP() << "SQLite has no GUID columns";
+  const std::string t = Table("id INTEGER PRIMARY KEY, u UUID");
+  // As the transfer's insert sends it: a text value, of no chosen type and as a GUID.
+  const std::string sent[] = {"a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11",
+                              "B1EEBC99-9C0B-4EF8-BB6D-6BB9BD380A12"};
+  const SQLSMALLINT types[] = {TParamValue::kTypeOfValue, SQL_GUID};
+  for (int i = 0; i < 2; ++i) {
+    THstmt insert;
+    Use(insert, "INSERT INTO " + t + " (id, u) VALUES (" + std::to_string(i + 1) + ", ?)");
+    insert.Prepare();
+    TParamValue value;
+    value.Set(Variant::FromString(sent[i]), types[i]);
+    insert.BindValue(1, value);
+    insert.Execute();
+  }
+  // Through the data set: a new record, and an edit in place.
+  auto target = Destination(t);
+  target->Open();
+  target->Append();
+  target->FieldByName("id").SetAsInteger(3);
+  target->FieldByName("u").SetAsString("c2eebc99-9c0b-4ef8-bb6d-6bb9bd380a13");
+  target->Post();
+  target->Close();
+  TOEQuery query;
+  query.SetHdbc(&dbc);
+  query.SetCached(false);
+  query.SetEditable(true);
+  query.SetSQL("SELECT id, u FROM " + t + " WHERE id = 1");
+  query.Open();
+  query.Edit();
+  query.FieldByName("u").SetAsString("d3eebc99-9c0b-4ef8-bb6d-6bb9bd380a14");
+  query.Post();
+  query.Close();
+  EXPECT_EQ(Rows("SELECT id, CAST(u AS VARCHAR) FROM " + t + " ORDER BY id"),
+            (std::vector<std::string>{"1|d3eebc99-9c0b-4ef8-bb6d-6bb9bd380a14",
+                                      "2|b1eebc99-9c0b-4ef8-bb6d-6bb9bd380a12",
+                                      "3|c2eebc99-9c0b-4ef8-bb6d-6bb9bd380a13"}));
+  // Text that is no GUID is refused by name, not sent as NULL.
+  target->Open();
+  target->Append();
+  target->FieldByName("id").SetAsInteger(4);
+  target->FieldByName("u").SetAsString("no guid");
+  try {
+    target->Post();
+    ADD_FAILURE() << "posted";
+  } catch (const EQuarnelix& e) {
+    EXPECT_NE(std::string(e.what()).find("'u'"), std::string::npos) << e.what();
+  }
+  target->Cancel();
 }
 
 TEST(ColumnTextForms, ExactDecimalsConvertWithoutLosingADigit) {

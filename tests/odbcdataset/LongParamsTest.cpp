@@ -40,11 +40,21 @@ TEST_P(LongParamsTest, MultiByteTextOfManyLengthsArrivesWhole) {
   query.SetHdbc(&dbc);
   query.SetCached(true);
   query.SetSQL("SELECT id FROM " + t + " WHERE body = :body");
-  for (std::size_t i = 0; i < lengths.size(); ++i) {
+  // Longer values after shorter ones, then shorter after longer: a value's buffer grows and
+  // is replaced, and a shorter one must not be read from a buffer a longer one left.
+  std::vector<std::size_t> order(lengths.size());
+  for (std::size_t i = 0; i < lengths.size(); ++i) order[i] = i;
+  for (std::size_t i = lengths.size(); i-- > 0;) order.push_back(i);
+  for (const std::size_t i : order) {
     query.Params().ParamByName("body").SetAsString(Zs(lengths[i]));
     ASSERT_NO_THROW(query.RefreshResults()) << lengths[i] << " bytes";
     EXPECT_EQ(Records(query), (std::vector<std::string>{std::to_string(i)}))
         << lengths[i] << " bytes";
+    // Closed and opened again, the parameters are bound anew.
+    query.Close();
+    query.Open();
+    EXPECT_EQ(Records(query), (std::vector<std::string>{std::to_string(i)}))
+        << lengths[i] << " bytes, reopened";
   }
   for (std::size_t i = 0; i < lengths.size(); ++i)
     EXPECT_EQ(Scalar("SELECT body FROM " + t + " WHERE id = " + std::to_string(i)), Zs(lengths[i]))

@@ -41,9 +41,7 @@ TEST_P(ValueTruthTest, DeferredLargeObjectsReadAsTheirValuesOfEverySize) {
     GTEST_SKIP() << "SQLite's driver describes a BLOB as BINARY(255): it is no long column, "
                     "and nothing of it is deferred";
   const std::string t = Table("id INTEGER, b " + BinaryType());
-  // An empty value still reads as NULL here: the driver's answer for it is not told apart
-  // from NULL yet (see the closing note).
-  const std::vector<std::size_t> sizes = {1, 64 * 1024, 5 * 1024 * 1024};
+  const std::vector<std::size_t> sizes = {0, 1, 64 * 1024, 5 * 1024 * 1024};
   for (std::size_t i = 0; i < sizes.size(); ++i)
     InsertBinary(t, static_cast<int>(i), Pattern(sizes[i]));
   Exec("INSERT INTO " + t + " VALUES (9, NULL)");
@@ -103,6 +101,33 @@ TEST_P(ValueTruthTest, AnEditKeepsAnUnreadDeferredValue) {
   EXPECT_EQ(Rows("SELECT n, length(b) FROM " + t), (std::vector<std::string>{"7|70000"}));
 }
 
+TEST_P(ValueTruthTest, ARefusedEditCancelledShowsTheRowAsItIs) {
+  const std::string t = Table("id INTEGER PRIMARY KEY, name VARCHAR(10) NOT NULL");
+  Exec("INSERT INTO " + t + " VALUES (1, 'ena')");
+  auto ds = Source(t);
+  ds->SetEditable(true);
+  ds->Open();
+  TField& name = ds->FieldByName("name");
+  ds->Edit();
+  name.Clear();
+  EXPECT_THROW(ds->Post(), EODBC);
+  ds->Cancel();
+  EXPECT_FALSE(name.IsNull());
+  EXPECT_EQ(name.AsString(), "ena");
+  if (!IsPostgres())
+    GTEST_SKIP() << "SQLite's driver fetches no row by bookmark (\"Fetch type out of range\"): "
+                    "an uncached set cannot post an edit in place";
+  // Posting the row unchanged sends what it holds, not the refused value.
+  ds->Edit();
+  ds->Post();
+  EXPECT_EQ(Rows("SELECT id, name FROM " + t), (std::vector<std::string>{"1|ena"}));
+  ds->Edit();
+  name.SetAsString("dva");
+  ds->Post();
+  EXPECT_EQ(name.AsString(), "dva");
+  EXPECT_EQ(Rows("SELECT id, name FROM " + t), (std::vector<std::string>{"1|dva"}));
+}
+
 TEST_P(ValueTruthTest, ABinaryValueIsNotPadded) {
   const std::string t = Table("id INTEGER, b " + BinaryType());
   InsertBinary(t, 1, {});
@@ -121,9 +146,7 @@ TEST_P(ValueTruthTest, ABinaryValueIsReadWholeWhateverSizeTheDriverGivesItsColum
   // SQLite's driver describes every BLOB as BINARY(255); a value longer than that was cut to
   // 255 bytes without a word.
   const std::string t = Table("id INTEGER, b " + BinaryType());
-  std::vector<std::size_t> sizes = {255, 256, 64 * 1024, 5 * 1024 * 1024};
-  // An empty large object still reads as NULL on both drivers (left open); its size is
-  // checked by ABinaryValueIsNotPadded.
+  std::vector<std::size_t> sizes = {0, 255, 256, 64 * 1024, 5 * 1024 * 1024};
   for (std::size_t i = 0; i < sizes.size(); ++i)
     InsertBinary(t, static_cast<int>(i), Pattern(sizes[i]));
   for (const bool cached : {false, true}) {
@@ -153,25 +176,70 @@ TEST_P(ValueTruthTest, ABinaryValueIsReadWholeWhateverSizeTheDriverGivesItsColum
   }
 }
 
-TEST_P(ValueTruthTest, TextLongerThanItsDescribedSizeIsAnErrorNamingItsColumn) {
+TEST_P(ValueTruthTest, AnEmptyLargeObjectIsEmptyNotNull) {
+  // A 0-byte value and NULL are two values: neither may read as the other, however the set
+  // reads its large objects.
+  const std::string t = Table("id INTEGER, b " + BinaryType());
+  InsertBinary(t, 1, {});
+  Exec("INSERT INTO " + t + " VALUES (2, NULL)");
+  InsertBinary(t, 3, Pattern(1));
+  for (const bool cached : {false, true}) {
+    for (const bool cacheBlobs : {false, true}) {
+      // SQLite's driver fetches no row by bookmark, which a deferred read of an uncached set
+      // needs ("Fetch type out of range").
+      if (!IsPostgres() && !cached && !cacheBlobs) continue;
+      SCOPED_TRACE(std::string(cached ? "cached" : "uncached") +
+                   (cacheBlobs ? ", blobs cached" : ", blobs deferred"));
+      TOEQuery ds;
+      ds.SetHdbc(&dbc);
+      ds.SetCached(cached);
+      ds.SetCacheBlobs(cacheBlobs);
+      ds.SetSQL("SELECT id, b FROM " + t + " ORDER BY id");
+      ds.Open();
+      TField& b = ds.FieldByName("b");
+      EXPECT_FALSE(b.IsNull()) << "the empty value";
+      EXPECT_TRUE(b.AsVariant().ToBytes().empty());
+      EXPECT_FALSE(b.AsVariant().IsNull());
+      ds.Next();
+      EXPECT_TRUE(b.IsNull()) << "NULL";
+      ds.Next();
+      EXPECT_FALSE(b.IsNull()) << "one byte";
+      EXPECT_TRUE(b.AsVariant().ToBytes() == Pattern(1));
+    }
+  }
+}
+
+TEST_P(ValueTruthTest, TextLongerThanItsDescribedSizeIsReadWhole) {
   // SQLite keeps whatever is stored in a column declared shorter; PostgreSQL's driver
   // describes a varchar without length as 255 characters. Either value was cut silently.
-  const std::string t = Table("k INTEGER, v VARCHAR(5)");
-  if (IsPostgres())
-    Exec("INSERT INTO " + t + " VALUES (1, 'x')");
-  else
-    Exec("INSERT INTO " + t + " VALUES (1, '" + std::string(3000, 'x') + "')");
-  TOEQuery ds;
-  ds.SetHdbc(&dbc);
-  ds.SetCached(false);
-  ds.SetSQL(IsPostgres() ? "SELECT k, CAST(repeat('x', 3000) AS varchar) AS v FROM " + t
-                         : "SELECT k, v FROM " + t);
-  try {
+  const std::string t = Table(std::string("k INTEGER PRIMARY KEY, n INTEGER, v ") +
+                              (IsPostgres() ? "VARCHAR" : "VARCHAR(5)"));
+  std::string value;
+  for (int i = 0; i < 3000; ++i) value += i % 2 == 0 ? "ž" : "x";
+  Exec("INSERT INTO " + t + " VALUES (1, 0, '" + value + "')");
+  Exec("INSERT INTO " + t + " VALUES (2, 0, 'kratko')");
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "uncached");
+    TOEQuery ds;
+    ds.SetHdbc(&dbc);
+    ds.SetCached(cached);
+    ds.SetSQL("SELECT k, v FROM " + t + " ORDER BY k");
     ds.Open();
-    ADD_FAILURE() << "read as \"" << ds.FieldByName("v").AsString().size() << " bytes\"";
-  } catch (const EQuarnelix& e) {
-    EXPECT_NE(std::string(e.what()).find("'v'"), std::string::npos) << e.what();
+    EXPECT_EQ(ds.FieldByName("v").AsString(), value);
+    EXPECT_EQ(ds.FieldByName("v").AsVariant().ToString(), value);
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("v").AsString(), "kratko");
   }
+  // Editing another column of the row leaves the long value as it is.
+  auto ds = Destination(t);
+  ds->Open();
+  ds->Edit();
+  ds->FieldByName("n").SetAsInteger(7);
+  ds->Post();
+  EXPECT_EQ(ds->FieldByName("v").AsString(), value);
+  ds->Close();
+  EXPECT_EQ(Scalar("SELECT v FROM " + t + " WHERE k = 1"), value);
+  EXPECT_EQ(Scalar("SELECT n FROM " + t + " WHERE k = 1"), "7");
 }
 
 TEST_P(ValueTruthTest, CaseInsensitiveSearchFoldsEveryLetter) {

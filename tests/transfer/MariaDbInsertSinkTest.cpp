@@ -139,17 +139,14 @@ TEST_F(MariaDbInsertSinkTest, EveryValueArrivesAsTheBatchOfInsertsStoresIt) {
   // The empty binary value arrives empty, not null.
   EXPECT_EQ(copied[3], "4|\\|27|12.35|1000000000000000|7|9999-12-31|2020-02-29 00:00:00.001|Ž|");
 
-  // And every column exactly as the parameters store it, the large object too; but for the
-  // empty binary value, which MariaDB's driver sends as null when it is a parameter.
+  // And every column exactly as the parameters store it, the large object and the empty
+  // binary value too.
   const std::vector<std::string> byParameters = Column(shown + table + "_par ORDER BY id");
-  EXPECT_EQ(byParameters.back() + "|", copied.back());
-  EXPECT_EQ(std::vector<std::string>(byParameters.begin(), byParameters.end() - 1),
-            std::vector<std::string>(copied.begin(), copied.end() - 1));
+  EXPECT_EQ(byParameters, copied);
   const std::string all = "id, name, note, amount, big, f, d, ts, t, c, bin";
-  EXPECT_EQ(
-      Column("SELECT count(*) FROM (SELECT " + all + " FROM " + table +
-             " WHERE id < 4 EXCEPT ALL SELECT " + all + " FROM " + table + "_par) AS missing")[0],
-      "0");
+  EXPECT_EQ(Column("SELECT count(*) FROM (SELECT " + all + " FROM " + table +
+                   " EXCEPT ALL SELECT " + all + " FROM " + table + "_par) AS missing")[0],
+            "0");
 }
 
 // Three refused records in three statements: one whose key was there before, one whose key

@@ -20,9 +20,9 @@ Bytes Pattern(std::size_t size) {
   return bytes;
 }
 
-// An empty BLOB still arrives as NULL (left open); a value over the copy's large-object
-// limit is refused with a line of its own, checked below.
-const std::vector<std::size_t> kSizes = {255, 256, 64 * 1024, 5 * 1024 * 1024};
+// An empty BLOB is a value, not NULL; a value over the copy's large-object limit is refused
+// with a line of its own, checked below.
+const std::vector<std::size_t> kSizes = {255, 256, 64 * 1024, 5 * 1024 * 1024, 0};
 constexpr std::size_t kOverTheLimit = 5 * 1024 * 1024;
 
 class SqliteBlobRoute : public TransferFixture {
