@@ -200,7 +200,7 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
           if (field.DataType() == ftBlob) {
             const auto& blob = static_cast<const TBlobField&>(field);
             const std::int64_t size = blob.BlobSize();
-            if (size <= context.BlobLimit) {
+            if (!OverBlobLimit(size, context.BlobLimit)) {
               value = field.AsVariant();
             } else {
               log(BlobLimitLine(context.TableName, source.Fields(0), field, size,

@@ -89,13 +89,19 @@ class TRecordSink {
 struct TRecordCopyContext {
   std::string TableName;
   TErrorLog* ErrorLog = nullptr;
-  std::int64_t BlobLimit = 400000;
+  // See TTransferOptions::BlobLimit; 0 is no limit.
+  std::int64_t BlobLimit = 0;
   // Before each refused record's line: the run adds a company header when one is due.
   std::function<void()> BeforeRefusedLine;
   // At every 50th processed record: the status row, progress and pumping. True asks the
   // copy to stop there.
   std::function<bool(const TCopyCounters&)> OnPump;
 };
+
+// Whether a binary value of `size` bytes is held back by `limit` (0: nothing is).
+inline bool OverBlobLimit(std::int64_t size, std::int64_t limit) {
+  return limit > 0 && size > limit;
+}
 
 // The record text of a refused record: its non-empty values joined by ";".
 std::string RecordText(const std::vector<std::string>& values);

@@ -12,8 +12,9 @@ struct TTransferOptions {
   // (it usually exists already).
   bool AppendToExisting = false;
   // A binary large object above this many bytes is not copied; the record still is, with
-  // the field cleared and one error-log line.
-  std::int64_t BlobLimit = 400000;
+  // the field cleared and one error-log line. 0, the default, copies binary values of any
+  // size: the limit is there for a destination that must stay small, chosen by the operator.
+  std::int64_t BlobLimit = 0;
   // Records an ODBC destination receives in one statement (fewer for wide tables). Counts
   // written during the copy are of records that arrived, so they may lag by one batch.
   int OdbcBatchRows = 500;

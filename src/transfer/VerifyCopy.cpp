@@ -129,7 +129,8 @@ Variant Sent(const TField& field, std::int64_t blobLimit) {
     case ftDateTime:
       return CopiedDateValue(field);
     case ftBlob:
-      if (static_cast<const TBlobField&>(field).BlobSize() > blobLimit) return Variant::Null();
+      if (OverBlobLimit(static_cast<const TBlobField&>(field).BlobSize(), blobLimit))
+        return Variant::Null();
       return field.AsVariant();
     default:
       return field.AsVariant();

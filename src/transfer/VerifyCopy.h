@@ -4,8 +4,8 @@
 // compared, value by value, with what the copy sent for the same record of the source.
 //
 // What was sent follows the copy's own rules (RecordCopy.h): dates with the two-digit year
-// rule, large objects above the limit as null. What comes back is compared after the
-// widening the destination's column types allow, by the source field's type:
+// rule, binary objects above the limit (when one is set) as null. What comes back is compared after
+// the widening the destination's column types allow, by the source field's type:
 //   text               trailing blanks dropped (CHAR columns pad); empty and null alike
 //   whole numbers      equal as 64-bit integers
 //   floating point     equal to 1e-9 of their size (a driver may pass them as text)

@@ -266,12 +266,32 @@ TEST(TransferArguments, JobsTakeAWholeNumberFromOneToTheMost) {
   }
 }
 
+TEST(TransferArguments, ABlobLimitIsAWholeNumberOfBytesAndNoneUnlessGiven) {
+  EXPECT_EQ(ParseTransferArguments({"--from", "paradox:A", "--to", "paradox:B"}).blobLimit, 0);
+  struct Case {
+    std::string text;
+    std::int64_t bytes;  // -1: refused
+  } cases[] = {{"400000", 400000}, {"0", 0}, {"10000000000", 10000000000}, {"-1", -1}, {"4e5", -1},
+               {"400 000", -1},    {"", -1}, {"99999999999999999999", -1}};
+  for (const Case& c : cases) {
+    if (c.bytes >= 0) {
+      EXPECT_EQ(ParseTransferArguments(
+                    {"--from", "paradox:A", "--to", "paradox:B", "--blob-limit", c.text})
+                    .blobLimit,
+                c.bytes)
+          << c.text;
+    } else {
+      EXPECT_THROW(ParseBlobLimit(c.text), EUsage) << c.text;
+    }
+  }
+}
+
 // A process started by --jobs must reach the same ends, with the same users, passwords and
 // options, as the run that starts it: what it is given reads back to the run's own values.
 TEST(TransferArguments, AJobsProcessIsGivenTheRunsEndsAndOptionsAndOneTable) {
   const Args runs[] = {
       {"--from", "paradox:Stari podatki", "--to", "sqlserver:Firma 1", "--to-user", "janez",
-       "--to-password-env", "GESLO", "--drop", "--verify", "--jobs", "3"},
+       "--to-password-env", "GESLO", "--drop", "--verify", "--blob-limit", "400000", "--jobs", "3"},
       {"--from", "sqlserver:DRIVER=PostgreSQL Unicode; SERVER=db;PORT=5433;UID=ana", "--to",
        "sqlserver:DRIVER=SQLite3;Database=/tmp/a b.db", "--from-password-file", "/k/geslo",
        "--append", "--jobs", "2", "--error-log", "x.log", "--progress", "lines"},
@@ -294,6 +314,7 @@ TEST(TransferArguments, AJobsProcessIsGivenTheRunsEndsAndOptionsAndOneTable) {
     EXPECT_EQ(worker.dropExisting, run.dropExisting);
     EXPECT_EQ(worker.appendToExisting, run.appendToExisting);
     EXPECT_EQ(worker.verify, run.verify);
+    EXPECT_EQ(worker.blobLimit, run.blobLimit);
     EXPECT_EQ(worker.tables, std::vector<std::string>{"Stare stranke"});
     EXPECT_EQ(worker.jobs, 1);
     EXPECT_EQ(worker.workerReport, "/r/1.report");

@@ -259,14 +259,30 @@ TEST_F(EdgeCases, ADateNoRuleCanCarryOrTheDestinationCannotHoldRefusesItsRecordW
   }
 }
 
-TEST_F(EdgeCases, ABinaryObjectAboveTheLimitIsLoggedAndTheRecordStillArrives) {
+TEST_F(EdgeCases, WithoutAChosenLimitABinaryObjectOfAnySizeArrivesWhole) {
+  const Bytes large(5 * 1024 * 1024 + 1, 0xA5);
+  MakeTable(ParadoxPath("src"), "SLIKE", {{"ID", ftInteger, 0}, {"DATA", ftBlob, 0}},
+            {{Int(1), Variant::FromBytes(large)}});
+  Tick("SLIKE");
+  TTransferRun run = Run(ParadoxDirectory("dest"), dkParadox);
+  run.TransferDatabase(TTransferMode::tmSingle);
+  EXPECT_EQ(errorLog.Lines(), std::vector<std::string>{});
+  const auto got = ReadTable(ParadoxPath("dest"), "SLIKE");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0][1].ToBytes() == large);
+  EXPECT_EQ(Transfered("SLIKE"), 1);
+}
+
+TEST_F(EdgeCases, ABinaryObjectAboveAChosenLimitIsLoggedAndTheRecordStillArrives) {
   const Bytes limit(400000, 0x5A);
   const Bytes over(400001, 0xA5);
   MakeTable(ParadoxPath("src"), "SLIKE", {{"ID", ftInteger, 0}, {"DATA", ftBlob, 0}},
             {{Int(1), Variant::FromBytes(limit)}, {Int(2), Variant::FromBytes(over)}});
   Tick("SLIKE");
   const std::string dest = ParadoxDirectory("dest");
-  TTransferRun run = Run(dest, dkParadox);
+  TTransferOptions options;
+  options.BlobLimit = 400000;
+  TTransferRun run = Run(dest, dkParadox, options);
   run.TransferDatabase(TTransferMode::tmSingle);
   EXPECT_EQ(errorLog.Lines(),
             std::vector<std::string>{" <-Tabela-> SLIKE (ID:2) <-Napaka-> BLOB ni "

@@ -11,15 +11,11 @@ namespace selvane::transfertest {
 namespace {
 
 // The 2 MB picture of GRAPHIC is a graphic in Paradox, but a plain binary object once it has
-// been through a server, and so falls under the limit of binary objects.
-::testing::AssertionResult OnlyOversizedBlobs(const TErrorLog& log) {
-  for (const auto& line : log.Lines()) {
-    const bool oversized = line ==
-                           " <-Tabela-> GRAPHIC (Id:3) <-Napaka-> BLOB ni prenešen "
-                           "(2026Kb>400Kb) <-Polje-> Graphic";
-    if (!oversized && !RefusedForADayBeforeYearOne(line))
-      return ::testing::AssertionFailure() << line;
-  }
+// been through a server; it arrives whole all the same. The one record any route may refuse
+// is the day before year 1.
+::testing::AssertionResult OnlyDaysBeforeYearOne(const TErrorLog& log) {
+  for (const auto& line : log.Lines())
+    if (!RefusedForADayBeforeYearOne(line)) return ::testing::AssertionFailure() << line;
   return ::testing::AssertionSuccess();
 }
 
@@ -62,7 +58,7 @@ TEST_P(DesktopRoutes, EveryValueOfRealTablesArrives) {
     TTransferRun first(objects, DesktopEnds(originals, dkParadox, sourceAlias, dkInterBase), {});
     Hook(first);
     first.TransferDatabase(TTransferMode::tmSingle);
-    ASSERT_TRUE(OnlyOversizedBlobs(errorLog));
+    ASSERT_TRUE(OnlyDaysBeforeYearOne(errorLog));
   } else {
     for (const auto& [file, name] : kTables) Tick(name);
   }
@@ -73,7 +69,7 @@ TEST_P(DesktopRoutes, EveryValueOfRealTablesArrives) {
   TTransferRun run(objects, DesktopEnds(sourceAlias, route.source, destAlias, route.dest), {});
   Hook(run);
   run.TransferDatabase(TTransferMode::tmSingle);
-  EXPECT_TRUE(OnlyOversizedBlobs(errorLog));
+  EXPECT_TRUE(OnlyDaysBeforeYearOne(errorLog));
 
   // Both ends are closed by the run; open them again to compare.
   ASSERT_TRUE(OpenByAlias(sourceDatabase, sourceAlias, route.source, true));

@@ -137,10 +137,9 @@ struct ExpectedLine {
 // - NOTE1251's memo is Windows-1251 text under a header that names code page 936: two values
 //   hold bytes 936 cannot map, each read as U+FFFD (a warning: they arrive as read);
 // - MEMBRE's memo and graphic values are kept in MEMBRE.MB, which the shared data lacks, so
-//   the table cannot be read;
-// - graphic's third picture (2 MB) reaches the destination whole, but coming back from it,
-//   where it is a plain binary column, it meets the 400 KB limit on binary values read from a
-//   server; the record comes back without it.
+//   the table cannot be read.
+// graphic's third picture (2 MB) comes back whole too, although on the way back it is a plain
+// binary value: no size limit applies unless the operator chooses one.
 const std::vector<ExpectedLine>& ExpectedLines() {
   static const std::vector<ExpectedLine> lines = {
       {"pxlib-testdata", "TYPSAMMLUNG", false, "datum -0001-12-31 je pred letom 1",
@@ -150,7 +149,6 @@ const std::vector<ExpectedLine>& ExpectedLines() {
       {"paradoxdriver/db", "NOTE1251", true, "2 vrednosti z znaki, ki jih kodna stran ne pozna"},
       {"paradoxreader-java", "MEMBRE", false, "the blob file MEMBRE.MB, which is missing", "", "",
        true},
-      {"paradoxdriver/fields", "GRAPHIC", false, "BLOB ni prenešen (2026Kb>400Kb)", "3", "Graphic"},
   };
   return lines;
 }

@@ -20,10 +20,9 @@ Bytes Pattern(std::size_t size) {
   return bytes;
 }
 
-// An empty BLOB is a value, not NULL; a value over the copy's large-object limit is refused
-// with a line of its own, checked below.
+// An empty BLOB is a value, not NULL; 5 MB is far above any size a driver describes, and
+// arrives whole as no limit is chosen.
 const std::vector<std::size_t> kSizes = {255, 256, 64 * 1024, 5 * 1024 * 1024, 0};
-constexpr std::size_t kOverTheLimit = 5 * 1024 * 1024;
 
 class SqliteBlobRoute : public TransferFixture {
  protected:
@@ -72,11 +71,7 @@ class SqliteBlobRoute : public TransferFixture {
       return true;
     };
     run.TransferDatabase(TTransferMode::tmSingle);
-    ASSERT_EQ(errorLog.Lines().size(), 1u);
-    EXPECT_TRUE(
-        errorLog.Lines().front().ends_with("(ID:3) <-Napaka-> BLOB ni prenešen "
-                                           "(5120Kb>400Kb) <-Polje-> B"))
-        << errorLog.Lines().front();
+    EXPECT_EQ(errorLog.Lines(), std::vector<std::string>{});
     EXPECT_EQ(Transfered(table), static_cast<int>(kSizes.size()));
   }
 };
@@ -93,9 +88,8 @@ TEST_F(SqliteBlobRoute, EveryBlobArrivesWholeInParadox) {
     SCOPED_TRACE(std::to_string(size) + " bytes");
     ASSERT_FALSE(destTable.Eof());
     const Bytes value = destTable.FieldByName("B").AsVariant().ToBytes();
-    const std::size_t arrived = size == kOverTheLimit ? 0 : size;
-    EXPECT_EQ(value.size(), arrived);
-    EXPECT_TRUE(value == Pattern(arrived));
+    EXPECT_EQ(value.size(), size);
+    EXPECT_TRUE(value == Pattern(size));
     destTable.Next();
   }
   EXPECT_TRUE(destTable.Eof());
@@ -110,7 +104,6 @@ TEST_F(SqliteBlobRoute, EveryBlobArrivesWholeInAnotherSqliteDatabase) {
   // Compared by the database itself, so that nothing of this system reads the values back.
   for (std::size_t i = 0; i < kSizes.size(); ++i) {
     SCOPED_TRACE(std::to_string(kSizes[i]) + " bytes");
-    if (kSizes[i] == kOverTheLimit) continue;
     THstmt row;
     row.SetHdbc(&destConnection);
     row.SetSQL("SELECT length(B), typeof(B), B = ? FROM " + table +

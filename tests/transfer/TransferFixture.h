@@ -85,9 +85,6 @@ inline Variant Expected(const TField& field) {
     }
     case ftFmtMemo:
       return Variant::FromBytes(field.AsVariant().ToBytes());
-    case ftBlob:
-      if (static_cast<const TBlobField&>(field).BlobSize() > 400000) return Variant::Null();
-      return field.AsVariant();
     default:
       return field.AsVariant();
   }

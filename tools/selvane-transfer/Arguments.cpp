@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <map>
 
 namespace selvane::cli {
@@ -72,6 +73,14 @@ TCompanyShard ParseShard(const std::string& text) {
   if (!index || !count || *count < 1 || *index < 1 || *index > *count)
     throw EUsage("--shard " + text + ": expected K/N, whole numbers with 1 <= K <= N");
   return TCompanyShard{*index, *count};
+}
+
+std::int64_t ParseBlobLimit(const std::string& text) {
+  std::int64_t bytes = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || bytes < 0)
+    throw EUsage("--blob-limit " + text + ": expected a whole number of bytes (0: no limit)");
+  return bytes;
 }
 
 int ParseJobs(const std::string& text) {
@@ -177,6 +186,8 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
       flag(parsed.appendToExisting);
     } else if (arg == "--verify") {
       flag(parsed.verify);
+    } else if (arg == "--blob-limit") {
+      parsed.blobLimit = ParseBlobLimit(value());
     } else if (arg == "--companies") {
       if (parsed.companies) throw EUsage("--companies is given twice");
       parsed.companies = true;
@@ -280,6 +291,9 @@ Tables:
   --append                  copy the records also into a table that exists already
   --verify                  read each table back from the destination and compare every
                             value with the source; each difference is an error-log line
+  --blob-limit BYTES        leave out binary values above BYTES bytes: the field is cleared,
+                            the record still copied, one error-log line per value left out;
+                            default 0, every binary value arrives whole whatever its size
 
 Company mode (a paradox or interbase source, a sqlserver destination):
   --companies SRC.db DEST.db  the source company table (Podjetje, Database) and the

@@ -11,6 +11,7 @@
 // (DRIVER=..., SERVER=..., DATABASE=...). A connection string may name the user (UID) but
 // never the password: a password on a command line is visible to every user of the machine.
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,9 @@ struct TTransferArguments {
   bool appendToExisting = false;
   // Read each copied table back and compare it with the source.
   bool verify = false;
+  // --blob-limit BYTES: binary values above it are left out, each with its error-log line;
+  // 0 (the default) leaves nothing out.
+  std::int64_t blobLimit = 0;
   // Company mode: the two company tables (Paradox files), the SQL Server the companies'
   // databases are created on and the folder of their files.
   bool companies = false;
@@ -95,6 +99,9 @@ std::string UsageText();
 
 // --jobs's value, a whole number from 1 to kMostJobs.
 int ParseJobs(const std::string& text);
+
+// --blob-limit's value, a whole number of bytes (0: no limit).
+std::int64_t ParseBlobLimit(const std::string& text);
 
 // --shard's value, K/N with 1 <= K <= N.
 TCompanyShard ParseShard(const std::string& text);
