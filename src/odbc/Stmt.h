@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/StringList.h"
@@ -167,6 +168,15 @@ class THstmt : public THbase {
   void SetBlobDeferral(bool value) { blob_deferral_ = value; }
   TBlobPlacement BlobPlacement() const { return blob_placement_; }
   void SetBlobPlacement(TBlobPlacement value) { blob_placement_ = value; }
+  // Result columns, by name, whose values the query gives as text standing for a value of
+  // another SQL type: they are described as that type and read in its C form, the driver
+  // converting the text. A query can so carry a value whole where the driver's own form of
+  // it would not (SQLite's driver gives a REAL with 15 digits; text can hold all 17).
+  // Taken at the next description of the columns.
+  const std::map<std::string, SQLSMALLINT>& ColumnsReadAs() const { return columns_read_as_; }
+  void SetColumnsReadAs(std::map<std::string, SQLSMALLINT> types) {
+    columns_read_as_ = std::move(types);
+  }
   bool ExecAsync() const { return exec_async_; }
   void SetExecAsync(bool value) { exec_async_ = value; }
   bool AsyncActive() const { return async_active_; }
@@ -447,6 +457,7 @@ class THstmt : public THbase {
   std::int32_t blob_size_ = 32768;
   bool blob_deferral_ = false;
   TBlobPlacement blob_placement_ = TBlobPlacement::bpDetect;
+  std::map<std::string, SQLSMALLINT> columns_read_as_;
   bool exec_async_ = false;
   bool async_active_ = false;
   bool sending_exec_data_ = false;

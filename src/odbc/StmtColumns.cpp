@@ -88,7 +88,13 @@ void THstmt::DescribeAndBindCols() {
     auto rec = std::make_unique<TColRec>();
     Check(SQLDescribeCol(h, i, name, sizeof name, &name_length, &rec->sqlType, &rec->columnSize,
                          &rec->decimalDigits, &rec->nullable));
-    col_names_.Add(reinterpret_cast<const char*>(name));
+    const std::string column_name(reinterpret_cast<const char*>(name));
+    col_names_.Add(column_name);
+    if (const auto readAs = columns_read_as_.find(column_name); readAs != columns_read_as_.end()) {
+      rec->sqlType = readAs->second;
+      rec->columnSize = 0;
+      rec->decimalDigits = 0;
+    }
 
     // A binary column whose size the driver only guesses is read as long data, in pieces:
     // a buffer of the guessed size would cut every longer value.

@@ -1,10 +1,14 @@
 #include "transfer/OdbcSource.h"
 
 #include <exception>
+#include <map>
+#include <utility>
 
 #include "core/Text.h"
 #include "odbc/Dbc.h"
 #include "odbc/ServerLogin.h"
+#include "odbc/Stmt.h"
+#include "odbcdataset/DataSetHstmt.h"
 #include "odbcdataset/OEDataSet.h"
 #include "transfer/ConnectionDialect.h"
 #include "transfer/Identifier.h"
@@ -27,6 +31,46 @@ constexpr TRowByRowSetting kRowByRowSettings[] = {
     {"PostgreSQL", "UseDeclareFetch", "1", "Fetch=1000"},
 };
 
+// SQLite's driver hands out a REAL as SQLite's text of it with 15 digits, while a double needs
+// 17 to come back as itself. The query therefore gives such columns as SQLite's own text with
+// 18 digits (its long-double printing is off in the 17th digit for some very large or small
+// values), read back as doubles by the driver's strtod; a value that is not a REAL (NULL, or
+// what SQLite's loose typing let into the column) is passed as it is, as before.
+std::string FullDoubleColumn(const std::string& quoted) {
+  return "CASE WHEN typeof(" + quoted + ")='real' THEN printf('%!.18g'," + quoted + ") ELSE " +
+         quoted + " END AS " + quoted;
+}
+
+bool IsDoubleColumn(SQLSMALLINT sqlType) {
+  return sqlType == SQL_DOUBLE || sqlType == SQL_FLOAT || sqlType == SQL_REAL;
+}
+
+// Reopens an SQLite table whose result has floating-point columns with those columns carried
+// whole (above); any other source stays as it was opened.
+void CarryDoublesWhole(TwwOEDataSet& dataSet, THdbc& connection, const std::string& quotedTable) {
+  if (!SameText(connection.InfoString(SQL_DBMS_NAME), "SQLite")) return;
+  THstmt& statement = dataSet.hStmt().Statement();
+  const TIdentifierRules rules = IdentifierRulesOfConnection(connection);
+  std::map<std::string, SQLSMALLINT> readAs;
+  std::string columns;
+  for (int col = 1; col <= statement.NumCols(); ++col) {
+    const std::string& name = statement.ColNames().Strings(col - 1);
+    const std::string quoted = QuoteIdentifier(name, rules);
+    if (!columns.empty()) columns += ", ";
+    if (IsDoubleColumn(statement.ColSqlType(col))) {
+      readAs[name] = SQL_DOUBLE;
+      columns += FullDoubleColumn(quoted);
+    } else {
+      columns += quoted;
+    }
+  }
+  if (readAs.empty()) return;
+  dataSet.Close();
+  dataSet.hStmt().Statement().SetColumnsReadAs(std::move(readAs));
+  dataSet.SetSQL("SELECT " + columns + " FROM " + quotedTable);
+  dataSet.Open();
+}
+
 }  // namespace
 
 TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::string& tableName) {
@@ -39,8 +83,12 @@ TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::st
   dataSet.SetUniDirectional(true);
   // The name comes from the source's catalog: quoted here, it reaches "SELECT * FROM " as one
   // identifier whatever it holds (the data set writes a quoted name unchanged).
-  dataSet.SetTableName(QuoteIdentifier(tableName, IdentifierRulesOfConnection(connection)));
+  dataSet.hStmt().Statement().SetColumnsReadAs({});
+  const std::string quotedTable =
+      QuoteIdentifier(tableName, IdentifierRulesOfConnection(connection));
+  dataSet.SetTableName(quotedTable);
   dataSet.Open();
+  CarryDoublesWhole(dataSet, connection, quotedTable);
   return dataSet;
 }
 

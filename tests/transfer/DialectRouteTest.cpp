@@ -52,12 +52,8 @@ std::string RouteName(const ::testing::TestParamInfo<Route>& info) {
   return std::string(EndName(info.param.from)) + "To" + EndName(info.param.to);
 }
 
-// SQLite is left out: its driver describes a BLOB column by a fixed size, so what the ODBC data
-// set reads back from it is padded with zero bytes, and its doubles come back with 15 digits.
-// Those are faults of reading SQLite, not of writing into it; SQLite as a destination is
-// checked value by value by the database's own HEX() in OdbcRouteTest.
 std::vector<Route> AllRoutes() {
-  const End ends[] = {End::Paradox, End::InterBase, End::PostgreSql, End::MariaDb};
+  const End ends[] = {End::Paradox, End::InterBase, End::Sqlite, End::PostgreSql, End::MariaDb};
   std::vector<Route> routes;
   for (const End from : ends)
     for (const End to : ends)
@@ -195,7 +191,6 @@ class DialectRoutes : public TransferFixture, public ::testing::WithParamInterfa
     ends.DestConnection = &toConnection;
     TTransferOptions options;
     options.DropExisting = true;
-    options.BlobLimit = 8 * 1024 * 1024;
     TTransferRun run(objects, ends, options);
     Hook(run);
     run.Hooks.ConnectDataSource = [](THdbc& connection, const std::string& name, bool) {
