@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/DateTime.h"
+#include "transfer/IsoDateText.h"
 
 namespace selvane {
 
@@ -33,34 +33,6 @@ void AppendQuoted(std::string& out, const std::string& text, TMariaDbQuoting quo
   out.push_back('\'');
 }
 
-void Digits(std::string& out, int value, int width) {
-  char buffer[12];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  (void)ec;
-  for (auto length = end - buffer; length < width; ++length) out.push_back('0');
-  out.append(buffer, end);
-}
-
-void AppendDate(std::string& out, TDateTime value) {
-  const DateParts date = DecodeDate(value);
-  Digits(out, date.year, 4);
-  out.push_back('-');
-  Digits(out, date.month, 2);
-  out.push_back('-');
-  Digits(out, date.day, 2);
-}
-
-void AppendTime(std::string& out, TDateTime value) {
-  const TimeParts time = DecodeTime(value);
-  Digits(out, time.hour, 2);
-  out.push_back(':');
-  Digits(out, time.minute, 2);
-  out.push_back(':');
-  Digits(out, time.second, 2);
-  out.push_back('.');
-  Digits(out, time.millisecond, 3);
-}
-
 void Integer(std::string& out, const Variant& value, TMariaDbQuoting) {
   char buffer[24];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.ToInt64());
@@ -82,15 +54,15 @@ void Quoted(std::string& out, const Variant& value, TMariaDbQuoting quoting) {
 
 void Date(std::string& out, const Variant& value, TMariaDbQuoting) {
   out.push_back('\'');
-  AppendDate(out, value.ToDateTime());
+  AppendIsoDate(out, value.ToDateTime());
   out.push_back('\'');
 }
 
 void Timestamp(std::string& out, const Variant& value, TMariaDbQuoting) {
   out.push_back('\'');
-  AppendDate(out, value.ToDateTime());
+  AppendIsoDate(out, value.ToDateTime());
   out.push_back(' ');
-  AppendTime(out, value.ToDateTime());
+  AppendIsoTime(out, value.ToDateTime());
   out.push_back('\'');
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/DateTime.h"
+#include "transfer/IsoDateText.h"
 
 namespace selvane {
 
@@ -44,34 +44,6 @@ void AppendEscaped(std::string& out, const std::string& text) {
   out.append(text, plain, std::string::npos);
 }
 
-void Digits(std::string& out, int value, int width) {
-  char buffer[12];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  (void)ec;
-  for (auto length = end - buffer; length < width; ++length) out.push_back('0');
-  out.append(buffer, end);
-}
-
-void AppendDate(std::string& out, TDateTime value) {
-  const DateParts date = DecodeDate(value);
-  Digits(out, date.year, 4);
-  out.push_back('-');
-  Digits(out, date.month, 2);
-  out.push_back('-');
-  Digits(out, date.day, 2);
-}
-
-void AppendTime(std::string& out, TDateTime value) {
-  const TimeParts time = DecodeTime(value);
-  Digits(out, time.hour, 2);
-  out.push_back(':');
-  Digits(out, time.minute, 2);
-  out.push_back(':');
-  Digits(out, time.second, 2);
-  out.push_back('.');
-  Digits(out, time.millisecond, 3);
-}
-
 void Integer(std::string& out, const Variant& value) {
   char buffer[24];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.ToInt64());
@@ -88,14 +60,14 @@ void Float(std::string& out, const Variant& value) {
 
 void Amount(std::string& out, const Variant& value) { out += value.ToString(); }
 
-void Date(std::string& out, const Variant& value) { AppendDate(out, value.ToDateTime()); }
+void Date(std::string& out, const Variant& value) { AppendIsoDate(out, value.ToDateTime()); }
 
-void Time(std::string& out, const Variant& value) { AppendTime(out, value.ToDateTime()); }
+void Time(std::string& out, const Variant& value) { AppendIsoTime(out, value.ToDateTime()); }
 
 void Timestamp(std::string& out, const Variant& value) {
-  AppendDate(out, value.ToDateTime());
+  AppendIsoDate(out, value.ToDateTime());
   out.push_back(' ');
-  AppendTime(out, value.ToDateTime());
+  AppendIsoTime(out, value.ToDateTime());
 }
 
 void Boolean(std::string& out, const Variant& value) {
