@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SampleData.h"
+#include "desktop/firebird/Client.h"
 
 namespace {
 
@@ -19,6 +20,16 @@ void PrintUsage(std::FILE* to) {
       "  --check-data-source NAME connect once to the ODBC data source NAME\n",
       to);
 }
+
+// The InterBase samples start the embedded engine outside any session, so no session stops
+// it: its threads would still run into the process's exit, where a leak checker stopping
+// every thread can catch one half torn down and crash.
+struct EngineStop {
+  EngineStop() = default;
+  EngineStop(const EngineStop&) = delete;
+  EngineStop& operator=(const EngineStop&) = delete;
+  ~EngineStop() { selvane::firebird::ShutdownEngine(); }
+};
 
 }  // namespace
 
@@ -48,6 +59,7 @@ int main(int argc, char** argv) {
       dataSource = value;
   }
 
+  const EngineStop engineStop;
   std::string step;
   try {
     if (!paradox.empty()) {
