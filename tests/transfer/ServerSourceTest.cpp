@@ -1,6 +1,6 @@
-// Tables made on a stock server with the server's own types (uuid, boolean, bytea, numeric with
-// ten decimals, text, timestamp) copied into Paradox and InterBase: every value arrives as it
-// was, none with an error-log line. A boolean arrives as the drivers give it, "1" or "0"; a
+// Tables made on a stock server (and in SQLite) with its own types (uuid, boolean, bytea, numeric
+// with ten decimals, text, timestamp) copied into Paradox and InterBase: every value arrives as it
+// was, none with an error-log line. A boolean arrives as the drivers give it ("1" or "0"); a
 // GUID and a decimal wider than four places as their exact text.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,9 @@ struct ServerCase {
   const char* driver;
   const char* create;  // "%s" is the table name
   std::vector<const char*> inserts;
+  // The text of the first two records' decimals and booleans as they arrive.
+  const char* decimals[2] = {"1234.5678000000", "-0.0001000000"};
+  const char* booleans[2] = {"1", "0"};
 };
 
 struct SourceCase {
@@ -53,6 +56,22 @@ const ServerCase kMariaDb = {
      "x'00ff10', 1234.5678, 'čšž ČŠŽ', '2024-02-29 13:14:15.678')",
      "INSERT INTO %s VALUES (2, NULL, false, NULL, -0.0001, NULL, '2000-01-01 00:00:00.001')",
      "INSERT INTO %s VALUES (3, NULL, NULL, NULL, NULL, NULL, '9999-12-31 23:59:59.999')"},
+};
+
+// SQLite's own types are its storage classes under whatever name a column declares. A decimal
+// is kept as a REAL where it fits one, and arrives as the text SQLite's driver gives for that
+// REAL; a BOOLEAN column the driver describes as a bit, which arrives as the transfer's own
+// logical, T or F.
+const ServerCase kSqlite = {
+    "SQLite",
+    "CREATE TABLE %s (id INTEGER, u TEXT, b BOOLEAN, bin BLOB, n NUMERIC(38,10), t TEXT, "
+    "ts TIMESTAMP)",
+    {"INSERT INTO %s VALUES (1, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', 1, x'00ff10', "
+     "1234.5678, 'čšž ČŠŽ', '2024-02-29 13:14:15.678')",
+     "INSERT INTO %s VALUES (2, NULL, 0, NULL, -0.0001, NULL, '2000-01-01 00:00:00.001')",
+     "INSERT INTO %s VALUES (3, NULL, NULL, NULL, NULL, NULL, '9999-12-31 23:59:59.999')"},
+    {"1234.5678", "-1e-04"},
+    {"T", "F"},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<SourceCase>& info) {
@@ -115,18 +134,18 @@ TEST_P(ServerSource, NativeTypesArriveOrAreNamedInTheLog) {
   EXPECT_EQ(first[column["ID"]].ToInt64(), 1);
   // A GUID reads as its text; the drivers differ only in the case of its hex digits.
   EXPECT_EQ(Upper(text(first[column["U"]])), "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11");
-  EXPECT_EQ(text(first[column["B"]]), "1");
+  EXPECT_EQ(text(first[column["B"]]), c.server.booleans[0]);
   EXPECT_EQ(first[column["BIN"]].ToBytes(), (Bytes{0x00, 0xff, 0x10}));
   // Ten decimals do not fit the data set's four: the exact text, every digit kept.
-  EXPECT_EQ(text(first[column["N"]]), "1234.5678000000");
+  EXPECT_EQ(text(first[column["N"]]), c.server.decimals[0]);
   EXPECT_EQ(text(first[column["T"]]), "čšž ČŠŽ");
   ExpectSameValue(
       first[column["TS"]],
       Variant::FromDateTime(CombineDateTime(EncodeDate(2024, 2, 29), EncodeTime(13, 14, 15, 678))),
       "TS 1");
   const auto& second = rows[1];
-  EXPECT_EQ(text(second[column["B"]]), "0");
-  EXPECT_EQ(text(second[column["N"]]), "-0.0001000000");
+  EXPECT_EQ(text(second[column["B"]]), c.server.booleans[1]);
+  EXPECT_EQ(text(second[column["N"]]), c.server.decimals[1]);
   for (const char* name : {"U", "BIN", "T"}) EXPECT_TRUE(second[column[name]].IsNull()) << name;
   ExpectSameValue(
       second[column["TS"]],
@@ -148,12 +167,12 @@ TEST_P(ServerSource, NativeTypesArriveOrAreNamedInTheLog) {
   exec.Execute();
 }
 
-INSTANTIATE_TEST_SUITE_P(EachServer, ServerSource,
-                         ::testing::Values(SourceCase{kPostgreSql, dkParadox},
-                                           SourceCase{kPostgreSql, dkInterBase},
-                                           SourceCase{kMariaDb, dkParadox},
-                                           SourceCase{kMariaDb, dkInterBase}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    EachServer, ServerSource,
+    ::testing::Values(SourceCase{kPostgreSql, dkParadox}, SourceCase{kPostgreSql, dkInterBase},
+                      SourceCase{kMariaDb, dkParadox}, SourceCase{kMariaDb, dkInterBase},
+                      SourceCase{kSqlite, dkParadox}, SourceCase{kSqlite, dkInterBase}),
+    CaseName);
 
 }  // namespace
 }  // namespace selvane::transfertest
