@@ -22,8 +22,8 @@ void PrintUsage(std::FILE* to) {
 }
 
 // The InterBase samples start the embedded engine outside any session, so no session stops
-// it: its threads would still run into the process's exit, where a leak checker stopping
-// every thread can catch one half torn down and crash.
+// it; stopped here, its threads end before the process exits, as in every other program of
+// the tool, instead of being cut off in the middle of whatever they do.
 struct EngineStop {
   EngineStop() = default;
   EngineStop(const EngineStop&) = delete;
