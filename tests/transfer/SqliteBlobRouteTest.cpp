@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TransferFixture.h"
-#include "odbc/ParamValue.h"
-#include "support/RealDrivers.h"
+#include "SqliteSourceFixture.h"
 
 namespace selvane::transfertest {
 namespace {
@@ -24,61 +22,20 @@ Bytes Pattern(std::size_t size) {
 // arrives whole as no limit is chosen.
 const std::vector<std::size_t> kSizes = {255, 256, 64 * 1024, 5 * 1024 * 1024, 0};
 
-class SqliteBlobRoute : public TransferFixture {
+class SqliteBlobRoute : public SqliteSourceFixture {
  protected:
-  std::string table = test::UniqueName("BLOBS");
-
-  SqliteBlobRoute() {
-    test::FindRealDriver("SQLite").UseDataSource(sourceConnection);
-    sourceConnection.Connect();
-    Exec(sourceConnection, "CREATE TABLE " + table + " (ID INTEGER, B BLOB)");
+  SqliteBlobRoute() : SqliteSourceFixture("BLOBS", "ID INTEGER, B BLOB") {
     for (std::size_t i = 0; i < kSizes.size(); ++i) {
-      THstmt insert;
-      insert.SetHdbc(&sourceConnection);
-      insert.SetSQL("INSERT INTO " + table + " VALUES (" + std::to_string(i) + ", ?)");
-      insert.Prepare();
       TParamValue value;
       value.Set(Variant::FromBytes(Pattern(kSizes[i])), SQL_VARBINARY);
-      insert.BindValue(1, value);
-      insert.Execute();
+      Insert(std::to_string(i) + ", ?", value, 1);
     }
-    Tick(table);
-  }
-
-  ~SqliteBlobRoute() override {
-    try {
-      destConnection.Disconnect();
-      sourceConnection.Connect();
-      Exec(sourceConnection, "DROP TABLE " + table);
-      sourceConnection.Disconnect();
-    } catch (...) {
-    }
-  }
-
-  static void Exec(THdbc& dbc, const std::string& sql) {
-    THstmt statement;
-    statement.SetHdbc(&dbc);
-    statement.SetSQL(sql);
-    statement.Execute();
-  }
-
-  void Copy(TTransferEnds ends) {
-    TTransferObjects objects = Objects();
-    TTransferRun run(objects, ends, {});
-    Hook(run);
-    run.Hooks.ConnectDataSource = [](THdbc& connection, const std::string&, bool) {
-      connection.Connect();
-      return true;
-    };
-    run.TransferDatabase(TTransferMode::tmSingle);
-    EXPECT_EQ(errorLog.Lines(), std::vector<std::string>{});
-    EXPECT_EQ(Transfered(table), static_cast<int>(kSizes.size()));
   }
 };
 
 TEST_F(SqliteBlobRoute, EveryBlobArrivesWholeInParadox) {
   const std::string paradox = ParadoxDirectory("dest");
-  Copy(DesktopEnds("", dkSqlServer, paradox, dkParadox));
+  Copy(DesktopEnds("", dkSqlServer, paradox, dkParadox), static_cast<int>(kSizes.size()));
   ASSERT_TRUE(OpenByAlias(destDatabase, paradox, dkParadox, true));
   destTable.SetDatabaseName("dbDesno");
   destTable.SetTableName(table);
@@ -96,10 +53,8 @@ TEST_F(SqliteBlobRoute, EveryBlobArrivesWholeInParadox) {
 }
 
 TEST_F(SqliteBlobRoute, EveryBlobArrivesWholeInAnotherSqliteDatabase) {
-  destConnection.SetDriver(test::FindRealDriver("SQLite").driver);
-  destConnection.Attributes().Clear();
-  destConnection.Attributes().Add("Database=" + test::ScratchFile("blobs.db"));
-  Copy(DesktopEnds("", dkSqlServer, "", dkSqlServer));
+  UseSqliteDestination("blobs.db");
+  Copy(DesktopEnds("", dkSqlServer, "", dkSqlServer), static_cast<int>(kSizes.size()));
   destConnection.Connect();
   // Compared by the database itself, so that nothing of this system reads the values back.
   for (std::size_t i = 0; i < kSizes.size(); ++i) {

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "TransferFixture.h"
-#include "odbc/ParamValue.h"
-#include "support/RealDrivers.h"
+#include "SqliteSourceFixture.h"
 
 namespace selvane::transfertest {
 namespace {
@@ -38,63 +36,21 @@ const std::vector<double> kValues = {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-class SqliteDoubleRoute : public TransferFixture {
+// REAL and DOUBLE are both eight-byte floats in SQLite; N holds no REAL at all.
+class SqliteDoubleRoute : public SqliteSourceFixture {
  protected:
-  std::string table = test::UniqueName("DOUBLES");
-
-  SqliteDoubleRoute() {
-    test::FindRealDriver("SQLite").UseDataSource(sourceConnection);
-    sourceConnection.Connect();
-    // REAL and DOUBLE are both eight-byte floats in SQLite; N holds no REAL at all.
-    Exec(sourceConnection, "CREATE TABLE " + table + " (ID INTEGER, R REAL, D DOUBLE, N REAL)");
+  SqliteDoubleRoute() : SqliteSourceFixture("DOUBLES", "ID INTEGER, R REAL, D DOUBLE, N REAL") {
     for (std::size_t i = 0; i < kValues.size(); ++i) {
-      THstmt insert;
-      insert.SetHdbc(&sourceConnection);
-      insert.SetSQL("INSERT INTO " + table + " VALUES (" + std::to_string(i) + ", ?, ?, NULL)");
-      insert.Prepare();
       TParamValue value;
       value.Set(Variant::FromFloat(kValues[i]), SQL_DOUBLE);
-      insert.BindValue(1, value);
-      insert.BindValue(2, value);
-      insert.Execute();
+      Insert(std::to_string(i) + ", ?, ?, NULL", value, 2);
     }
-    Tick(table);
-  }
-
-  ~SqliteDoubleRoute() override {
-    try {
-      destConnection.Disconnect();
-      sourceConnection.Connect();
-      Exec(sourceConnection, "DROP TABLE " + table);
-      sourceConnection.Disconnect();
-    } catch (...) {
-    }
-  }
-
-  static void Exec(THdbc& dbc, const std::string& sql) {
-    THstmt statement;
-    statement.SetHdbc(&dbc);
-    statement.SetSQL(sql);
-    statement.Execute();
-  }
-
-  void Copy(TTransferEnds ends) {
-    TTransferObjects objects = Objects();
-    TTransferRun run(objects, ends, {});
-    Hook(run);
-    run.Hooks.ConnectDataSource = [](THdbc& connection, const std::string&, bool) {
-      connection.Connect();
-      return true;
-    };
-    run.TransferDatabase(TTransferMode::tmSingle);
-    EXPECT_EQ(errorLog.Lines(), std::vector<std::string>{});
-    EXPECT_EQ(Transfered(table), static_cast<int>(kValues.size()));
   }
 };
 
 TEST_F(SqliteDoubleRoute, EveryDoubleArrivesBitForBitInParadox) {
   const std::string paradox = ParadoxDirectory("dest");
-  Copy(DesktopEnds("", dkSqlServer, paradox, dkParadox));
+  Copy(DesktopEnds("", dkSqlServer, paradox, dkParadox), static_cast<int>(kValues.size()));
   ASSERT_TRUE(OpenByAlias(destDatabase, paradox, dkParadox, true));
   destTable.SetDatabaseName("dbDesno");
   destTable.SetTableName(table);
@@ -114,10 +70,8 @@ TEST_F(SqliteDoubleRoute, EveryDoubleArrivesBitForBitInParadox) {
 }
 
 TEST_F(SqliteDoubleRoute, EveryDoubleArrivesBitForBitInAnotherSqliteDatabase) {
-  destConnection.SetDriver(test::FindRealDriver("SQLite").driver);
-  destConnection.Attributes().Clear();
-  destConnection.Attributes().Add("Database=" + test::ScratchFile("doubles.db"));
-  Copy(DesktopEnds("", dkSqlServer, "", dkSqlServer));
+  UseSqliteDestination("doubles.db");
+  Copy(DesktopEnds("", dkSqlServer, "", dkSqlServer), static_cast<int>(kValues.size()));
   destConnection.Connect();
   // Compared by the database itself, so that nothing of this system reads the values back.
   for (std::size_t i = 0; i < kValues.size(); ++i) {
