@@ -173,7 +173,6 @@ class THstmt : public THbase {
   // converting the text. A query can so carry a value whole where the driver's own form of
   // it would not (SQLite's driver gives a REAL with 15 digits; text can hold all 17).
   // Taken at the next description of the columns.
-  const std::map<std::string, SQLSMALLINT>& ColumnsReadAs() const { return columns_read_as_; }
   void SetColumnsReadAs(std::map<std::string, SQLSMALLINT> types) {
     columns_read_as_ = std::move(types);
   }

@@ -11,6 +11,7 @@
 #include "odbcdataset/DataSetHstmt.h"
 #include "odbcdataset/OEDataSet.h"
 #include "transfer/ConnectionDialect.h"
+#include "transfer/Dialect.h"
 #include "transfer/Identifier.h"
 
 namespace selvane {
@@ -47,10 +48,10 @@ bool IsDoubleColumn(SQLSMALLINT sqlType) {
 
 // Reopens an SQLite table whose result has floating-point columns with those columns carried
 // whole (above); any other source stays as it was opened.
-void CarryDoublesWhole(TwwOEDataSet& dataSet, THdbc& connection, const std::string& quotedTable) {
-  if (!SameText(connection.InfoString(SQL_DBMS_NAME), "SQLite")) return;
+void CarryDoublesWhole(TwwOEDataSet& dataSet, THdbc& connection, const TIdentifierRules& rules,
+                       const std::string& quotedTable) {
+  if (DialectKindOfDbms(connection.DbmsName()) != TDialectKind::Sqlite) return;
   THstmt& statement = dataSet.hStmt().Statement();
-  const TIdentifierRules rules = IdentifierRulesOfConnection(connection);
   std::map<std::string, SQLSMALLINT> readAs;
   std::string columns;
   for (int col = 1; col <= statement.NumCols(); ++col) {
@@ -66,7 +67,7 @@ void CarryDoublesWhole(TwwOEDataSet& dataSet, THdbc& connection, const std::stri
   }
   if (readAs.empty()) return;
   dataSet.Close();
-  dataSet.hStmt().Statement().SetColumnsReadAs(std::move(readAs));
+  statement.SetColumnsReadAs(std::move(readAs));
   dataSet.SetSQL("SELECT " + columns + " FROM " + quotedTable);
   dataSet.Open();
 }
@@ -84,11 +85,11 @@ TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::st
   // The name comes from the source's catalog: quoted here, it reaches "SELECT * FROM " as one
   // identifier whatever it holds (the data set writes a quoted name unchanged).
   dataSet.hStmt().Statement().SetColumnsReadAs({});
-  const std::string quotedTable =
-      QuoteIdentifier(tableName, IdentifierRulesOfConnection(connection));
+  const TIdentifierRules rules = IdentifierRulesOfConnection(connection);
+  const std::string quotedTable = QuoteIdentifier(tableName, rules);
   dataSet.SetTableName(quotedTable);
   dataSet.Open();
-  CarryDoublesWhole(dataSet, connection, quotedTable);
+  CarryDoublesWhole(dataSet, connection, rules, quotedTable);
   return dataSet;
 }
 
