@@ -35,11 +35,11 @@
 #include "odbc/Catalog.h"
 #include "odbc/OCL.h"
 #include "odbcdataset/OEDataSet.h"
-#include "transfer/ErrorLog.h"
-#include "transfer/StatusTable.h"
-#include "transfer/TransferObjects.h"
-#include "transfer/TransferRun.h"
-#include "transfer/TransferSession.h"
+#include "transfer/common/ErrorLog.h"
+#include "transfer/common/StatusTable.h"
+#include "transfer/ends/TransferObjects.h"
+#include "transfer/run/TransferRun.h"
+#include "transfer/run/TransferSession.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/Component.h"
 #include "core/UiSeams.h"
 #include "odbc/OCL.h"
-#include "transfer/SqlDatabase.h"
+#include "transfer/ends/SqlDatabase.h"
 
 namespace selvane {
 namespace {

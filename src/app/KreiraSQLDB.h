@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/ErrorLog.h"
+#include "transfer/common/ErrorLog.h"
 
 class QLabel;
 class QLineEdit;

@@ -9,9 +9,9 @@
 
 #include "app/SideModel.h"
 #include "core/UiSeams.h"
-#include "transfer/ErrorLog.h"
-#include "transfer/RunOutcome.h"
-#include "transfer/TransferOptions.h"
+#include "transfer/common/ErrorLog.h"
+#include "transfer/common/RunOutcome.h"
+#include "transfer/common/TransferOptions.h"
 
 class QCheckBox;
 class QComboBox;

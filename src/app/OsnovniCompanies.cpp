@@ -15,10 +15,10 @@
 #include "app/ProgramSettings.h"
 #include "core/Exception.h"
 #include "desktop/Table.h"
-#include "transfer/CompanyCopy.h"
-#include "transfer/CompanyTable.h"
-#include "transfer/CompanyTransfer.h"
-#include "transfer/SqlDatabase.h"
+#include "transfer/company/CompanyCopy.h"
+#include "transfer/company/CompanyTable.h"
+#include "transfer/company/CompanyTransfer.h"
+#include "transfer/ends/SqlDatabase.h"
 
 namespace selvane {
 namespace {

@@ -9,7 +9,7 @@
 #include "desktop/Query.h"
 #include "desktop/Session.h"
 #include "desktop/Table.h"
-#include "transfer/OpenDatabase.h"
+#include "transfer/ends/OpenDatabase.h"
 
 namespace selvane {
 namespace {

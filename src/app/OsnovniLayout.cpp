@@ -17,7 +17,7 @@
 #include "app/Controls.h"
 #include "app/Osnovni.h"
 #include "app/ProgramSettings.h"
-#include "transfer/CompanyCopy.h"
+#include "transfer/company/CompanyCopy.h"
 
 namespace selvane {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/Exception.h"
 #include "odbc/OCL.h"
 #include "odbc/OVCL.h"
-#include "transfer/OpenDatabase.h"
+#include "transfer/ends/OpenDatabase.h"
 
 namespace selvane {
 namespace {

@@ -16,8 +16,8 @@
 #include "app/ProgramSettings.h"
 #include "app/StatusGrid.h"
 #include "desktop/Table.h"
-#include "transfer/StatusTable.h"
-#include "transfer/TableList.h"
+#include "transfer/common/StatusTable.h"
+#include "transfer/ends/TableList.h"
 
 namespace selvane {
 namespace {

@@ -18,10 +18,10 @@
 #include "app/RunMessage.h"
 #include "core/Component.h"
 #include "odbc/Dbc.h"
-#include "transfer/ConnectionDialect.h"
-#include "transfer/TransferObjects.h"
-#include "transfer/TransferProgress.h"
-#include "transfer/TransferRun.h"
+#include "transfer/dialects/ConnectionDialect.h"
+#include "transfer/ends/TransferObjects.h"
+#include "transfer/common/TransferProgress.h"
+#include "transfer/run/TransferRun.h"
 // clang-format on
 
 namespace selvane {

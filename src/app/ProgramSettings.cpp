@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "transfer/CompanyCopy.h"
-#include "transfer/OpenDatabase.h"
+#include "transfer/company/CompanyCopy.h"
+#include "transfer/ends/OpenDatabase.h"
 
 namespace selvane {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/UiSeams.h"
-#include "transfer/RunOutcome.h"
+#include "transfer/common/RunOutcome.h"
 
 namespace selvane {
 

@@ -10,7 +10,7 @@
 #include "app/KreiraSQLDB.h"
 #include "core/UiSeams.h"
 #include "odbc/Dbc.h"
-#include "transfer/OpenDatabase.h"
+#include "transfer/ends/OpenDatabase.h"
 
 namespace selvane {
 

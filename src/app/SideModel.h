@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "transfer/DatabaseKind.h"
+#include "transfer/common/DatabaseKind.h"
 
 namespace selvane {
 

@@ -8,7 +8,7 @@
 #include "core/UiSeams.h"
 #include "dataset/Field.h"
 #include "desktop/Table.h"
-#include "transfer/StatusTable.h"
+#include "transfer/common/StatusTable.h"
 
 namespace selvane {
 namespace {

@@ -18,7 +18,7 @@
 #include "desktop/Table.h"
 #include "support/Aliases.h"
 #include "support/Scratch.h"
-#include "transfer/CompanyTable.h"
+#include "transfer/company/CompanyTable.h"
 
 namespace selvane {
 namespace {

@@ -24,9 +24,9 @@
 #include "support/Aliases.h"
 #include "support/RealDrivers.h"
 #include "support/Scratch.h"
-#include "transfer/CompanyTable.h"
-#include "transfer/CompanyTransfer.h"
-#include "transfer/TransferRun.h"
+#include "transfer/company/CompanyTable.h"
+#include "transfer/company/CompanyTransfer.h"
+#include "transfer/run/TransferRun.h"
 
 namespace selvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "transfer/CompanyDatabaseName.h"
+#include "transfer/company/CompanyDatabaseName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Which companies a share of a company run takes.
 
-#include "transfer/CompanyShard.h"
+#include "transfer/company/CompanyShard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "transfer/CompanyTable.h"
+#include "transfer/company/CompanyTable.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "core/Exception.h"
 #include "desktop/Table.h"
 #include "support/Scratch.h"
-#include "transfer/CompanyCopy.h"
 #include "transfer/TransferTestSupport.h"
+#include "transfer/company/CompanyCopy.h"
 
 namespace selvane {
 namespace {

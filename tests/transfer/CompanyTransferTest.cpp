@@ -2,7 +2,7 @@
 // copied into a PostgreSQL database created through the "SQL Server" driver of the private
 // ODBC configuration.
 
-#include "transfer/CompanyTransfer.h"
+#include "transfer/company/CompanyTransfer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,11 +10,11 @@
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
 #include "support/RealDrivers.h"
-#include "transfer/CompanyTable.h"
-#include "transfer/OpenDatabase.h"
-#include "transfer/SqlDatabase.h"
 #include "transfer/TransferFixture.h"
 #include "transfer/TransferTestSupport.h"
+#include "transfer/company/CompanyTable.h"
+#include "transfer/ends/OpenDatabase.h"
+#include "transfer/ends/SqlDatabase.h"
 
 namespace selvane {
 namespace {

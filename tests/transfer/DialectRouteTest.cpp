@@ -13,7 +13,7 @@
 #include "TransferFixture.h"
 #include "core/DateTime.h"
 #include "support/RealDrivers.h"
-#include "transfer/OdbcSource.h"
+#include "transfer/ends/OdbcSource.h"
 
 namespace selvane::transfertest {
 namespace {

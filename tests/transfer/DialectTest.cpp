@@ -4,8 +4,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "transfer/DestinationColumnTypes.h"
-#include "transfer/Dialect.h"
+#include "transfer/dialects/DestinationColumnTypes.h"
+#include "transfer/dialects/Dialect.h"
 
 namespace selvane {
 namespace {

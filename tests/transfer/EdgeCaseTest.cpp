@@ -7,9 +7,9 @@
 
 #include "TransferFixture.h"
 #include "core/DateTime.h"
-#include "transfer/DestinationColumnTypes.h"
-#include "transfer/StructureCopy.h"
-#include "transfer/VerifyCopy.h"
+#include "transfer/common/VerifyCopy.h"
+#include "transfer/dialects/DestinationColumnTypes.h"
+#include "transfer/schema/StructureCopy.h"
 
 namespace selvane::transfertest {
 namespace {

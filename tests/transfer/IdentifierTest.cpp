@@ -1,9 +1,9 @@
-#include "transfer/Identifier.h"
+#include "transfer/dialects/Identifier.h"
 
 #include <gtest/gtest.h>
 
 #include "core/Exception.h"
-#include "transfer/Dialect.h"
+#include "transfer/dialects/Dialect.h"
 
 namespace selvane {
 namespace {

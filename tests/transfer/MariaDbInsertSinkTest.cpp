@@ -12,8 +12,8 @@
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
 #include "support/RealDrivers.h"
-#include "transfer/MariaDbInsertSink.h"
-#include "transfer/OdbcBatchInsert.h"
+#include "transfer/sinks/MariaDbInsertSink.h"
+#include "transfer/sinks/OdbcBatchInsert.h"
 
 namespace selvane {
 namespace {

@@ -13,7 +13,7 @@
 #include "odbc/Stmt.h"
 #include "odbcdataset/OEDataSet.h"
 #include "support/RealDrivers.h"
-#include "transfer/OdbcSource.h"
+#include "transfer/ends/OdbcSource.h"
 
 namespace selvane {
 namespace {

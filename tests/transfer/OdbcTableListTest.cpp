@@ -14,11 +14,11 @@
 #include "support/PrivateOdbcConfig.h"
 #include "support/RealDrivers.h"
 #include "support/Scratch.h"
-#include "transfer/ErrorLog.h"
-#include "transfer/OpenDatabase.h"
-#include "transfer/SqlDatabase.h"
-#include "transfer/StatusTable.h"
-#include "transfer/TableList.h"
+#include "transfer/common/ErrorLog.h"
+#include "transfer/common/StatusTable.h"
+#include "transfer/ends/OpenDatabase.h"
+#include "transfer/ends/SqlDatabase.h"
+#include "transfer/ends/TableList.h"
 
 namespace selvane {
 namespace {

@@ -15,10 +15,10 @@
 #include "odbc/ServerLogin.h"
 #include "odbc/Stmt.h"
 #include "support/RealDrivers.h"
-#include "transfer/OdbcBatchInsert.h"
-#include "transfer/PostgresConnection.h"
-#include "transfer/PostgresCopySink.h"
-#include "transfer/PostgresCopyText.h"
+#include "transfer/sinks/OdbcBatchInsert.h"
+#include "transfer/sinks/PostgresConnection.h"
+#include "transfer/sinks/PostgresCopySink.h"
+#include "transfer/sinks/PostgresCopyText.h"
 
 namespace selvane {
 namespace {

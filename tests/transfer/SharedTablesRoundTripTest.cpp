@@ -23,9 +23,9 @@
 #include "TransferFixture.h"
 #include "desktop/paradox/ParadoxReader.h"
 #include "support/RealDrivers.h"
-#include "transfer/ConnectionDialect.h"
-#include "transfer/StructureCopy.h"
-#include "transfer/TableList.h"
+#include "transfer/dialects/ConnectionDialect.h"
+#include "transfer/ends/TableList.h"
+#include "transfer/schema/StructureCopy.h"
 
 namespace selvane::transfertest {
 namespace {

@@ -1,6 +1,6 @@
-#include "transfer/SqlDatabase.h"
+#include "transfer/ends/SqlDatabase.h"
 
-#include "transfer/Dialect.h"
+#include "transfer/dialects/Dialect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "core/Exception.h"
 #include "odbc/OCL.h"
 #include "support/RealDrivers.h"
-#include "transfer/ErrorLog.h"
+#include "transfer/common/ErrorLog.h"
 
 namespace selvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "transfer/StatusTable.h"
+#include "transfer/common/StatusTable.h"
 
 #include <gtest/gtest.h>
 

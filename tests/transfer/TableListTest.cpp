@@ -1,4 +1,4 @@
-#include "transfer/TableList.h"
+#include "transfer/ends/TableList.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "desktop/Table.h"
 #include "support/Aliases.h"
 #include "support/Scratch.h"
-#include "transfer/StatusTable.h"
+#include "transfer/common/StatusTable.h"
 
 namespace selvane {
 namespace {

@@ -27,11 +27,11 @@
 #include "odbcdataset/OEDataSet.h"
 #include "support/Aliases.h"
 #include "support/Scratch.h"
-#include "transfer/ErrorLog.h"
-#include "transfer/StatusTable.h"
-#include "transfer/TransferObjects.h"
-#include "transfer/TransferRun.h"
-#include "transfer/TransferSession.h"
+#include "transfer/common/ErrorLog.h"
+#include "transfer/common/StatusTable.h"
+#include "transfer/ends/TransferObjects.h"
+#include "transfer/run/TransferRun.h"
+#include "transfer/run/TransferSession.h"
 
 namespace selvane::transfertest {
 

@@ -8,7 +8,7 @@
 
 #include "TransferFixture.h"
 #include "support/RealDrivers.h"
-#include "transfer/OdbcSource.h"
+#include "transfer/ends/OdbcSource.h"
 
 namespace selvane::transfertest {
 namespace {

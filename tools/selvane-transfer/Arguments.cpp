@@ -1,6 +1,6 @@
 #include "Arguments.h"
 
-#include "transfer/CompanyTransfer.h"
+#include "transfer/company/CompanyTransfer.h"
 
 #include <algorithm>
 #include <cctype>

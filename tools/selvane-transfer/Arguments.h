@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "transfer/CompanyShard.h"
-#include "transfer/DatabaseKind.h"
+#include "transfer/common/DatabaseKind.h"
+#include "transfer/company/CompanyShard.h"
 
 namespace selvane::cli {
 

@@ -10,7 +10,7 @@
 #include "WorkerProcess.h"
 #include "WorkerReport.h"
 #include "desktop/Table.h"
-#include "transfer/CompanyTable.h"
+#include "transfer/company/CompanyTable.h"
 
 namespace selvane::cli {
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Arguments.h"
-#include "transfer/ErrorLog.h"
+#include "transfer/common/ErrorLog.h"
 
 namespace selvane::cli {
 

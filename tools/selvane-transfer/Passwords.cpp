@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "transfer/OpenDatabase.h"
+#include "transfer/ends/OpenDatabase.h"
 
 namespace selvane::cli {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/TransferProgress.h"
+#include "transfer/common/TransferProgress.h"
 
 namespace selvane::cli {
 

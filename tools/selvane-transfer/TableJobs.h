@@ -23,8 +23,8 @@
 
 #include "Arguments.h"
 #include "Report.h"
-#include "transfer/ErrorLog.h"
-#include "transfer/RunOutcome.h"
+#include "transfer/common/ErrorLog.h"
+#include "transfer/common/RunOutcome.h"
 
 namespace selvane::cli {
 

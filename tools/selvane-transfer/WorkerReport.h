@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Report.h"
-#include "transfer/RunOutcome.h"
+#include "transfer/common/RunOutcome.h"
 
 namespace selvane::cli {
 

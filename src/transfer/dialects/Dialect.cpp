@@ -1,0 +1,136 @@
+#include "transfer/dialects/Dialect.h"
+
+#include <array>
+#include <string_view>
+
+#include "transfer/dialects/ReservedWords.h"
+
+namespace selvane {
+
+namespace {
+
+struct TDbmsPrefix {
+  std::string_view Prefix;
+  TDialectKind Kind;
+};
+
+// SQL_DBMS_NAME as the drivers answer it, matched at the start without regard to case.
+constexpr std::array<TDbmsPrefix, 5> kDbmsPrefixes = {{
+    {"Microsoft SQL Server", TDialectKind::MsSql},
+    {"PostgreSQL", TDialectKind::PostgreSql},
+    {"MariaDB", TDialectKind::MariaDb},
+    {"MySQL", TDialectKind::MariaDb},
+    {"SQLite", TDialectKind::Sqlite},
+}};
+
+struct TKindName {
+  TDialectKind Kind;
+  const char* Name;
+};
+
+constexpr std::array<TKindName, 7> kKindNames = {{
+    {TDialectKind::MsSql, "Microsoft SQL Server"},
+    {TDialectKind::PostgreSql, "PostgreSQL"},
+    {TDialectKind::MariaDb, "MariaDB"},
+    {TDialectKind::Sqlite, "SQLite"},
+    {TDialectKind::Generic, "ODBC"},
+    {TDialectKind::Paradox, "Paradox"},
+    {TDialectKind::InterBase, "InterBase"},
+}};
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(text[i]) != lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+TDialect Make(TDialectKind kind, const TColumnTypeTable& types, std::string quote,
+              std::vector<std::string> reserved) {
+  TDialect dialect;
+  dialect.Kind = kind;
+  dialect.Name = DialectKindName(kind);
+  // The tables are static: the pointer shares them without owning.
+  dialect.Types = std::shared_ptr<const TColumnTypeTable>(&types, [](const TColumnTypeTable*) {});
+  dialect.Identifiers.Quote = std::move(quote);
+  dialect.Identifiers.ReservedWords =
+      std::make_shared<const std::vector<std::string>>(std::move(reserved));
+  return dialect;
+}
+
+// Every ODBC dialect keeps the local SQL words too: a name quoted before stays quoted.
+std::vector<std::string> OdbcReservedWords() {
+  return JoinReservedWords({SqlStandardReservedWords(), ParadoxReservedWords()});
+}
+
+TDialect MakeFixed(TDialectKind kind) {
+  switch (kind) {
+    case TDialectKind::PostgreSql: {
+      TDialect d = Make(kind, PostgreSqlColumnTypes(), "\"", OdbcReservedWords());
+      d.LongBinaryAsVarBinary = true;
+      return d;
+    }
+    case TDialectKind::MariaDb: {
+      TDialect d = Make(kind, MariaDbColumnTypes(), "`", OdbcReservedWords());
+      d.TableOptions = " CHARACTER SET utf8mb4";
+      return d;
+    }
+    case TDialectKind::Sqlite:
+      return Make(kind, SqliteColumnTypes(), "\"", OdbcReservedWords());
+    case TDialectKind::Generic:
+      return Make(kind, StandardColumnTypes(), "\"", OdbcReservedWords());
+    case TDialectKind::Paradox:
+      return Make(kind, ParadoxColumnTypes(), "\"",
+                  JoinReservedWords({SqlStandardReservedWords(), ParadoxReservedWords()}));
+    case TDialectKind::InterBase: {
+      TDialect d = Make(kind, InterBaseColumnTypes(), "\"",
+                        JoinReservedWords({SqlStandardReservedWords(), FirebirdReservedWords(),
+                                           ParadoxReservedWords()}));
+      d.Identifiers.UpperCaseOnly = true;
+      return d;
+    }
+    case TDialectKind::MsSql:
+      break;
+  }
+  return Make(TDialectKind::MsSql, MsSqlColumnTypes(), "\"", OdbcReservedWords());
+}
+
+}  // namespace
+
+const TDialect& FixedDialect(TDialectKind kind) {
+  static const std::array<TDialect, 7> dialects = {
+      MakeFixed(TDialectKind::MsSql),     MakeFixed(TDialectKind::PostgreSql),
+      MakeFixed(TDialectKind::MariaDb),   MakeFixed(TDialectKind::Sqlite),
+      MakeFixed(TDialectKind::Generic),   MakeFixed(TDialectKind::Paradox),
+      MakeFixed(TDialectKind::InterBase),
+  };
+  return dialects[static_cast<std::size_t>(kind)];
+}
+
+const TDialect& DialectOfKind(TDatabaseKind kind) {
+  switch (kind) {
+    case dkInterBase:
+      return FixedDialect(TDialectKind::InterBase);
+    case dkSqlServer:
+      return FixedDialect(TDialectKind::MsSql);
+    default:
+      // Every other value goes to the desktop engine, as a Paradox folder.
+      return FixedDialect(TDialectKind::Paradox);
+  }
+}
+
+TDialectKind DialectKindOfDbms(const std::string& dbmsName) {
+  for (const TDbmsPrefix& entry : kDbmsPrefixes)
+    if (StartsWithNoCase(dbmsName, entry.Prefix)) return entry.Kind;
+  return TDialectKind::Generic;
+}
+
+const char* DialectKindName(TDialectKind kind) {
+  for (const TKindName& entry : kKindNames)
+    if (entry.Kind == kind) return entry.Name;
+  return "ODBC";
+}
+
+}  // namespace selvane

@@ -1,0 +1,85 @@
+#include "transfer/ends/OdbcDestinationEnd.h"
+
+#include <exception>
+
+#include "odbc/Dbc.h"
+#include "transfer/dialects/ConnectionDialect.h"
+#include "transfer/ends/OdbcSource.h"
+#include "transfer/schema/StructureCopy.h"
+#include "transfer/sinks/OdbcBatchInsert.h"
+#include "transfer/sinks/OdbcBulkLoad.h"
+
+namespace selvane {
+
+TOdbcDestinationEnd::TOdbcDestinationEnd(TDatabaseKind kind, std::string name, THdbc* connection,
+                                         THstmt& ddlStatement, TwwOEDataSet& readBack,
+                                         int batchRows)
+    : TDestinationEnd(kind, std::move(name)),
+      connection_(connection),
+      ddlStatement_(ddlStatement),
+      readBack_(readBack),
+      batchRows_(batchRows) {}
+
+TOdbcDestinationEnd::~TOdbcDestinationEnd() = default;
+
+bool TOdbcDestinationEnd::Open(const TTransferHooks& hooks, bool byName) {
+  SetDialect(DialectOfKind(Kind()));
+  if (connection_ == nullptr || !hooks.ConnectDataSource ||
+      !hooks.ConnectDataSource(*connection_, Name(), byName))
+    return false;
+  // Once per connection: a company run connects each company anew, maybe to another server.
+  try {
+    SetDialect(DialectOfConnection(*connection_));
+  } catch (const std::exception&) {
+    // A driver that cannot say keeps the SQL Server dialect the kind has always had.
+  }
+  if (hooks.OnDestinationDialect) hooks.OnDestinationDialect(Dialect());
+  bulk_ = std::make_unique<TOdbcBulkLoad>(*connection_, batchRows_);
+  return true;
+}
+
+void TOdbcDestinationEnd::Close() {
+  bulk_.reset();
+  if (connection_ == nullptr) return;
+  try {
+    connection_->Disconnect();
+  } catch (const std::exception&) {
+  }
+}
+
+std::optional<std::string> TOdbcDestinationEnd::Execute(const std::string& sql) {
+  return ExecuteOdbcDdl(ddlStatement_, *connection_, sql);
+}
+
+std::optional<std::string> TOdbcDestinationEnd::CreateTable(const std::string&,
+                                                            const std::string& sql) {
+  return Execute(sql);
+}
+
+TDataSet& TOdbcDestinationEnd::ReadBack(const std::string& tableName) {
+  return OpenOdbcSource(readBack_, *connection_, tableName);
+}
+
+void TOdbcDestinationEnd::CloseReadBack() { CloseOdbcSource(readBack_); }
+
+std::unique_ptr<TRecordSink> TOdbcDestinationEnd::OpenSink(const std::string& tableName) {
+  if (bulk_) return bulk_->OpenSink(tableName, Dialect());
+  return std::make_unique<TOdbcBatchInsert>(*connection_, tableName, Dialect(), batchRows_);
+}
+
+void TOdbcDestinationEnd::Begin() { connection_->StartTransaction(); }
+
+void TOdbcDestinationEnd::Commit() {
+  // What arrived by the bulk path's own connection first, then the ODBC connection's share.
+  if (bulk_) bulk_->Commit();
+  connection_->Commit();
+  connection_->EndTransaction();
+}
+
+// The batch insert holds its statement; once it is gone nothing of the table is left open but
+// a transaction of the bulk path a failure kept from its commit, which is given up.
+void TOdbcDestinationEnd::CloseTable() {
+  if (bulk_) bulk_->EndTable();
+}
+
+}  // namespace selvane

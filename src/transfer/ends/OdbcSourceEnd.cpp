@@ -1,0 +1,41 @@
+#include "transfer/ends/OdbcSourceEnd.h"
+
+#include <exception>
+
+#include "odbc/Dbc.h"
+#include "transfer/ends/OdbcSource.h"
+
+namespace selvane {
+
+TOdbcSourceEnd::TOdbcSourceEnd(TDatabaseKind kind, std::string name, THdbc* connection,
+                               TwwOEDataSet& dataSet)
+    : TSourceEnd(kind, std::move(name)), connection_(connection), dataSet_(dataSet) {}
+
+bool TOdbcSourceEnd::Open(const TTransferHooks& hooks, bool byName) {
+  if (connection_ == nullptr || !hooks.ConnectDataSource ||
+      !hooks.ConnectDataSource(*connection_, Name(), byName))
+    return false;
+  try {
+    ReadRowByRow(*connection_);
+  } catch (const std::exception&) {
+    // Connected a moment ago, it could not be connected again as it was.
+    return false;
+  }
+  return true;
+}
+
+void TOdbcSourceEnd::Close() {
+  if (connection_ == nullptr) return;
+  try {
+    connection_->Disconnect();
+  } catch (const std::exception&) {
+  }
+}
+
+TDataSet& TOdbcSourceEnd::OpenTable(const std::string& tableName) {
+  return OpenOdbcSource(dataSet_, *connection_, tableName);
+}
+
+void TOdbcSourceEnd::CloseTable() { CloseOdbcSource(dataSet_); }
+
+}  // namespace selvane
