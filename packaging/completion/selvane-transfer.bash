@@ -50,7 +50,7 @@ _selvane_transfer() {
         __ltrim_colon_completions "$cur"
       else
         COMPREPLY=($(compgen -W "paradox: interbase: sqlserver:" -- "$cur"))
-        compopt -o nospace
+        compopt -o nospace 2>/dev/null
       fi
       return
       ;;

@@ -49,10 +49,10 @@ with nothing chosen on either side.
   -h, --help                 this text
   --version                  the program's version
 
-Each option may also be written --option=NAME. A name the side's list does not offer is
-reported on stderr and the window starts without it. Qt's own options (-platform, -style,
-...) are taken as Qt takes them. Exit status: 2 for an option without a name; otherwise the
-window's own when it is closed.
+Each option may also be written with "=" before its name (--left-alias=NAME). A name the
+side's list does not offer is reported on stderr and the window starts without it. Qt's own
+options (-platform, -style, ...) are taken as Qt takes them. Exit status: 2 for an option
+without a name; otherwise the window's own when it is closed.
 
 Example: the window on the sample databases (made by selvane-samples):
   . ~/.local/share/selvane/samples/selvane.env
