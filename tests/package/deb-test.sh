@@ -91,7 +91,7 @@ run_as_user=(env -i HOME="$scratch/home" PATH="$root/usr/bin:/usr/bin:/bin" LANG
 # The source and build trees hidden behind empty folders, so that a file of theirs that the
 # installed programs still needed could not be found.
 hide="mount -t tmpfs none '$build' && mount -t tmpfs none '$source_dir' && exec \"\$@\""
-if unshare -m --propagation private true 2>/dev/null; then
+if unshare -m --propagation private sh -c "mount -t tmpfs none '$build'" 2>/dev/null; then
   echo "running the installed programs with $source_dir and $build hidden"
   run_as_user=(unshare -m --propagation private sh -c "$hide" hide "${run_as_user[@]}")
 else

@@ -49,8 +49,10 @@ for entry in "$@"; do
     fail "$name has no manual page $page"
     continue
   fi
-  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "$name.1 renders with warnings: $warnings"
+  # The compressed page is the one installed.
+  if ! warnings=$(MANWIDTH=80 man --warnings -l "$page.gz" 2>&1 >/dev/null) || [ -n "$warnings" ]; then
+    fail "$name.1.gz does not render cleanly: $warnings"
+  fi
   for section in SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES; do
     grep -q "^\.SH \"\?$section\"\?$" "$page" || fail "$name.1 has no section $section"
   done
