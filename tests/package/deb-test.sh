@@ -18,6 +18,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 failures=0
+# dpkg looks for ldconfig and start-stop-daemon on the PATH, which for a user may lack sbin.
+export PATH="$PATH:/usr/sbin:/sbin"
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
