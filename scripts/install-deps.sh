@@ -12,6 +12,7 @@ packages=(
   firebird3.0-server-core firebird3.0-utils firebird3.0-examples firebird-dev libfbclient2
   pxlib1 pxlib-dev
   xvfb xauth fonts-dejavu-core
+  dpkg-dev fakeroot lintian desktop-file-utils appstream bash-completion man-db file
 )
 
 missing=()

@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the sample databases in the user's own folder, to see the tool work without a server:
 #
-#   scripts/samples.sh [--build DIR] [--dir DIR] [--quiet]
-#     --build DIR  the build folder holding tools/selvane-samples (default: build)
-#     --dir DIR    where the samples go (default: $SELVANE_SAMPLES_DIR, else
-#                  ${XDG_DATA_HOME:-~/.local/share}/selvane/samples)
-#     --quiet      print only the folder
+#   scripts/samples.sh [--dir DIR] [--quiet] [--build DIR]   (installed as selvane-samples)
 #
 # In that folder: paradox/ (Paradox tables, alias SAMPLES), interbase/samples.fdb (a Firebird
 # database opened embedded, alias SAMPLES_IB), sqlite/samples.db (empty, the data source
@@ -16,15 +12,42 @@
 # Running it again makes the samples anew (the SQLite database empty again). A folder that
 # holds anything else is refused rather than overwritten.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-build=build
+# The installed copy finds the installed programs here, relative to itself (the install step
+# fills these in); run from the source tree, the script takes them from a build folder.
+installed_tool=
+installed_setup_library=
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=""
 dir=${SELVANE_SAMPLES_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/selvane/samples}
 quiet=0
+show_version=0
 
 die() {
   echo "samples: $*" >&2
   exit 1
+}
+
+usage() {
+  cat <<TEXT
+usage: $(basename "$0") [--dir DIR] [--quiet] [--build DIR]
+Makes the sample databases: Paradox tables (alias SAMPLES), an InterBase database (alias
+SAMPLES_IB) and an empty SQLite database registered as the ODBC data source SelvaneSamples
+of the driver "SQL Server" in a private ODBC configuration, all in one folder, and
+selvane.env there, which a shell sources to reach them. Running it again makes them anew.
+
+  --dir DIR    where the samples go (default: \$SELVANE_SAMPLES_DIR, else
+               \${XDG_DATA_HOME:-~/.local/share}/selvane/samples); a folder that holds
+               anything but samples is refused
+  --quiet      print only the folder
+  --build DIR  take the programs from the build folder DIR (default: the installed ones, or
+               build/ of the source tree the script is run from)
+  -h, --help   this text
+  --version    the program's version
+
+Exit status: 0 when the samples were made, 1 when not, 2 for a bad command line.
+TEXT
 }
 
 while (($#)); do
@@ -32,13 +55,26 @@ while (($#)); do
     --build) build=${2:?--build needs a folder}; shift 2 ;;
     --dir) dir=${2:?--dir needs a folder}; shift 2 ;;
     --quiet) quiet=1; shift ;;
-    -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
-    *) die "unknown option $1" ;;
+    --version) show_version=1; shift ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "samples: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
 done
 
-tool="$build/tools/selvane-samples/selvane-samples"
+if [ -n "$build" ]; then
+  tool="$build/tools/selvane-samples/selvane-samples"
+  setup_library="$build/src/odbcsetup/libselvane_odbcsetup.so"
+elif [ -n "$installed_tool" ]; then
+  tool="$here/$installed_tool"
+  setup_library="$here/$installed_setup_library"
+else
+  tool="$here/../build/tools/selvane-samples/selvane-samples"
+  setup_library="$here/../build/src/odbcsetup/libselvane_odbcsetup.so"
+fi
 [ -x "$tool" ] || die "$tool not found; build first (bash scripts/build.sh)"
+if ((show_version)); then
+  exec "$tool" --version
+fi
 
 marker=.selvane-samples
 if [ -d "$dir" ] && [ -n "$(ls -A "$dir")" ] && [ ! -f "$dir/$marker" ]; then
@@ -61,8 +97,7 @@ driver_path() {
 
 sqlite_driver=$(driver_path libsqlite3odbc.so)
 # The project's own setup library adds and removes the driver's data sources ("Kreira DS",
-# "Briše DS"); its setup window plugin sits beside it in the build.
-setup_library="$build/src/odbcsetup/libselvane_odbcsetup.so"
+# "Briše DS"); its setup window plugin sits beside it.
 [ -f "$setup_library" ] || die "$setup_library not found; build first (bash scripts/build.sh)"
 setup_library=$(cd "$(dirname "$setup_library")" && pwd)/$(basename "$setup_library")
 mkdir -p "$dir/odbc" "$dir/sqlite" "$dir/firebird-lock"

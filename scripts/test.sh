@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test through CTest.
+# Builds the programs and the tests and runs every test through CTest.
 #   scripts/test.sh                 plain build in build/
+#   scripts/test.sh --all           builds the benchmarks too
 #   scripts/test.sh --sanitize      AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
-if [ "${1:-}" = "--sanitize" ]; then
+if [[ " $* " == *" --sanitize "* ]]; then
   build=build-asan
   # Every test runs once, with the leak check: a test that fails only now and then fails.
   # intercept_tls_get_addr=0: the leak checker of GCC 12 keeps its own record of each thread's
@@ -20,6 +21,6 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}
 fi
 
-bash scripts/build.sh "$@"
+bash scripts/build.sh --tests "$@"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

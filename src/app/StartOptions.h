@@ -7,8 +7,10 @@
 //
 //   selvane --left-alias NAME --right-data-source NAME
 //
-// Each option may also be written --option=NAME. Arguments the window does not know are
-// ignored, as they always were.
+// Each option may also be written --option=NAME. --help prints the options and --version the
+// program's version, and the program ends without opening the window, so both work on a
+// machine without a display. Arguments the window does not know are ignored, as they always
+// were (Qt's own, such as -platform, among them).
 
 #include <stdexcept>
 #include <string>
@@ -19,10 +21,15 @@ namespace selvane {
 struct TStartOptions {
   std::string leftAlias;        // chosen in the left side's list (start-up kind: Paradox)
   std::string rightDataSource;  // chosen in the right side's list (start-up kind: SQL Server)
+  bool help = false;            // --help or -h: print StartOptionsHelp() and end
+  bool version = false;         // --version: print the version and end
 };
 
 // `args` without the program name. Throws std::invalid_argument, with a message naming the
 // option, for an option given without a name.
 TStartOptions ParseStartOptions(const std::vector<std::string>& args);
+
+// What --help prints.
+std::string StartOptionsHelp();
 
 }  // namespace selvane

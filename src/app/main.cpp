@@ -9,11 +9,11 @@
 #include "app/StartOptions.h"
 #include "core/UiSeams.h"
 #include "desktop/Session.h"
+#include "version/Version.h"
 
 int main(int argc, char** argv) {
-  // Qt takes its own arguments out of argv first.
-  selvane::TApplication application(argc, argv);
-  selvane::Session().SetAliasLocations(selvane::AliasLocations());
+  // Read before Qt starts, which needs a display: --help and --version must not. Qt's own
+  // arguments are among those the options ignore.
   selvane::TStartOptions options;
   try {
     options = selvane::ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -21,6 +21,16 @@ int main(int argc, char** argv) {
     std::cerr << "selvane: " << e.what() << "\n";
     return 2;
   }
+  if (options.help) {
+    std::cout << selvane::StartOptionsHelp();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << selvane::VersionLine("selvane");
+    return 0;
+  }
+  selvane::TApplication application(argc, argv);
+  selvane::Session().SetAliasLocations(selvane::AliasLocations());
   selvane::TProgram program;
   selvane::RunHandler([&] {
     for (const std::string& problem : program.OsnovniF().PresetSides(options))

@@ -33,6 +33,27 @@ TEST(StartOptionsTest, ReadsBothFormsAndLeavesOtherArgumentsAlone) {
   }
 }
 
+TEST(StartOptionsTest, HelpAndVersionAreNoticedAmongOtherArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help;
+    bool version;
+  } cases[] = {
+      {{}, false, false},
+      {{"--help"}, true, false},
+      {{"-platform", "offscreen", "-h"}, true, false},
+      {{"--left-alias", "X", "--version"}, false, true},
+      // A name is a name, even one that looks like an option.
+      {{"--left-alias", "--help"}, false, false},
+      {{"--helpful", "--version=1"}, false, false},
+  };
+  for (const Case& c : cases) {
+    const TStartOptions options = ParseStartOptions(c.args);
+    EXPECT_EQ(options.help, c.help) << testing::PrintToString(c.args);
+    EXPECT_EQ(options.version, c.version) << testing::PrintToString(c.args);
+  }
+}
+
 TEST(StartOptionsTest, AnOptionWithoutANameIsRefused) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--left-alias"}, {"--right-data-source="}, {"--left-alias="}}) {

@@ -56,6 +56,9 @@ TEST(TransferArguments, EndsTablesAndOptions) {
 
   EXPECT_TRUE(ParseTransferArguments({"--help"}).help);
   EXPECT_TRUE(ParseTransferArguments({"--from", "x", "-h"}).help);
+  // Like --help, --version needs no ends.
+  EXPECT_TRUE(ParseTransferArguments({"--version"}).version);
+  EXPECT_THROW(ParseTransferArguments({"--version=1"}), EUsage);
 }
 
 TEST(TransferArguments, AConnectionStringGivesDriverUserAndAttributes) {

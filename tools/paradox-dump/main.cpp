@@ -12,6 +12,7 @@
 #include "desktop/paradox/File.h"
 #include "desktop/paradox/ParadoxCsv.h"
 #include "desktop/paradox/ParadoxReader.h"
+#include "version/Version.h"
 
 using namespace selvane;
 using namespace selvane::paradox;
@@ -20,16 +21,23 @@ namespace {
 
 void PrintUsage(std::FILE* to) {
   std::fputs(
-      "usage: paradox-dump [--info] [--codepage N] [--replace-undecodable]\n"
-      "                    [--without-blob-file] FILE.DB\n"
-      "  Prints the table as CSV (header row of field names, one line per record), or with\n"
-      "  --info its version, record count, fields, key, code page and encryption.\n"
-      "  --codepage N reads the table's text as code page N instead of the header's.\n"
-      "  Text the code page cannot decode stops the dump, naming record and field;\n"
-      "  --replace-undecodable prints it with U+FFFD instead and names each such value.\n"
-      "  --without-blob-file reads a table whose .MB file is lost: values kept there are\n"
-      "  left empty and counted.\n"
-      "  Problems go to stderr; the exit status is 1 when the dump stopped.\n",
+      "usage: paradox-dump [options] FILE.DB\n"
+      "Prints the Paradox table FILE.DB as CSV: a header row of field names, then one line\n"
+      "per record.\n"
+      "\n"
+      "  --info                 print the table's version, record count, fields, key, code\n"
+      "                         page and encryption instead of its records\n"
+      "  --codepage N           read the table's text as code page N instead of the header's\n"
+      "  --replace-undecodable  print text the code page cannot decode with U+FFFD and name\n"
+      "                         each such value; without it such text stops the dump, naming\n"
+      "                         record and field\n"
+      "  --without-blob-file    read a table whose .MB file is lost: values kept there are\n"
+      "                         left empty and counted\n"
+      "  -h, --help             this text\n"
+      "  --version              the program's version\n"
+      "\n"
+      "Problems go to stderr; the exit status is 1 when the dump stopped or the command line\n"
+      "was wrong, 0 otherwise.\n",
       to);
 }
 
@@ -146,6 +154,9 @@ int main(int argc, char** argv) {
       options.read.readBlobs = false;
     } else if (arg == "--help" || arg == "-h") {
       PrintUsage(stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::fputs(VersionLine("paradox-dump").c_str(), stdout);
       return 0;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       std::fprintf(stderr, "paradox-dump: unknown option %s\n", arg.c_str());

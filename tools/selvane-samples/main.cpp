@@ -9,6 +9,7 @@
 
 #include "SampleData.h"
 #include "desktop/firebird/Client.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ void PrintUsage(std::FILE* to) {
       "usage: selvane-samples [--paradox DIR] [--interbase FILE] [--check-data-source NAME]\n"
       "  --paradox DIR            Paradox tables Stranke, Artikli, Racuni, \"Stare stranke\"\n"
       "  --interbase FILE         a Firebird database (embedded) with KRAJI and ZAPOSLENI\n"
-      "  --check-data-source NAME connect once to the ODBC data source NAME\n",
+      "  --check-data-source NAME connect once to the ODBC data source NAME\n"
+      "  -h, --help               this text\n"
+      "  --version                the program's version\n",
       to);
 }
 
@@ -41,6 +44,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       PrintUsage(stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << selvane::VersionLine("selvane-samples");
       return 0;
     }
     if (i + 1 >= argc ||

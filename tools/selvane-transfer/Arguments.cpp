@@ -170,6 +170,8 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
 
     if (arg == "-h" || arg == "--help") {
       parsed.help = true;
+    } else if (arg == "--version") {
+      flag(parsed.version);
     } else if (arg == "--from") {
       setOnce(from);
     } else if (arg == "--to") {
@@ -230,7 +232,7 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
       throw EUsage((arg.starts_with("-") ? "unknown option " : "unexpected argument ") + arg);
     }
   }
-  if (parsed.help) return parsed;
+  if (parsed.help || parsed.version) return parsed;
 
   if (!from) throw EUsage("--from is missing: the source, as KIND:NAME");
   if (!to) throw EUsage("--to is missing: the destination, as KIND:NAME");
@@ -342,6 +344,7 @@ Output:
   --progress auto|lines|none  progress on the terminal (auto: a live line on a terminal,
                             one line per table otherwise)
   -h, --help                this text
+  --version                 the program's version
 
 At the end the status table is printed: each table, the records the source listed and the
 records copied. Exit status: 0 when every table was created and every record copied; 1 when

@@ -54,6 +54,7 @@ struct TEndArgument {
 
 struct TTransferArguments {
   bool help = false;
+  bool version = false;
   TEndArgument source;
   TEndArgument dest;
   // Empty: every table the source lists.

@@ -11,6 +11,7 @@
 #include "Arguments.h"
 #include "Transfer.h"
 #include "desktop/Session.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
   }
   if (arguments.help) {
     std::cout << UsageText();
+    return 0;
+  }
+  if (arguments.version) {
+    std::cout << selvane::VersionLine("selvane-transfer");
     return 0;
   }
   return RunTransfer(arguments, std::cout, std::cerr, isatty(STDOUT_FILENO) != 0);
