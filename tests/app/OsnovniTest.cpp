@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -86,7 +87,8 @@ TEST_F(OsnovniTest, StartsWithParadoxLeftSqlServerRightLeftToRightCompanyModeOff
   EXPECT_EQ(ServerControls(), "0000 0000");
   EXPECT_TRUE(w.cbPrikazPodjetijSam->isChecked());
   EXPECT_TRUE(w.cbPrikazTabelSam->isChecked());
-  EXPECT_FALSE(w.cbPrikazTabelSamRecords->isChecked());
+  // Listing counts each table's records unless the operator unticks it.
+  EXPECT_TRUE(w.cbPrikazTabelSamRecords->isChecked());
   EXPECT_FALSE(w.AbortRequested);
   EXPECT_FALSE(w.CompanyRun);
   EXPECT_EQ(w.OpenDialog1.initialDir, HomeDirectory());
@@ -102,7 +104,8 @@ TEST_F(OsnovniTest, ControlsCarryTheirCaptionsAndHints) {
   w.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(w.windowTitle(), "Selvane");
-  EXPECT_EQ(w.font().pointSize(), 8);
+  // The desktop's own font, not one of the window's.
+  EXPECT_EQ(w.font(), QApplication::font());
 
   struct Button {
     QPushButton* button;
@@ -116,8 +119,8 @@ TEST_F(OsnovniTest, ControlsCarryTheirCaptionsAndHints) {
       {w.bKreiraSQLDB, "bKreiraSQLDB", "Kreira &SQL DB", "Kreiranje banke podatkov na SQL Server"},
       {w.bCreateDS, "bCreateDS", "&Kreira DS", "Kreiranje DataSource(a)"},
       {w.bRemoveDS, "bRemoveDS", "&Briše DS", "Brisanje DataSource(a)"},
-      // The operator reads a word, not the button's name.
-      {w.bPrekini, "bPrekini", "Prekini", "Prekinitev prenosa"},
+      // The operator reads a word, not the button's name; Alt+R presses it.
+      {w.bPrekini, "bPrekini", "P&rekini", "Prekinitev prenosa"},
       {w.bSelectAll, "bSelectAll", "&Izb.Vse", ""},
       {w.bDeSelectAll, "bDeSelectAll", "&Odk.Vse", "Odkloni Vse"},
   };
@@ -399,7 +402,9 @@ TEST_F(OsnovniTest, ServerControlsFollowOneRuleThroughEveryHandler) {
 }
 
 TEST_F(OsnovniTest, AbortButtonSetsTheFlag) {
-  window_->bPrekini->click();
+  // Enabled only while a run goes on; its handler sets the flag whenever it runs.
+  EXPECT_FALSE(window_->bPrekini->isEnabled());
+  window_->bPrekiniClick();
   EXPECT_TRUE(window_->AbortRequested);
 }
 

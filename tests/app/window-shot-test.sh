@@ -35,11 +35,12 @@ expect() {
     status=1
   fi
 }
-# The first copy brings everything; the second finds every table there and says so; the
+# The first copy brings everything and its read-back finds every table alike; the second finds every table there and says so; the
 # aborted one says it was stopped.
-expect "box: Prenos končan!"
+expect "box: Prenos končan! /  / Preverjanje: ujemajočih se tabel 4, različnih 0."
 expect "box: Prenos končan, vendar ni prišlo vse. /  / Prepisanih tabel: 0 od 4, zapisov: 0."
 expect "box: Prenos prekinjen"
+expect "during-tsNastavitve.png"
 expect "during-tsTabele.png"
 expect "kreira-ds-setup.png"
 expect "box: Ali res želiš brisati DS: 'MSZelmora'?"

@@ -5,7 +5,8 @@
 // Without --samples: every page of the window and the two dialogs, as the window starts.
 // With --samples, in the environment of the sample databases (. selvane.env, made by
 // scripts/samples.sh): the window on the alias SAMPLES and the data source SelvaneSamples, its
-// pages before, during and after a copy with "Drop obstoječih tabel", after a second copy
+// pages before, during (its controls disabled) and after a copy with "Drop obstoječih tabel"
+// and "Preveri prenesene zapise", after a second copy
 // without it, and after a copy stopped by the abort button; every message box on the way; then
 // "Kreira DS" through the setup window and "Briše DS" of the data source it made.
 //
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
@@ -157,9 +159,22 @@ void SampleRun(selvane::TProgram& program, Shots& shots, Answerer& answerer) {
   shots.Page(window, window.tsNastavitve, QStringLiteral("before"));
   shots.Page(window, window.tsTabele, QStringLiteral("before"));
 
+  // The first copy is read back too, so that its box tells what the check found.
   window.cbDropExistTable->setChecked(true);
-  Transfer(window, answerer, QStringLiteral("first"),
-           [&] { shots.Page(window, window.tsTabele, QStringLiteral("during")); });
+  window.cbPreveriPrenos->setChecked(true);
+  Transfer(window, answerer, QStringLiteral("first"), [&] {
+    // The run owns the window: everything that would change it is disabled, "Prekini" is not.
+    for (QWidget* locked :
+         {static_cast<QWidget*>(window.bPrenos), static_cast<QWidget*>(window.gbLevo),
+          static_cast<QWidget*>(window.gbDesno), static_cast<QWidget*>(window.cbDropExistTable),
+          static_cast<QWidget*>(window.wwDBGrid1)})
+      if (locked->isEnabled())
+        shots.Fail(locked->objectName().toStdString() + " is enabled during the run");
+    if (!window.bPrekini->isEnabled()) shots.Fail("bPrekini is disabled during the run");
+    shots.Page(window, window.tsNastavitve, QStringLiteral("during"));
+    shots.Page(window, window.tsTabele, QStringLiteral("during"));
+  });
+  window.cbPreveriPrenos->setChecked(false);
   answerer.SetStage(QStringLiteral("after"));
   for (QWidget* page : {window.tsTabele, window.tsStatus, window.tsNapake})
     shots.Page(window, page, QStringLiteral("after"));
@@ -206,6 +221,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s\n", argv[1]);
     return 1;
   }
+  // The pictures show the window as it starts for a new user: no remembered choices.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, out.filePath("config"));
   Shots shots(out);
   // Before the window: its start-up may already have something to say.
   Answerer answerer(shots);
