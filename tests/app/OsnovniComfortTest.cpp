@@ -34,6 +34,8 @@ class OsnovniComfortTest : public testing::Test {
     test::EnsureApplication();
     seams_ = std::make_unique<ScopedUiSeams>(Seams());
     window_ = std::make_unique<TOsnovniF>();
+    // What start-up found about this machine's data sources is not these tests' concern.
+    window_->ClearLog();
   }
 
   UiSeams Seams() {
@@ -111,6 +113,7 @@ TEST_F(OsnovniComfortTest, ChoicesAndGeometryAreRemembered) {
   QCoreApplication::processEvents();
   const QSize left = w.size();
   ASSERT_TRUE(w.close());
+  window_.reset();  // the program has one window at a time
 
   TOsnovniF again;
   QSettings settings;
@@ -137,6 +140,7 @@ TEST_F(OsnovniComfortTest, DesktopFontAndAWindowInsideTheScreen) {
   QFont large = desktop;
   large.setPointSize(13);
   QApplication::setFont(large);
+  window_.reset();  // the program has one window at a time
   {
     TOsnovniF w;
     EXPECT_EQ(w.font().pointSize(), 13);

@@ -75,9 +75,10 @@ TEST_F(OsnovniRunOwnershipTest, NothingTheOperatorReachesChangesARunningCopy) {
   EXPECT_EQ(w.cbLevoImeBP->currentText(), "Izvor");
 
   // The window is the operator's again, and the next run works as the first.
-  for (const Control& c : locked)
-    if (c.widget != w.cbLevoImeBP || !w.cbLevoPodjetja->isChecked())
-      EXPECT_TRUE(c.widget->isEnabled()) << c.name;
+  for (const Control& c : locked) {
+    EXPECT_TRUE(c.widget->isEnabled()) << c.name;
+  }
+  EXPECT_FALSE(w.bPrekini->isEnabled());
   EXPECT_EQ(Press().text, "Prenos končan!");
   EXPECT_EQ(Grid(w.StatusGrid()), kAllCopied);
 }

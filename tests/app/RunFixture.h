@@ -104,6 +104,8 @@ class RunFixture : public testing::Test {
     Choose(w.cbDesnoImeBP, "Cilj");
     Choose(w.cbLevoImeBP, "Izvor");
     ui_.messages.clear();
+    // What start-up found about this machine's other data sources is not these tests' concern.
+    w.ClearLog();
   }
 
   // The operator picks `name` from `list`.
