@@ -54,6 +54,8 @@ class OsnovniComfortTest : public testing::Test {
   }
 
   testsupport::ScratchDir dir_{"window-comfort"};
+  // This test's status table, apart from those of tests running beside it.
+  testsupport::ScopedEnv tmp_{"TMPDIR", dir_.Path().string()};
   test::ScriptedUi ui_;
   std::optional<std::string> savePath_;
   std::unique_ptr<ScopedUiSeams> seams_;

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -194,8 +195,10 @@ TEST_F(OsnovniTest, TheWindowStartsComfortableAndGrowsWhereTheContentIs) {
   TOsnovniF& w = *window_;
   w.show();
   QCoreApplication::processEvents();
-  EXPECT_GE(w.width(), 800);
-  EXPECT_GE(w.height(), 560);
+  // As large as the screen's free area allows, up to a size that shows everything at once.
+  const QSize free = w.screen()->availableGeometry().size();
+  EXPECT_GE(w.width(), std::min(800, free.width() - 16));
+  EXPECT_GE(w.height(), std::min(560, free.height() - 48));
 
   auto clippedOnEveryPage = [&] {
     std::vector<std::string> found;

@@ -70,14 +70,20 @@ TEST(RunMessage, TellsWhatTheReadBackFoundAndAnUnexpectedStop) {
     TMsgDlgType type;
   };
   const Case cases[] = {
-      {"all alike", {true, 4, 0}, false,
+      {"all alike",
+       {true, 4, 0},
+       false,
        "Prenos končan!\r\n\r\nPreverjanje: ujemajočih se tabel 4, različnih 0.",
        TMsgDlgType::mtInformation},
-      {"one differs", {true, 3, 1}, false,
+      {"one differs",
+       {true, 3, 1},
+       false,
        "Prenos končan!\r\n\r\nPreverjanje: ujemajočih se tabel 3, različnih 1.\r\n"
        "Podrobnosti so na strani \"Napake\".",
        TMsgDlgType::mtWarning},
-      {"stopped by a failure", {}, true,
+      {"stopped by a failure",
+       {},
+       true,
        "Prenos se je ustavil zaradi nepričakovane napake.\r\n\r\nPrepisanih tabel: 4 od 4, "
        "zapisov: 3.312.\r\nPodrobnosti so na strani \"Napake\".",
        TMsgDlgType::mtWarning},
