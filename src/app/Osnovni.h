@@ -343,10 +343,10 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // The first showing has put the focus on the chosen kind.
   bool focusGiven_ = false;
   QElapsedTimer runClock_;
-  // The rate of the run: records copied in the tables before the current one.
-  std::int64_t copiedBefore_ = 0;
+  // The rate of the run: records read in the tables before the current one, and in it.
+  std::int64_t processedBefore_ = 0;
   std::string progressTable_;
-  std::int64_t progressCopied_ = 0;
+  std::int64_t progressProcessed_ = 0;
   int progressDone_ = 0;
   std::set<std::string> notes_;
 };

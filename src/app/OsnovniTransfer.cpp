@@ -164,9 +164,9 @@ void TOsnovniF::RunTransfer() {
   verified_ = {};
   verified_.Ran = cbPreveriPrenos->isChecked();
   runFailure_.clear();
-  copiedBefore_ = 0;
+  processedBefore_ = 0;
   progressTable_.clear();
-  progressCopied_ = 0;
+  progressProcessed_ = 0;
   progressDone_ = 0;
   PageControl1->setCurrentWidget(tsTabele);
   // Short counts are coloured once this run has written them.
@@ -219,6 +219,8 @@ void TOsnovniF::RunTransfer() {
   const TRunMessage message = RunMessage(runOutcome_, verified_, !runFailure_.empty());
   std::string shownRoute = route;
   if (!dialectLogged_.empty()) shownRoute += " (" + dialectLogged_ + ")";
+  // One blank line between runs.
+  if (!mStatus->document()->isEmpty()) mStatus->appendPlainText(QString());
   mStatus->appendPlainText(QString::fromStdString(
       RunStatusText({startTime, shownRoute, runOutcome_, seconds, verified_, message.Text})));
   if (closeAfterRun_) {
@@ -351,14 +353,15 @@ void TOsnovniF::ResetProgress() {
 }
 
 // The bars: the current table's records against its count, the tables done of the ticked
-// ones, and the rate of the whole run: records copied over the time since the press.
+// ones, and the rate of the whole run: records read over the time since the press (a
+// destination that takes its records in batches counts them as copied only batch by batch).
 void TOsnovniF::ShowProgress(const TTransferProgress& p) {
   // A new table (or a new company's run, which counts its tables from 0 again).
   if (p.TableName != progressTable_ || p.TablesDone < progressDone_) {
-    copiedBefore_ += progressCopied_;
+    processedBefore_ += progressProcessed_;
     progressTable_ = p.TableName;
   }
-  progressCopied_ = p.Copied;
+  progressProcessed_ = p.Processed;
   progressDone_ = p.TablesDone;
   ProgressBar1->setRange(0, std::max(p.TableRecordCount, p.Processed));
   ProgressBar1->setValue(p.Processed);
@@ -370,7 +373,7 @@ void TOsnovniF::ShowProgress(const TTransferProgress& p) {
   ProgressBar3->setValue(1);
   const double seconds = static_cast<double>(runClock_.nsecsElapsed()) / 1e9;
   ProgressBar3->setFormat(
-      Rate(seconds > 0 ? static_cast<double>(copiedBefore_ + progressCopied_) / seconds : 0));
+      Rate(seconds > 0 ? static_cast<double>(processedBefore_ + progressProcessed_) / seconds : 0));
 }
 
 // At the end the table bar counts the tables copied whole (a table the abort stopped in is not

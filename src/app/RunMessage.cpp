@@ -82,12 +82,22 @@ std::string RunStatusText(const TRunRecord& r) {
   const std::string verified = VerifySentence(r.Verify);
   text +=
       "  " + (verified.empty() ? std::string("Preverjanje: ni bilo izbrano.") : verified) + "\n";
-  std::string message = r.Message;
-  for (std::size_t at = 0; (at = message.find("\r\n", at)) != std::string::npos;)
-    message.replace(at, 2, " ");
-  // The box's headline and counts on one line, its blank line squeezed out.
-  for (std::size_t at = 0; (at = message.find("  ", at)) != std::string::npos;)
-    message.erase(at, 1);
+  // The box's lines on one: its headline ended as a sentence, the rest after it.
+  std::string message;
+  std::size_t start = 0;
+  while (start <= r.Message.size()) {
+    std::size_t end = r.Message.find("\r\n", start);
+    if (end == std::string::npos) end = r.Message.size();
+    const std::string line = r.Message.substr(start, end - start);
+    if (!line.empty()) {
+      if (!message.empty()) {
+        if (std::string(".!:").find(message.back()) == std::string::npos) message += '.';
+        message += ' ';
+      }
+      message += line;
+    }
+    start = end + 2;
+  }
   text += "  " + message;
   return text;
 }

@@ -229,7 +229,7 @@ TEST_F(OsnovniRunTruthTest, StatusAndNapakeKeepEachRun) {
 
   const QStringList status = w.mStatus->toPlainText().split('\n');
   const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d  ");
-  ASSERT_EQ(status.size(), 12) << w.mStatus->toPlainText().toStdString();
+  ASSERT_EQ(status.size(), 13) << w.mStatus->toPlainText().toStdString();
   EXPECT_TRUE(time.match(status[0]).hasMatch()) << status[0].toStdString();
   EXPECT_TRUE(status[0].endsWith("Paradox \"Izvor\" -> Paradox \"Cilj\""));
   EXPECT_EQ(status[1], "  Tabele: prepisanih 3 od 3, neprenesenih 0, prekinjenih zaradi napake 0");
@@ -237,8 +237,12 @@ TEST_F(OsnovniRunTruthTest, StatusAndNapakeKeepEachRun) {
   EXPECT_TRUE(status[3].startsWith("  Trajanje: ")) << status[3].toStdString();
   EXPECT_EQ(status[4], "  Preverjanje: ujemajočih se tabel 3, različnih 0.");
   EXPECT_EQ(status[5], "  Prenos končan! Preverjanje: ujemajočih se tabel 3, različnih 0.");
-  EXPECT_EQ(status[7], "  Tabele: prepisanih 0 od 3, neprenesenih 3, prekinjenih zaradi napake 0");
-  EXPECT_EQ(status[10], "  Preverjanje: ni bilo izbrano.");
+  EXPECT_EQ(status[6], "");
+  EXPECT_EQ(status[8], "  Tabele: prepisanih 0 od 3, neprenesenih 3, prekinjenih zaradi napake 0");
+  EXPECT_EQ(status[11], "  Preverjanje: ni bilo izbrano.");
+  EXPECT_EQ(status[12],
+            "  Prenos končan, vendar ni prišlo vse. Prepisanih tabel: 0 od 3, zapisov: 0. "
+            "Neprenesenih tabel: 3. Podrobnosti so na strani \"Napake\".");
 
   const QStringList log = w.mError->toPlainText().split('\n');
   const QRegularExpression mark(
