@@ -2,7 +2,8 @@
 // how it renders and to catch a layout that cuts a caption. Run it under Xvfb (xvfb-run) or
 // with QT_QPA_PLATFORM=offscreen.
 //
-// Without --samples: every page of the window and the two dialogs, as the window starts.
+// Without --samples: every page of the window and the two dialogs, as the window starts, and
+// the window's place against the free area of its screen ("window: ...").
 // With --samples, in the environment of the sample databases (. selvane.env, made by
 // scripts/samples.sh): the window on the alias SAMPLES and the data source SelvaneSamples, its
 // pages before, during (its controls disabled) and after a copy with "Drop obstoječih tabel"
@@ -19,11 +20,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QGroupBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
@@ -134,6 +136,14 @@ bool Listed(const QComboBox* list, const QString& name) { return list->findText(
 
 void StartingWindow(selvane::TProgram& program, Shots& shots) {
   TOsnovniF& window = program.OsnovniF();
+  // Whatever the scale, the whole window, title bar included, stands on the screen.
+  QCoreApplication::processEvents();
+  const QRect frame = window.frameGeometry();
+  const QRect free = window.screen()->availableGeometry();
+  std::printf("window: %dx%d at %d,%d; free area of the screen: %dx%d at %d,%d\n", frame.width(),
+              frame.height(), frame.x(), frame.y(), free.width(), free.height(), free.x(),
+              free.y());
+  if (!free.contains(frame)) shots.Fail("the window does not fit the free area of its screen");
   for (int i = 0; i < window.PageControl1->count(); ++i)
     shots.Page(window, window.PageControl1->widget(i), QStringLiteral("start"));
   window.PageControl1->setCurrentIndex(0);
