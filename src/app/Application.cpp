@@ -5,7 +5,9 @@
 namespace selvane {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName(QStringLiteral("Selvane"));
+  // QSettings() is then the file selvane/selvane.conf in the user's configuration folder.
+  setOrganizationName(QStringLiteral("selvane"));
+  setApplicationName(QStringLiteral("selvane"));
   setApplicationDisplayName(QStringLiteral("Selvane"));
 }
 

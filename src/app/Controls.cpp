@@ -23,8 +23,21 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
   // toggled(true) arrives once per change of the chosen item, whether the operator or the
   // program chose it; the item that lost the choice reports false and is ignored.
   connect(group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    UpdateTabStop();
     if (checked) emit Click();
   });
+  UpdateTabStop();
+}
+
+// Tab lands on the chosen item, as in any group of radio buttons; the arrows move between
+// the items. With none chosen, the first one takes Tab.
+void TRadioGroup::UpdateTabStop() {
+  const int chosen = ItemIndex();
+  for (QAbstractButton* button : group_->buttons()) {
+    const int id = group_->id(button);
+    button->setFocusPolicy(id == chosen || (chosen < 0 && id == 0) ? Qt::StrongFocus
+                                                                   : Qt::ClickFocus);
+  }
 }
 
 int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
@@ -45,6 +58,7 @@ void TRadioGroup::SetItemIndex(int index) {
   group_->setExclusive(false);
   if (QAbstractButton* checked = group_->checkedButton()) checked->setChecked(false);
   group_->setExclusive(true);
+  UpdateTabStop();
 }
 
 TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
@@ -80,13 +94,6 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
 
 QToolButton* TDBNavigator::Button(int index) const {
   return buttons_.at(static_cast<std::size_t>(index));
-}
-
-QFont WindowFont() {
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                              QStringLiteral("Sans Serif")});
-  return QFont(QStringLiteral("MS Sans Serif"), 8);
 }
 
 void CentreOnScreen(QWidget& window) {

@@ -31,6 +31,8 @@ class TRadioGroup : public QGroupBox {
   void Click();
 
  private:
+  void UpdateTabStop();
+
   QButtonGroup* group_;
 };
 
@@ -48,10 +50,6 @@ class TDBNavigator : public QWidget {
  private:
   std::array<QToolButton*, ButtonCount> buttons_{};
 };
-
-// The font every window of the program is drawn in: "MS Sans Serif" of 8 points, with the
-// sans-serif faces of the system standing in for it.
-QFont WindowFont();
 
 // Moves a window so that it stands in the middle of its screen's free area.
 void CentreOnScreen(QWidget& window);

@@ -94,7 +94,6 @@ TKreiraSQLDBF::TKreiraSQLDBF(QWidget* parent) : QDialog(parent) {
   });
 
   FormCreate();
-  setFont(WindowFont());
   setFixedSize(sizeHint());
   CentreOnScreen(*this);
 }

@@ -7,8 +7,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
 #include <QToolButton>
 
 #include "app/Controls.h"
@@ -48,7 +51,8 @@ TOsnovniF::TOsnovniF(QWidget* parent) : QWidget(parent) {
   ConnectHandlers();
   ConnectCompanyHandlers();
   RunHandler([this] { FormCreate(); });
-  CentreOnScreen(*this);
+  SetTabOrder();
+  FitToScreen();
 }
 
 TOsnovniF::~TOsnovniF() = default;  // engine_ and odbc_ close what is open as they go
@@ -71,10 +75,28 @@ void TOsnovniF::ConnectHandlers() {
   // clicked, unlike toggled, is not raised when the handler itself sets the other box.
   On(cbLevoPodjetja, &QCheckBox::clicked, this, [this] { cbLevoPodjetjaClick(cbLevoPodjetja); });
   On(cbDesnoPodjetja, &QCheckBox::clicked, this, [this] { cbLevoPodjetjaClick(cbDesnoPodjetja); });
+  On(bShraniNapake, &QPushButton::clicked, this, [this] { SaveLog(); });
+  On(bPocistiNapake, &QPushButton::clicked, this, [this] { ClearLog(); });
+  QObject::connect(mError, &QPlainTextEdit::customContextMenuRequested, this,
+                   [this](const QPoint& at) {
+                     QMenu* menu = LogMenu();
+                     menu->setAttribute(Qt::WA_DeleteOnClose);
+                     menu->popup(mError->viewport()->mapToGlobal(at));
+                   });
+}
+
+void TOsnovniF::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous() || focusGiven_) return;
+  focusGiven_ = true;
+  // The operator starts where the window starts to be read: the source side's kind, on the
+  // item that is chosen.
+  const TRadioGroup* kind = LeftToRight ? rgLevoTipBP : rgDesnoTipBP;
+  if (QRadioButton* chosen = kind->Item(kind->ItemIndex())) chosen->setFocus(Qt::OtherFocusReason);
 }
 
 void TOsnovniF::FormCreate() {
-  setFont(WindowFont());
+  // The window is drawn in the desktop's font at the desktop's size: nothing is set here.
 
   // Nothing is open yet: the databases, connections and tables are closed as they are created.
   cbLevoPodjetja->setChecked(false);
@@ -96,6 +118,8 @@ void TOsnovniF::FormCreate() {
 
   cbPrikazPodjetijSam->setChecked(true);
   cbPrikazTabelSam->setChecked(true);
+  cbPrikazTabelSamRecords->setChecked(true);
+  bPrekini->setEnabled(false);
 
   LeftToRight = false;
   bPrenosSmerClick();
@@ -105,6 +129,7 @@ void TOsnovniF::FormCreate() {
 }
 
 void TOsnovniF::bPrenosSmerClick() {
+  if (running_) return;
   if (LeftToRight) {
     LeftToRight = false;
     bPrenosSmer->setText(QStringLiteral("<---"));
@@ -131,6 +156,7 @@ void TOsnovniF::rgDesnoTipBPClick() {
 }
 
 void TOsnovniF::ApplyDatabaseKind() {
+  if (running_) return;
   const bool left = EditedSide == sdLeft;
   const TRadioGroup* group = left ? rgLevoTipBP : rgDesnoTipBP;
   CurrentNameList = left ? cbLevoImeBP : cbDesnoImeBP;
@@ -178,6 +204,7 @@ void TOsnovniF::cbDesnoImeBPChange() {
 }
 
 void TOsnovniF::cbLevoPodjetjaClick(QCheckBox* sender) {
+  if (running_) return;
   // Each box governs its own side: the other side keeps its box, its list and its choice.
   const bool left = sender == cbLevoPodjetja;
   const bool on = sender->isChecked();

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/RunMessage.h"
 #include "app/SideModel.h"
 #include "core/UiSeams.h"
 #include "transfer/common/ErrorLog.h"
@@ -18,7 +21,9 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
+class QSettings;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -81,6 +86,9 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // Bound to both "Vsa podjetja" boxes; `sender` is the box that changed.
   void cbLevoPodjetjaClick(QCheckBox* sender);
   void bPrekiniClick();
+  // True from the start of a run until its end: the run owns the window meanwhile, and every
+  // control that would change its ends, tables or options is disabled.
+  bool Running() const { return running_; }
   // OnUpdateRecord of both ODBC data sets: leaves every row to the data set's own statements.
   void UpdateRecord(TDataSet& dataSet, TUpdateKind updateKind, bool& applyUpdate);
   // Company tables. The open and create handlers serve both sides; `sender` decides which.
@@ -108,6 +116,9 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // The status table and the source's tables in it (OsnovniTables.cpp).
   void ListDesktopTables();
   void ListOdbcTables();
+  // The source's tables as the two boxes of the page "Parametri" ask: with counts ("Prikaz
+  // števila zapisov v tabeli") or names only.
+  void ListSourceTables();
   void ListDesktopTableNames();
   void ListOdbcTableNames();
   // Bound to "&Izb.Vse" and "&Odk.Vse"; `sender` is the button pressed.
@@ -140,6 +151,19 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   // Picks the databases the start-up options name, each as the operator would from its
   // side's list. Returns what could not be picked, one line each; the rest is done.
   std::vector<std::string> PresetSides(const TStartOptions& options);
+
+  // The page "Napake": its text into a file the operator chooses, and emptied.
+  void SaveLog();
+  void ClearLog();
+  // The log's context menu: the editor's own entries and the two above.
+  QMenu* LogMenu();
+
+  // The operator's choices and the window's place and size, per user (QSettings); restored
+  // by the program at start, saved when the window closes.
+  void SaveChoices(QSettings& settings) const;
+  void RestoreChoices(QSettings& settings);
+  // Keeps the window inside the free area of its screen, centred.
+  void FitToScreen();
 
   // Initial folder and settings of the open and the save file dialogs.
   FileDialogRequest OpenDialog1;
@@ -235,8 +259,15 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   QCheckBox* cbPreveriPrenos = nullptr;
 
   QPlainTextEdit* mError = nullptr;
+  QPushButton* bShraniNapake = nullptr;
+  QPushButton* bPocistiNapake = nullptr;
   // Every line shown in mError, appended there as it is appended here.
   TErrorLog ErrorLog;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The desktop engine's databases, tables and queries, owned by engine_.
@@ -252,6 +283,20 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void BuildParametersPage();
   void BuildErrorPage();
   void ConnectHandlers();
+  void SetTabOrder();
+  // Disables (or gives back) every control a run must not have changed under it.
+  void SetRunning(bool running);
+  // "&Prenos" in single mode needs a database chosen on both sides; false, after saying so.
+  bool SidesChosen();
+  // The source counts of the ticked rows, read again so that the run is judged against them.
+  void RecountTickedTables();
+  // A line of the page "Napake" that is not an error: the start of a run, a missing
+  // configuration. Such a note is written once per text.
+  void Note(const std::string& line, bool once);
+  // "Paradox »Izvor« -> SQL Server »Cilj«": the route the run is bound to.
+  std::string RouteText() const;
+  // The single press of "&Prenos", inside the run's ownership of the window.
+  void RunTransfer();
   void ConnectCompanyHandlers();
   // The company table, kind and path edit of the side whose company button was pressed.
   void TakeCompanySide(TSideIndex side);
@@ -269,8 +314,9 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   TTransferHooks RunHooks();
   TTransferEnds BoundEnds() const;
   TTransferOptions ChosenOptions() const;
-  // The progress bars of the page "Tabele".
+  // The progress bars of the page "Tabele": empty; and what the bars say at a run's end.
   void ResetProgress();
+  void ShowFinalProgress(double seconds);
   void ShowProgress(const TTransferProgress& progress);
   // The end of a run: its outcome on the page "Status" and in the box.
   void ShowOutcome();
@@ -284,6 +330,25 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   TRunOutcome runOutcome_;
   // The destination dialect the error log last named during the current press.
   std::string dialectLogged_;
+  // The verify results of the current press.
+  TVerifyTally verified_;
+  // A failure no step of the run caught (the run stopped there).
+  std::string runFailure_;
+  bool running_ = false;
+  // The window was closed during a run and the operator chose to stop it: it closes after.
+  bool closeAfterRun_ = false;
+  // "Samodejni prikaz tabel" unticked: the source's tables are listed once the operator opens
+  // the page "Tabele".
+  bool listingPending_ = false;
+  // The first showing has put the focus on the chosen kind.
+  bool focusGiven_ = false;
+  QElapsedTimer runClock_;
+  // The rate of the run: records read in the tables before the current one, and in it.
+  std::int64_t processedBefore_ = 0;
+  std::string progressTable_;
+  std::int64_t progressProcessed_ = 0;
+  int progressDone_ = 0;
+  std::set<std::string> notes_;
 };
 
 }  // namespace selvane

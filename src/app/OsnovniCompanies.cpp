@@ -76,6 +76,7 @@ bool TOsnovniF::ShowCompanyTable(TTable& table, TDatabaseKind kind) {
 }
 
 void TOsnovniF::sbLevoPodjetjaClick(QToolButton* sender) {
+  if (running_) return;
   TakeCompanySide(sender == sbDesnoPodjetja ? sdRight : sdLeft);
   TTable& table = *CurrentCompanyTable;
   OpenDialog1.fileName = CompanyTableFileName(CurrentKind);
@@ -98,6 +99,7 @@ void TOsnovniF::sbLevoPodjetjaClick(QToolButton* sender) {
 }
 
 void TOsnovniF::sbLevoPodjetjaCreateClick(QToolButton* sender) {
+  if (running_) return;
   TakeCompanySide(sender == sbDesnoPodjetjaCreate ? sdRight : sdLeft);
   TTable& table = *CurrentCompanyTable;
   SaveDialog1.fileName = CompanyTableFileName(CurrentKind);
@@ -121,6 +123,7 @@ void TOsnovniF::sbLevoPodjetjaCreateClick(QToolButton* sender) {
 }
 
 void TOsnovniF::sbDesnoPodjetjaPrepisClick() {
+  if (running_) return;
   CopySqlCompanyTable(*tDesnoPodjetja, eDesnoPodjetja->text().toStdString(), CompanyCopyTarget());
   dsPodjetja->Reload();
 }

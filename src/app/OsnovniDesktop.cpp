@@ -5,17 +5,24 @@
 
 #include "app/Osnovni.h"
 #include "app/ProgramSettings.h"
+#include "desktop/AliasStore.h"
 #include "desktop/Database.h"
 #include "desktop/Query.h"
 #include "desktop/Session.h"
 #include "desktop/Table.h"
+#include "transfer/common/ErrorLog.h"
 #include "transfer/ends/OpenDatabase.h"
 
 namespace selvane {
 namespace {
 
-constexpr const char* kNoAliases =
-    "Na sistemu ni Alias(ov).\r\nZaprite vse programe in namestite Alias(e)!";
+constexpr const char* kKindNames[] = {"InterBase", "SQL Server", "Paradox"};
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
 
 // Whether an alias serves the kind: the driver name, and for Paradox the last parameter
 // line, compared exactly. An alias without parameter lines has no last line and is not
@@ -67,15 +74,20 @@ void TOsnovniF::FillAliasList() {
   try {
     aliases = Session().Aliases();
   } catch (const std::exception& e) {
-    // An alias file that cannot be read is reported; the list stays empty and the window
-    // carries on as with no aliases.
-    ShowException(e.what());
+    // An alias file that cannot be read is told once on the page "Napake"; the list stays
+    // empty and the window carries on as with no aliases.
+    Note(kErrorMarker + std::string("Datoteke z Alias(i) ni mogoče prebrati: ") + e.what(), true);
     return;
   }
   for (const auto& alias : aliases.Aliases())
     if (Fits(alias, CurrentKind)) CurrentNameList->addItem(QString::fromStdString(alias.name));
   if (CurrentNameList->count() == 0) {
-    MessageDlg(kNoAliases, TMsgDlgType::mtError, TMsgDlgButtons::mbOK);
+    // Told once, calmly, with where the aliases were looked for: the window is usable with
+    // the other kinds meanwhile.
+    Note(kWarningMarker + std::string("Na sistemu ni Alias(ov) za ") + kKindNames[CurrentKind] +
+             ". Iskane datoteke: " + Joined(TAliasStore::SearchPath(Session().AliasLocations())) +
+             ".",
+         true);
     return;
   }
   // Nothing is chosen: the operator's choice is what opens a database.

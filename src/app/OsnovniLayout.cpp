@@ -198,7 +198,8 @@ void TOsnovniF::BuildBottomPanel() {
                              "Kreiranje banke podatkov na SQL Server");
   bCreateDS = PanelButton(Panel1, "bCreateDS", "&Kreira DS", "Kreiranje DataSource(a)");
   bRemoveDS = PanelButton(Panel1, "bRemoveDS", "&Briše DS", "Brisanje DataSource(a)");
-  bPrekini = PanelButton(Panel1, "bPrekini", "Prekini", "Prekinitev prenosa");
+  // Alt+R, and Escape while a run is on (Osnovni.cpp).
+  bPrekini = PanelButton(Panel1, "bPrekini", "P&rekini", "Prekinitev prenosa");
   auto* row = new QHBoxLayout(Panel1);
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(4);
@@ -342,11 +343,24 @@ void TOsnovniF::BuildParametersPage() {
 
 void TOsnovniF::BuildErrorPage() {
   mError = Named(new QPlainTextEdit(tsNapake), "mError");
-  // The log is only ever appended to; the operator reads and copies it.
+  // The log is only appended to by the program; the operator reads, copies, saves and clears
+  // it (the buttons below and the context menu).
   mError->setReadOnly(true);
+  mError->setContextMenuPolicy(Qt::CustomContextMenu);
+  bShraniNapake = PanelButton(tsNapake, "bShraniNapake", "Shrani &dnevnik ...",
+                              "Shrani vsebino strani Napake v datoteko");
+  bPocistiNapake =
+      PanelButton(tsNapake, "bPocistiNapake", "Po&čisti dnevnik", "Počisti stran Napake");
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(4);
+  buttons->addWidget(bShraniNapake);
+  buttons->addWidget(bPocistiNapake);
+  buttons->addStretch(1);
   auto* layout = new QVBoxLayout(tsNapake);
   layout->setContentsMargins(2, 2, 2, 2);
-  layout->addWidget(mError);
+  layout->setSpacing(2);
+  layout->addWidget(mError, 1);
+  layout->addLayout(buttons);
 }
 
 }  // namespace selvane

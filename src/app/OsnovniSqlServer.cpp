@@ -9,18 +9,17 @@
 #include "app/Controls.h"
 #include "app/KreiraSQLDB.h"
 #include "app/Osnovni.h"
+#include "app/ProgramSettings.h"
 #include "app/SQLPrijava.h"
 #include "core/Exception.h"
 #include "odbc/OCL.h"
 #include "odbc/OVCL.h"
+#include "transfer/common/ErrorLog.h"
 #include "transfer/ends/OpenDatabase.h"
 
 namespace selvane {
 namespace {
 
-constexpr const char* kNoDataSources =
-    "Na sistemu ni SQL Server DataSource(ov).\r\nZaprite vse programe in namestite SQL Server "
-    "DataSource(e)!";
 constexpr const char* kCreatedDataSourceName = "MSZelmora";
 constexpr const char* kSqlServerDriver = "SQL Server";
 
@@ -49,7 +48,12 @@ void TOsnovniF::FillDataSourceList() {
   const std::vector<std::string> names = SqlServerDataSources(*oeAdministrator);
   for (const std::string& name : names) CurrentNameList->addItem(QString::fromStdString(name));
   if (names.empty()) {
-    MessageDlg(kNoDataSources, TMsgDlgType::mtError, TMsgDlgButtons::mbOK);
+    std::string files;
+    for (const std::string& file : DataSourceFiles()) files += (files.empty() ? "" : ", ") + file;
+    Note(kWarningMarker +
+             std::string("Na sistemu ni SQL Server DataSource(ov). Iskane datoteke: ") + files +
+             ".",
+         true);
     return;
   }
   // Nothing is chosen: the operator's choice is what connects.
@@ -75,6 +79,7 @@ bool TOsnovniF::CreateSqlDatabase(const std::string& server, const std::string& 
 }
 
 void TOsnovniF::bKreiraSQLDBClick() {
+  if (running_) return;
   if (kreiraSQLDBF_ != nullptr) kreiraSQLDBF_->exec();
 }
 
@@ -87,6 +92,7 @@ void TOsnovniF::RefillDataSourceLists() {
 }
 
 void TOsnovniF::bCreateDSClick() {
+  if (running_) return;
   const std::string server = kreiraSQLDBF_ ? kreiraSQLDBF_->eServer->text().toStdString() : "";
   const std::string database = kreiraSQLDBF_ ? kreiraSQLDBF_->eDatabase->text().toStdString() : "";
   try {
@@ -110,6 +116,7 @@ void TOsnovniF::bCreateDSClick() {
 }
 
 void TOsnovniF::bRemoveDSClick() {
+  if (running_) return;
   // The data source of a SQL Server side with one chosen, the source side's before the
   // destination's; the operator is told which side and which data source before anything goes.
   std::optional<TSideIndex> chosen;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -57,20 +58,57 @@ void TOsnovniF::SetUpStatusGrid() {
       wwDBGrid1->setCurrentIndex(statusGrid_->index(static_cast<int>(target), 0));
     });
   }
+  // A listing left for later ("Samodejni prikaz tabel" unticked) is done when the operator
+  // opens the page that shows it.
+  QObject::connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+    if (!listingPending_ || PageControl1->currentWidget() != tsTabele || running_) return;
+    RunHandler([this] {
+      ListSourceTables();
+      PageControl1->setCurrentWidget(tsTabele);
+    });
+  });
 }
 
 // The listings always open by the chosen name, as every caller asks.
 void TOsnovniF::DatabaseNameChanged([[maybe_unused]] bool openByName) {
+  // The run owns the status table and both ends until it ends.
+  if (running_) return;
+  // A new choice: what the bars and the colours said was about the run before it.
+  ResetProgress();
   // A name chosen on the destination side changes nothing until the run binds it.
   if (!IsSourceSide(EditedSide)) return;
+  listingPending_ = false;
+  statusGrid_->SetRunTables({});
   PrepareStatusTable(*tTabele, *qLevo);
   BindEditedSideAsSource();
   statusGrid_->Reload();
   if (CurrentNameList->currentText().isEmpty()) return;
-  if (IsOdbcKind(CurrentKind))
-    ListOdbcTables();
-  else
-    ListDesktopTables();
+  // "Samodejni prikaz tabel" unticked: the tables are listed when the page "Tabele" opens.
+  if (!cbPrikazTabelSam->isChecked()) {
+    listingPending_ = true;
+    return;
+  }
+  ListSourceTables();
+}
+
+void TOsnovniF::ListSourceTables() {
+  listingPending_ = false;
+  if (cbPrikazTabelSamRecords->isChecked()) {
+    if (IsOdbcKind(CurrentKind))
+      ListOdbcTables();
+    else
+      ListDesktopTables();
+    return;
+  }
+  // Without counts: the names only, once the source is open.
+  const std::string name = CurrentNameList->currentText().toStdString();
+  if (IsOdbcKind(CurrentKind)) {
+    if (!ConnectDataSource(*SourceConnection, name, true)) return;
+    ListOdbcTableNames();
+  } else {
+    if (!OpenDesktopDatabase(*SourceDatabase, name, CurrentKind, true)) return;
+    ListDesktopTableNames();
+  }
 }
 
 namespace {
@@ -118,6 +156,7 @@ void TOsnovniF::ListOdbcTableNames() {
 }
 
 void TOsnovniF::bSelectAllClick(QPushButton* sender) {
+  if (running_) return;
   SetTransferAll(*tTabele, *qLevo, sender->objectName() == QStringLiteral("bSelectAll"));
   statusGrid_->Reload();
 }

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <QApplication>
+#include <QSettings>
 
 #include "app/DriverDialogParent.h"
 #include "app/KreiraSQLDB.h"
@@ -10,7 +11,12 @@
 
 namespace selvane {
 
-TProgram::TProgram() : TProgram(QtUiSeams()) {}
+TProgram::TProgram() : TProgram(QtUiSeams()) {
+  // The operator's last choices and window, from the per-user settings file
+  // ($XDG_CONFIG_HOME/selvane/selvane.conf); a test's program starts without them.
+  QSettings settings;
+  RunHandler([&] { osnovniF_->RestoreChoices(settings); });
+}
 
 TProgram::TProgram(UiSeams seams)
     : seams_(std::move(seams)),

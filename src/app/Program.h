@@ -17,8 +17,9 @@ class TSQLPrijavaF;
 // Needs a QApplication.
 class TProgram {
  public:
+  // With the Qt seams, and the operator's choices of the last session restored.
   TProgram();
-  // With the seams a test scripts instead of the Qt ones.
+  // With the seams a test scripts instead of the Qt ones; nothing is restored.
   explicit TProgram(UiSeams seams);
   ~TProgram();
   TProgram(const TProgram&) = delete;

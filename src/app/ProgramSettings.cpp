@@ -25,6 +25,13 @@ TAliasLocations AliasLocations() {
                          Variable("HOME")};
 }
 
+std::vector<std::string> DataSourceFiles() {
+  const std::string userFile = Variable("ODBCINI");
+  const std::string systemFolder = Variable("ODBCSYSINI");
+  return {userFile.empty() ? Variable("HOME") + "/.odbc.ini" : userFile,
+          (systemFolder.empty() ? std::string("/etc") : systemFolder) + "/odbc.ini"};
+}
+
 std::string CompanyCopyTarget() {
   return CompanyCopyPath(std::getenv(kCompanyCopyVariable), std::getenv("HOME"));
 }

@@ -60,7 +60,6 @@ TSQLPrijavaF::TSQLPrijavaF(QWidget* parent)
   }
   grid->addLayout(buttons, 2, 0, 1, 2);
 
-  setFont(WindowFont());
   setFixedSize(sizeHint());
   CentreOnScreen(*this);
 }

@@ -88,9 +88,21 @@ void TStatusGridModel::Reload() {
     table_.EnableControls();
     reloading_ = false;
   }
+  // The same rows with other values (a tick, a count): the view keeps its current cell and
+  // selection, so Space and Down go on from where the operator stands.
+  if (rows.size() == rows_.size() && !rows_.empty()) {
+    rows_ = std::move(rows);
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    return;
+  }
   beginResetModel();
   rows_ = std::move(rows);
   endResetModel();
+}
+
+void TStatusGridModel::SetRunTables(std::set<std::string> tables) {
+  runTables_ = std::move(tables);
+  if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 std::string TStatusGridModel::FieldNameOf(int column) const {
@@ -98,7 +110,9 @@ std::string TStatusGridModel::FieldNameOf(int column) const {
 }
 
 bool TStatusGridModel::CalcCellColors(int row, int column) const {
-  const Row& r = rows_.at(static_cast<std::size_t>(row));
+  if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return false;
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  if (!runTables_.contains(r.tableName)) return false;
   return IsShortCountCell(FieldNameOf(column), r.transfer, r.recordCount, r.recordTransfered);
 }
 
@@ -119,7 +133,7 @@ QVariant TStatusGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       if (column.CheckBox) return {};
       if (field == kStatusTableNameField) return QString::fromStdString(row.tableName);
-      if (field == kStatusNoField) return Count(row.no, column.DisplayFormat);
+      if (field == kStatusNoField) return Count(index.row() + 1, column.DisplayFormat);
       if (field == kStatusRecordCountField) return Count(row.recordCount, column.DisplayFormat);
       return Count(row.recordTransfered, column.DisplayFormat);
     case Qt::CheckStateRole:
@@ -163,6 +177,9 @@ bool TStatusGridModel::setData(const QModelIndex& index, const QVariant& value, 
       value.value<Qt::CheckState>() == Qt::Checked ? kTransferYes : kTransferNo;
   // Called by the view from the event loop, which no failure may reach.
   bool written = false;
+  // The row is changed here and told below; the table's own change events would only read
+  // every row again.
+  reloading_ = true;
   RunHandler([&] {
     table_.First();
     if (index.row() > 0) table_.MoveBy(index.row());
@@ -173,6 +190,7 @@ bool TStatusGridModel::setData(const QModelIndex& index, const QVariant& value, 
     table_.Post();
     written = true;
   });
+  reloading_ = false;
   if (!written) {
     if (table_.State() != TDataSetState::dsBrowse) table_.Cancel();
     return false;

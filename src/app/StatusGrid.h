@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ class TTable;
 
 // The status table as the grid on the page "Tabele" shows it: the columns of StatusColumns(),
 // the tick as a check box that writes "T" or "F" into the row, and the short counts in red.
+//
+// "Zap" is the row's position in the grid, counted from 1.
 //
 // The rows are a copy, read again after the table changes. Changes come in while the table is
 // being walked (a listing appends, a run writes counts), so the copy is read only once control
@@ -27,7 +30,12 @@ class TStatusGridModel : public QAbstractTableModel, private TDataLink {
   // Reads the rows now. Does nothing while a row is being edited or appended.
   void Reload();
 
-  // The colours of one cell: white on red when IsShortCountCell, else the grid's own.
+  // The tables the last run walked. Only their rows are coloured: before a run there is
+  // nothing to compare the source's counts with.
+  void SetRunTables(std::set<std::string> tables);
+
+  // The colours of one cell: white on red when IsShortCountCell for a row of the last run,
+  // else the grid's own.
   bool CalcCellColors(int row, int column) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -52,6 +60,7 @@ class TStatusGridModel : public QAbstractTableModel, private TDataLink {
 
   TTable& table_;
   std::vector<Row> rows_;
+  std::set<std::string> runTables_;
   bool reloading_ = false;
   bool reloadScheduled_ = false;
 };

@@ -154,8 +154,14 @@ TEST_F(OsnovniCompanyRunTest, TheCompanyGoesToTheServerOfTheDestinationSide) {
   EXPECT_EQ(companies.FieldByName("DatabaseName").AsString(), database);
   EXPECT_TRUE(w.CompanyRun);
   EXPECT_FALSE(w.CompanyHeaderLogged);
-  // The page "Napake" names the dialect the server was written in, and nothing went wrong.
-  EXPECT_EQ(w.mError->toPlainText().toStdString(), "Ciljna baza: PostgreSQL");
+  // The page "Napake" marks the run's start, names the dialect the server was written in, and
+  // nothing went wrong.
+  const QStringList log = w.mError->toPlainText().split('\n');
+  ASSERT_EQ(log.size(), 2) << w.mError->toPlainText().toStdString();
+  EXPECT_TRUE(log[0].startsWith("===== ") &&
+              log[0].contains("Prenos: Vsa podjetja: Paradox -> SQL Server"))
+      << log[0].toStdString();
+  EXPECT_EQ(log[1], "Ciljna baza: PostgreSQL");
   EXPECT_TRUE(w.ErrorLog.Lines().empty());
   ASSERT_EQ(ui_.messages.size(), 2u);
   EXPECT_TRUE(
@@ -185,7 +191,9 @@ TEST_F(OsnovniCompanyRunTest, OtherKindsAndMissingCompanyTablesAreRefusedWithout
   w.bPrenos->click();
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, kCompanyKindsRefused);
-  EXPECT_TRUE(w.mError->toPlainText().isEmpty());
+  // Only the two runs' start marks: nothing was tried.
+  for (const QString& line : w.mError->toPlainText().split('\n'))
+    EXPECT_TRUE(line.startsWith("===== ")) << line.toStdString();
   EXPECT_TRUE(ui_.failures.empty()) << testing::PrintToString(ui_.failures);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <memory>
 
@@ -19,8 +20,6 @@
 namespace selvane {
 namespace {
 
-constexpr const char* kNoAliases =
-    "Na sistemu ni Alias(ov).\r\nZaprite vse programe in namestite Alias(e)!";
 constexpr const char* kCannotOpen = "Prijava v banko podatkov ni možna!\r\n\r\n";
 
 class OsnovniDesktopTest : public testing::Test {
@@ -76,35 +75,37 @@ TEST_F(OsnovniDesktopTest, ListsOfferTheAliasesOfTheKindWithNoneChosen) {
   EXPECT_TRUE(ui_.messages.empty());
 }
 
-TEST_F(OsnovniDesktopTest, NoFittingAliasIsToldEveryTimeTheKindIsChosen) {
-  ui_.answers = {TModalResult::mrOK, TModalResult::mrOK};
+// No fitting alias is one calm line on the page "Napake" naming the file looked in, however
+// often the kind is chosen (start-up alone chooses it twice), and no box.
+TEST_F(OsnovniDesktopTest, NoFittingAliasIsOneLineOnNapakeNamingTheFile) {
   Start("[Podatki]\nDRIVER=STANDARD\nPATH=/srv/p\nDEFAULT DRIVER=PARADOX\n");
   TOsnovniF& w = *window_;
-  EXPECT_TRUE(ui_.messages.empty());  // the left side starts as Paradox, which has one
+  EXPECT_TRUE(w.mError->toPlainText().isEmpty());  // the left side starts as Paradox, which has one
 
   w.cbLevoImeBP->setCurrentIndex(0);
   w.rgLevoTipBP->Item(dkInterBase)->click();
   w.rgLevoTipBP->Item(dkParadox)->click();
   EXPECT_EQ(w.cbLevoImeBP->count(), 1);
   w.rgLevoTipBP->Item(dkInterBase)->click();
-  ASSERT_EQ(ui_.messages.size(), 2u);
-  for (const auto& m : ui_.messages) {
-    EXPECT_EQ(m.text, kNoAliases);
-    EXPECT_EQ(m.type, TMsgDlgType::mtError);
-    EXPECT_EQ(m.buttons, TMsgDlgButtons::mbOK);
-  }
+  w.rgDesnoTipBP->Item(dkInterBase)->click();
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_EQ(w.mError->toPlainText().toStdString(),
+            " <-Opozorilo-> Na sistemu ni Alias(ov) za InterBase. Iskane datoteke: " +
+                (dir_ / "aliases.conf") + ".");
   EXPECT_EQ(w.cbLevoImeBP->count(), 0);
   EXPECT_TRUE(w.cbLevoImeBP->currentText().isEmpty());
 }
 
-TEST_F(OsnovniDesktopTest, AnUnreadableAliasFileIsReportedAndTheWindowStillStarts) {
+TEST_F(OsnovniDesktopTest, AnUnreadableAliasFileIsReportedOnceAndTheWindowStillStarts) {
   Start("PATH=/outside/any/section\n");
   TOsnovniF& w = *window_;
-  // Start-up runs the left kind handler twice; each fill reports the file.
-  ASSERT_EQ(ui_.failures.size(), 2u);
-  for (const auto& failure : ui_.failures)
-    EXPECT_NE(failure.find("line 1: a line outside any [alias] section"), std::string::npos);
+  // Start-up runs the left kind handler twice; the page "Napake" tells it once.
+  EXPECT_TRUE(ui_.failures.empty());
   EXPECT_TRUE(ui_.messages.empty());
+  const QStringList lines = w.mError->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 1) << w.mError->toPlainText().toStdString();
+  EXPECT_TRUE(lines[0].startsWith(" <-Napaka-> Datoteke z Alias(i) ni mogoče prebrati: "));
+  EXPECT_TRUE(lines[0].contains("line 1: a line outside any [alias] section"));
   EXPECT_EQ(w.cbLevoImeBP->count(), 0);
   EXPECT_EQ(w.RightKind, dkSqlServer);  // the start-up went on to the right side
   EXPECT_TRUE(w.LeftToRight);

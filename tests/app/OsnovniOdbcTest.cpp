@@ -2,6 +2,7 @@
 #include <odbcinst.h>
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <cstring>
 #include <fstream>
@@ -163,25 +164,21 @@ TEST(OsnovniOdbcProgram, ADriverManagerPromptWithTheMainWindowFailsCleanly) {
 }
 
 // On a machine with no ODBC driver and no data source the program starts as anywhere else: the
-// SQL Server side tells the operator there is nothing to offer (once for choosing the kind, once
-// for the start-up's own run of the kind handler), and nothing is connected.
+// page "Napake" says once, calmly, that the SQL Server side has nothing to offer and which
+// files were looked in; no box, and nothing is connected.
 TEST(OsnovniOdbcProgram, StartsWithNoDataSourcesAtAll) {
   if (!test::InPrivateOdbcConfig()) return test::RerunInPrivateOdbcConfig();
   for (const char* file : {"odbcinst.ini", "odbc.ini", "user-odbc.ini"})
     std::ofstream(test::PrivateOdbcDir() / file, std::ios::trunc);
   test::EnsureApplication();
   test::ScriptedUi ui;
-  ui.answers = {TModalResult::mrOK, TModalResult::mrOK};
   TProgram program(ui.Seams());
   TOsnovniF& w = program.OsnovniF();
-  ASSERT_EQ(ui.messages.size(), 2u);
-  for (const auto& m : ui.messages) {
-    EXPECT_EQ(m.text,
-              "Na sistemu ni SQL Server DataSource(ov).\r\nZaprite vse programe in namestite SQL "
-              "Server DataSource(e)!");
-    EXPECT_EQ(m.type, TMsgDlgType::mtError);
-    EXPECT_EQ(m.buttons, TMsgDlgButtons::mbOK);
-  }
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(w.mError->toPlainText().toStdString(),
+            " <-Opozorilo-> Na sistemu ni SQL Server DataSource(ov). Iskane datoteke: " +
+                (test::PrivateOdbcDir() / "user-odbc.ini").string() + ", " +
+                (test::PrivateOdbcDir() / "odbc.ini").string() + ".");
   EXPECT_TRUE(ui.failures.empty());
   ExpectNothingAllocated(w);
   EXPECT_EQ(w.cbDesnoImeBP->count(), 0);

@@ -4,134 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
-#include <memory>
-#include <string>
-#include <vector>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
 
-#include "app/AppTestSupport.h"
-#include "app/Controls.h"
-#include "app/Osnovni.h"
-#include "app/StatusGrid.h"
-#include "dataset/Field.h"
-#include "desktop/Table.h"
-#include "support/Aliases.h"
-#include "support/Scratch.h"
+#include "app/RunFixture.h"
 
 namespace selvane {
 namespace {
 
-void MakeParadoxTable(const std::string& dir, const std::string& name, int records) {
-  TTable table;
-  table.SetDatabaseName(dir);
-  table.SetTableName(name);
-  table.FieldDefs().Add("ID", ftInteger);
-  table.CreateTable();
-  table.Open();
-  for (int i = 1; i <= records; ++i) {
-    table.Append();
-    table.FieldByName("ID").SetAsInteger(i);
-    table.Post();
-  }
-  table.Close();
-}
+using test::Grid;
+using test::RecordsIn;
+using Row = test::GridRow;
 
-int RecordsIn(const std::string& dir, const std::string& name) {
-  TTable table;
-  table.SetDatabaseName(dir);
-  table.SetTableName(name);
-  table.Open();
-  const int count = table.RecordCount();
-  table.Close();
-  return count;
-}
-
-// A grid row as the operator reads it: name, Zapisov, Prepisanih, and whether it is red.
-struct Row {
-  std::string name;
-  std::string count;
-  std::string copied;
-  bool red;
-  bool operator==(const Row&) const = default;
-};
-
-void PrintTo(const Row& r, std::ostream* os) {
-  *os << "{" << r.name << ", " << r.count << ", " << r.copied << ", " << r.red << "}";
-}
-
-std::vector<Row> Grid(TStatusGridModel& model) {
-  model.Reload();
-  std::vector<Row> rows;
-  auto text = [&](int row, int column) {
-    return model.data(model.index(row, column), Qt::DisplayRole).toString().toStdString();
-  };
-  for (int r = 0; r < model.rowCount(); ++r)
-    rows.push_back({text(r, 2), text(r, 3), text(r, 4), model.CalcCellColors(r, 4)});
-  return rows;
-}
-
-using ScriptedUiMessage = test::ScriptedUi::Message;
-
-class OsnovniRunTruthTest : public testing::Test {
- protected:
-  OsnovniRunTruthTest() {
-    test::EnsureApplication();
-    std::filesystem::create_directories(source_);
-    std::filesystem::create_directories(dest_);
-    // More than 50 records in the first table, so that an abort meets it part-way.
-    MakeParadoxTable(source_, "ARTIKLI", 1200);
-    MakeParadoxTable(source_, "KUPCI", 60);
-    MakeParadoxTable(source_, "MALO", 3);
-    aliases_ = std::make_unique<testsupport::ScopedAliases>(
-        dir_.Path(), "[Izvor]\nDRIVER=STANDARD\nPATH=" + source_ +
-                         "\nDEFAULT DRIVER=PARADOX\n[Cilj]\nDRIVER=STANDARD\nPATH=" + dest_ +
-                         "\nDEFAULT DRIVER=PARADOX\n");
-    seams_ = std::make_unique<ScopedUiSeams>(ui_.Seams());
-    window_ = std::make_unique<TOsnovniF>();
-    TOsnovniF& w = *window_;
-    w.rgDesnoTipBP->Item(dkParadox)->click();
-    Choose(w.cbDesnoImeBP, "Cilj");
-    Choose(w.cbLevoImeBP, "Izvor");
-    ui_.messages.clear();
-  }
-
-  static void Choose(QComboBox* list, const char* name) {
-    const int index = list->findText(QString::fromUtf8(name));
-    ASSERT_GE(index, 0) << name;
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-  }
-
-  // One press of "&Prenos"; the box it ends with.
-  ScriptedUiMessage Press() {
-    ui_.messages.clear();
-    ui_.answers = {TModalResult::mrOK};
-    window_->bPrenos->click();
-    EXPECT_TRUE(ui_.failures.empty()) << testing::PrintToString(ui_.failures);
-    EXPECT_FALSE(ui_.messages.empty());
-    return ui_.messages.empty() ? ScriptedUiMessage{} : ui_.messages.back();
-  }
-
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    for (const QString& line : window_->mError->toPlainText().split('\n', Qt::SkipEmptyParts))
-      lines.push_back(line.toStdString());
-    return lines;
-  }
-
-  testsupport::ScratchDir dir_{"window-run-truth"};
-  testsupport::ScopedEnv tmp_{"TMPDIR", dir_.Path().string()};
-  std::string source_ = dir_ / "izvor";
-  std::string dest_ = dir_ / "cilj";
-  test::ScriptedUi ui_;
-  std::unique_ptr<testsupport::ScopedAliases> aliases_;
-  std::unique_ptr<ScopedUiSeams> seams_;
-  std::unique_ptr<TOsnovniF> window_;
-};
+class OsnovniRunTruthTest : public test::RunFixture {};
 
 TEST_F(OsnovniRunTruthTest, EachRunShowsItsOwnCountsAndSaysWhatHappened) {
   TOsnovniF& w = *window_;
@@ -183,6 +73,235 @@ TEST_F(OsnovniRunTruthTest, EachRunShowsItsOwnCountsAndSaysWhatHappened) {
   const std::string status = w.mStatus->toPlainText().toStdString();
   EXPECT_NE(status.find("Prenos končan!"), std::string::npos) << status;
   EXPECT_NE(status.find("Prenos prekinjen"), std::string::npos) << status;
+}
+
+}  // namespace
+}  // namespace selvane
+
+namespace selvane {
+namespace {
+
+QString BarText(QProgressBar* bar) { return bar->text(); }
+
+// Before any run nothing is red (there is nothing to compare the counts with yet), and "Zap"
+// is the row's place in the grid whatever numbers the listing gave.
+TEST_F(OsnovniRunTruthTest, RowsAreColouredOnlyAfterARunAndZapIsThePosition) {
+  TOsnovniF& w = *window_;
+  EXPECT_EQ(Grid(w.StatusGrid()), (std::vector<Row>{{"ARTIKLI", "1.200", "0", false},
+                                                    {"KUPCI", "60", "0", false},
+                                                    {"MALO", "3", "0", false}}));
+  // The listing's own numbers, as an engine listing in another order writes them.
+  const int listed[] = {7, 1, 2};
+  int i = 0;
+  for (w.tTabele->First(); !w.tTabele->Eof(); w.tTabele->Next()) {
+    w.tTabele->Edit();
+    w.tTabele->FieldByName("No").SetAsInteger(listed[i++]);
+    w.tTabele->Post();
+  }
+  w.StatusGrid().Reload();
+  std::vector<std::string> zap;
+  for (int r = 0; r < w.StatusGrid().rowCount(); ++r)
+    zap.push_back(
+        w.StatusGrid().data(w.StatusGrid().index(r, 0), Qt::DisplayRole).toString().toStdString());
+  EXPECT_EQ(zap, (std::vector<std::string>{"1", "2", "3"}));
+
+  // A run that stops part-way colours what fell short; a new choice clears the colours.
+  w.cbDropExistTable->setChecked(true);
+  DuringTheRun(&w, [&] { w.bPrekini->click(); });
+  Press();
+  EXPECT_TRUE(Grid(w.StatusGrid())[0].red);
+  Choose(w.cbLevoImeBP, "Izvor");
+  for (const Row& row : Grid(w.StatusGrid())) EXPECT_FALSE(row.red) << row.name;
+}
+
+// The counts a run is judged against are read when it starts: a table that grew after the
+// listing arrives whole and is not called short.
+TEST_F(OsnovniRunTruthTest, SourceCountsAreReadAgainAtTheStartOfEachRun) {
+  TOsnovniF& w = *window_;
+  test::MakeParadoxTable(source_, "KUPCI", 10, 61);
+  w.cbDropExistTable->setChecked(true);
+  EXPECT_EQ(Press().text, "Prenos končan!");
+  EXPECT_EQ(Grid(w.StatusGrid()), (std::vector<Row>{{"ARTIKLI", "1.200", "1.200", false},
+                                                    {"KUPCI", "70", "70", false},
+                                                    {"MALO", "3", "3", false}}));
+}
+
+// The bars: empty at the start of a run that cannot start and after a new choice; after an
+// abort the table bar counts no table the abort stopped in; the end rate is the records copied
+// over the run's own time.
+TEST_F(OsnovniRunTruthTest, TheBarsSayThisRunsFigures) {
+  TOsnovniF& w = *window_;
+  auto bars = [&] {
+    return std::vector<QString>{BarText(w.ProgressBar1), BarText(w.ProgressBar2),
+                                BarText(w.ProgressBar3)};
+  };
+  const std::vector<QString> empty = {"", "", ""};
+  w.cbDropExistTable->setChecked(true);
+  DuringTheRun(&w, [&] { w.bPrekini->click(); });
+  Press();
+  const int arrived = RecordsIn(dest_, "ARTIKLI");
+  EXPECT_EQ(BarText(w.ProgressBar1).toStdString(),
+            "ARTIKLI: " + std::to_string(arrived) + " / 1200");
+  EXPECT_EQ(BarText(w.ProgressBar2), "0 / 3");
+
+  for (const auto& [what, choose] : std::vector<std::pair<const char*, std::function<void()>>>{
+           {"the destination", [&] { Choose(w.cbDesnoImeBP, "Cilj"); }},
+           {"the source", [&] { Choose(w.cbLevoImeBP, "Izvor"); }}}) {
+    DuringTheRun(&w, [&] { w.bPrekini->click(); });
+    Press();
+    EXPECT_NE(bars(), empty);
+    choose();
+    EXPECT_EQ(bars(), empty) << what;
+  }
+
+  // Only ARTIKLI, slowed down so that the run's time is measured, not its start-up: the rate
+  // at the end is its 1,200 records over about the time the press took, not twice that.
+  w.bSelectAllClick(w.bDeSelectAll);
+  w.StatusGrid().setData(w.StatusGrid().index(0, 1), Qt::Checked, Qt::CheckStateRole);
+  QTimer slow;
+  QObject::connect(&slow, &QTimer::timeout, [] { QThread::msleep(10); });
+  slow.start(0);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(Press().text, "Prenos končan!");
+  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  slow.stop();
+  const QString rate = BarText(w.ProgressBar3);
+  ASSERT_TRUE(rate.endsWith(" zapisov/s")) << rate.toStdString();
+  const double shown = rate.chopped(10).remove('.').toDouble();
+  EXPECT_GE(shown * seconds, 1200 * 0.98) << rate.toStdString() << " over " << seconds << " s";
+  EXPECT_LE(shown * seconds, 1200 * 1.3) << rate.toStdString() << " over " << seconds << " s";
+  EXPECT_EQ(BarText(w.ProgressBar2), "1 / 1");
+}
+
+// "&Prenos" without a database on a side says which and does nothing else: no login, no run,
+// nothing on "Napake" or "Status", the bars and the grid as they were.
+TEST_F(OsnovniRunTruthTest, APressWithoutADatabaseSaysSoAndDoesNothingElse) {
+  TOsnovniF& w = *window_;
+  struct Case {
+    const char* what;
+    bool leftChosen;
+    bool rightChosen;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no destination", true, false,
+       "Na strani \"V\" ni izbrana banka podatkov.\r\nIzberite jo na strani \"Nastavitve\", "
+       "nato znova pritisnite \"Prenos\"."},
+      {"no source", false, true,
+       "Na strani \"IZ\" ni izbrana banka podatkov.\r\nIzberite jo na strani \"Nastavitve\", "
+       "nato znova pritisnite \"Prenos\"."},
+      {"neither", false, false,
+       "Na straneh \"IZ\" in \"V\" ni izbrana banka podatkov.\r\nIzberite jo na strani "
+       "\"Nastavitve\", nato znova pritisnite \"Prenos\"."},
+  };
+  const auto gridBefore = Grid(w.StatusGrid());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.cbLevoImeBP->setCurrentIndex(c.leftChosen ? w.cbLevoImeBP->findText("Izvor") : -1);
+    w.cbDesnoImeBP->setCurrentIndex(c.rightChosen ? w.cbDesnoImeBP->findText("Cilj") : -1);
+    w.PageControl1->setCurrentWidget(w.tsNastavitve);
+    const auto box = Press();
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(box.text, c.text);
+    EXPECT_EQ(box.type, TMsgDlgType::mtWarning);
+    EXPECT_TRUE(w.mError->toPlainText().isEmpty());
+    EXPECT_TRUE(w.mStatus->toPlainText().isEmpty());
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.tsNastavitve);
+    EXPECT_EQ(Grid(w.StatusGrid()), gridBefore);
+  }
+}
+
+// What happened, where the operator looks afterwards: the box and "Status" say what the
+// read-back found; "Status" keeps each run's time, route, counts and duration; "Napake" marks
+// where each run starts.
+TEST_F(OsnovniRunTruthTest, StatusAndNapakeKeepEachRun) {
+  TOsnovniF& w = *window_;
+  w.cbDropExistTable->setChecked(true);
+  w.cbPreveriPrenos->setChecked(true);
+  const auto verified = Press();
+  EXPECT_EQ(verified.text,
+            "Prenos končan!\r\n\r\nPreverjanje: ujemajočih se tabel 3, različnih 0.");
+  EXPECT_EQ(verified.type, TMsgDlgType::mtInformation);
+  w.cbPreveriPrenos->setChecked(false);
+  w.cbDropExistTable->setChecked(false);
+  Press();
+
+  const QStringList status = w.mStatus->toPlainText().split('\n');
+  const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d  ");
+  ASSERT_EQ(status.size(), 13) << w.mStatus->toPlainText().toStdString();
+  EXPECT_TRUE(time.match(status[0]).hasMatch()) << status[0].toStdString();
+  EXPECT_TRUE(status[0].endsWith("Paradox \"Izvor\" -> Paradox \"Cilj\""));
+  EXPECT_EQ(status[1], "  Tabele: prepisanih 3 od 3, neprenesenih 0, prekinjenih zaradi napake 0");
+  EXPECT_EQ(status[2], "  Zapisi: prepisanih 1.263, zavrnjenih 0");
+  EXPECT_TRUE(status[3].startsWith("  Trajanje: ")) << status[3].toStdString();
+  EXPECT_EQ(status[4], "  Preverjanje: ujemajočih se tabel 3, različnih 0.");
+  EXPECT_EQ(status[5], "  Prenos končan! Preverjanje: ujemajočih se tabel 3, različnih 0.");
+  EXPECT_EQ(status[6], "");
+  EXPECT_EQ(status[8], "  Tabele: prepisanih 0 od 3, neprenesenih 3, prekinjenih zaradi napake 0");
+  EXPECT_EQ(status[11], "  Preverjanje: ni bilo izbrano.");
+  EXPECT_EQ(status[12],
+            "  Prenos končan, vendar ni prišlo vse. Prepisanih tabel: 0 od 3, zapisov: 0. "
+            "Neprenesenih tabel: 3. Podrobnosti so na strani \"Napake\".");
+
+  const QStringList log = w.mError->toPlainText().split('\n');
+  const QRegularExpression mark(
+      "^===== \\d\\d:\\d\\d:\\d\\d Prenos: Paradox \"Izvor\" -> Paradox \"Cilj\" =====$");
+  ASSERT_EQ(log.size(), 5) << w.mError->toPlainText().toStdString();
+  EXPECT_TRUE(mark.match(log[0]).hasMatch()) << log[0].toStdString();
+  EXPECT_TRUE(mark.match(log[1]).hasMatch()) << log[1].toStdString();
+  EXPECT_TRUE(log[2].startsWith(" <-Tabela-> ARTIKLI <-Napaka-> ")) << log[2].toStdString();
+}
+
+// "Samodejni prikaz tabel" unticked: choosing the source lists nothing until the page
+// "Tabele" is opened; "Prikaz števila zapisov v tabeli" unticked: names without counts.
+TEST_F(OsnovniRunTruthTest, TheParametriBoxesDoWhatTheySay) {
+  TOsnovniF& w = *window_;
+  w.cbPrikazTabelSam->setChecked(false);
+  Choose(w.cbLevoImeBP, "Izvor");
+  EXPECT_EQ(w.StatusGrid().rowCount(), 0);
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.tsNastavitve);
+  w.PageControl1->setCurrentWidget(w.tsTabele);
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.tsTabele);
+  EXPECT_EQ(Grid(w.StatusGrid()), (std::vector<Row>{{"ARTIKLI", "1.200", "0", false},
+                                                    {"KUPCI", "60", "0", false},
+                                                    {"MALO", "3", "0", false}}));
+
+  w.cbPrikazTabelSam->setChecked(true);
+  w.cbPrikazTabelSamRecords->setChecked(false);
+  Choose(w.cbLevoImeBP, "Izvor");
+  EXPECT_EQ(Grid(w.StatusGrid()), (std::vector<Row>{{"ARTIKLI", "0", "0", false},
+                                                    {"KUPCI", "0", "0", false},
+                                                    {"MALO", "0", "0", false}}));
+  // The run still counts what it copies against.
+  w.cbDropExistTable->setChecked(true);
+  EXPECT_EQ(Press().text, "Prenos končan!");
+  EXPECT_EQ(Grid(w.StatusGrid())[0], (Row{"ARTIKLI", "1.200", "1.200", false}));
+}
+
+// Space ticks the current row and Down goes to the next row, as in any Qt table.
+TEST_F(OsnovniRunTruthTest, SpaceAndDownInTheGridBehaveAsInAnyTable) {
+  TOsnovniF& w = *window_;
+  w.show();
+  w.PageControl1->setCurrentWidget(w.tsTabele);
+  QCoreApplication::processEvents();
+  QTableView* grid = w.wwDBGrid1;
+  grid->setFocus();
+  grid->setCurrentIndex(w.StatusGrid().index(0, 1));
+  QTest::keyClick(grid, Qt::Key_Space);
+  QCoreApplication::processEvents();
+  QTest::keyClick(grid, Qt::Key_Down);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid->currentIndex().row(), 1);
+  QTest::keyClick(grid, Qt::Key_Space);
+  QCoreApplication::processEvents();
+  QTest::keyClick(grid, Qt::Key_Down);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid->currentIndex().row(), 2);
+  std::vector<std::string> ticks;
+  for (w.tTabele->First(); !w.tTabele->Eof(); w.tTabele->Next())
+    ticks.push_back(w.tTabele->FieldByName("Transfer").AsString());
+  EXPECT_EQ(ticks, (std::vector<std::string>{"F", "F", "T"}));
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ class OsnovniTablesTest : public testing::Test {
   std::unique_ptr<TOsnovniF> window_;
 };
 
-TEST_F(OsnovniTablesTest, ChoosingTheSourceListsItsTablesTickedWithCountsAndShortOnesRed) {
+TEST_F(OsnovniTablesTest, ChoosingTheSourceListsItsTablesTickedWithCountsAndNothingRed) {
   TOsnovniF& w = *window_;
   ASSERT_TRUE(std::filesystem::exists(dir_.Path() / "SelvaneStatus.DB"));
   EXPECT_EQ(w.StatusGrid().rowCount(), 0);
@@ -120,10 +120,11 @@ TEST_F(OsnovniTablesTest, ChoosingTheSourceListsItsTablesTickedWithCountsAndShor
   // Thousands grouped as a Slovenian reader writes them, whatever the desktop's locale.
   EXPECT_EQ(listed[0].count, "1.234");
   EXPECT_TRUE(listed[0].ticked);
-  EXPECT_TRUE(listed[0].countRed);
-  EXPECT_TRUE(listed[0].transferedRed);
+  // No run has copied anything yet: there is nothing short to colour.
+  EXPECT_FALSE(listed[0].countRed);
+  EXPECT_FALSE(listed[0].transferedRed);
   EXPECT_EQ(listed[1], (GridRow{listed[1].no, true, "Order Details", "0", "0", false, false}));
-  EXPECT_EQ(listed[2], (GridRow{listed[2].no, true, "Stanje-2024", "2", "0", true, true}));
+  EXPECT_EQ(listed[2], (GridRow{listed[2].no, true, "Stanje-2024", "2", "0", false, false}));
   std::vector<std::string> numbers;
   for (const GridRow& row : listed) numbers.push_back(row.no);
   std::sort(numbers.begin(), numbers.end());
@@ -131,7 +132,7 @@ TEST_F(OsnovniTablesTest, ChoosingTheSourceListsItsTablesTickedWithCountsAndShor
   // The listing showed "Tabele" and went back.
   EXPECT_EQ(w.PageControl1->currentWidget(), w.tsNastavitve);
 
-  // The operator unticks a row in the grid: the table holds "F" and the row is no longer red.
+  // The operator unticks a row in the grid: the table holds "F".
   auto& model = w.StatusGrid();
   ASSERT_TRUE(model.setData(model.index(2, 1), Qt::Unchecked, Qt::CheckStateRole));
   model.Reload();

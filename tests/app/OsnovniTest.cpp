@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -86,7 +88,8 @@ TEST_F(OsnovniTest, StartsWithParadoxLeftSqlServerRightLeftToRightCompanyModeOff
   EXPECT_EQ(ServerControls(), "0000 0000");
   EXPECT_TRUE(w.cbPrikazPodjetijSam->isChecked());
   EXPECT_TRUE(w.cbPrikazTabelSam->isChecked());
-  EXPECT_FALSE(w.cbPrikazTabelSamRecords->isChecked());
+  // Listing counts each table's records unless the operator unticks it.
+  EXPECT_TRUE(w.cbPrikazTabelSamRecords->isChecked());
   EXPECT_FALSE(w.AbortRequested);
   EXPECT_FALSE(w.CompanyRun);
   EXPECT_EQ(w.OpenDialog1.initialDir, HomeDirectory());
@@ -102,7 +105,8 @@ TEST_F(OsnovniTest, ControlsCarryTheirCaptionsAndHints) {
   w.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(w.windowTitle(), "Selvane");
-  EXPECT_EQ(w.font().pointSize(), 8);
+  // The desktop's own font, not one of the window's.
+  EXPECT_EQ(w.font(), QApplication::font());
 
   struct Button {
     QPushButton* button;
@@ -116,8 +120,8 @@ TEST_F(OsnovniTest, ControlsCarryTheirCaptionsAndHints) {
       {w.bKreiraSQLDB, "bKreiraSQLDB", "Kreira &SQL DB", "Kreiranje banke podatkov na SQL Server"},
       {w.bCreateDS, "bCreateDS", "&Kreira DS", "Kreiranje DataSource(a)"},
       {w.bRemoveDS, "bRemoveDS", "&Briše DS", "Brisanje DataSource(a)"},
-      // The operator reads a word, not the button's name.
-      {w.bPrekini, "bPrekini", "Prekini", "Prekinitev prenosa"},
+      // The operator reads a word, not the button's name; Alt+R presses it.
+      {w.bPrekini, "bPrekini", "P&rekini", "Prekinitev prenosa"},
       {w.bSelectAll, "bSelectAll", "&Izb.Vse", ""},
       {w.bDeSelectAll, "bDeSelectAll", "&Odk.Vse", "Odkloni Vse"},
   };
@@ -191,8 +195,10 @@ TEST_F(OsnovniTest, TheWindowStartsComfortableAndGrowsWhereTheContentIs) {
   TOsnovniF& w = *window_;
   w.show();
   QCoreApplication::processEvents();
-  EXPECT_GE(w.width(), 800);
-  EXPECT_GE(w.height(), 560);
+  // As large as the screen's free area allows, up to a size that shows everything at once.
+  const QSize free = w.screen()->availableGeometry().size();
+  EXPECT_GE(w.width(), std::min(800, free.width() - 16));
+  EXPECT_GE(w.height(), std::min(560, free.height() - 48));
 
   auto clippedOnEveryPage = [&] {
     std::vector<std::string> found;
@@ -399,7 +405,9 @@ TEST_F(OsnovniTest, ServerControlsFollowOneRuleThroughEveryHandler) {
 }
 
 TEST_F(OsnovniTest, AbortButtonSetsTheFlag) {
-  window_->bPrekini->click();
+  // Enabled only while a run goes on; its handler sets the flag whenever it runs.
+  EXPECT_FALSE(window_->bPrekini->isEnabled());
+  window_->bPrekiniClick();
   EXPECT_TRUE(window_->AbortRequested);
 }
 

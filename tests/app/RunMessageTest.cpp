@@ -56,5 +56,45 @@ TEST(RunMessage, SaysFinishedOnlyWhenEverythingArrived) {
   }
 }
 
+// The read-back's finding joins the box; a difference makes it a warning pointing to "Napake".
+// A run stopped by a failure it did not expect says so in a sentence.
+TEST(RunMessage, TellsWhatTheReadBackFoundAndAnUnexpectedStop) {
+  TRunOutcome all;
+  all.TablesTicked = all.TablesCopied = 4;
+  all.RecordsCopied = 3312;
+  struct Case {
+    const char* what;
+    TVerifyTally verify;
+    bool failed;
+    const char* text;
+    TMsgDlgType type;
+  };
+  const Case cases[] = {
+      {"all alike",
+       {true, 4, 0},
+       false,
+       "Prenos končan!\r\n\r\nPreverjanje: ujemajočih se tabel 4, različnih 0.",
+       TMsgDlgType::mtInformation},
+      {"one differs",
+       {true, 3, 1},
+       false,
+       "Prenos končan!\r\n\r\nPreverjanje: ujemajočih se tabel 3, različnih 1.\r\n"
+       "Podrobnosti so na strani \"Napake\".",
+       TMsgDlgType::mtWarning},
+      {"stopped by a failure",
+       {},
+       true,
+       "Prenos se je ustavil zaradi nepričakovane napake.\r\n\r\nPrepisanih tabel: 4 od 4, "
+       "zapisov: 3.312.\r\nPodrobnosti so na strani \"Napake\".",
+       TMsgDlgType::mtWarning},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TRunMessage message = RunMessage(all, c.verify, c.failed);
+    EXPECT_EQ(message.Text, c.text);
+    EXPECT_EQ(message.Type, c.type);
+  }
+}
+
 }  // namespace
 }  // namespace selvane

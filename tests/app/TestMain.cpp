@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <QSettings>
+
 #include "app/Application.h"
 #include "desktop/Session.h"
 #include "support/Scratch.h"
@@ -28,7 +30,12 @@ int main(int argc, char** argv) {
                                  (folder / "app-none.fdb").string() + "\n");
   setenv("SELVANE_ALIASES", aliases.c_str(), 1);
   selvane::Session().SetAliasLocations({aliases.string(), "", ""});
+  // The window's remembered choices go to a folder of this process, never the user's.
+  const auto settings = folder / ("app-settings-" + std::to_string(getpid()));
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromStdString(settings.string()));
   const int result = RUN_ALL_TESTS();
   std::filesystem::remove(aliases);
+  std::filesystem::remove_all(settings);
   return result;
 }

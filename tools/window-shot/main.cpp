@@ -2,10 +2,12 @@
 // how it renders and to catch a layout that cuts a caption. Run it under Xvfb (xvfb-run) or
 // with QT_QPA_PLATFORM=offscreen.
 //
-// Without --samples: every page of the window and the two dialogs, as the window starts.
+// Without --samples: every page of the window and the two dialogs, as the window starts, and
+// the window's place against the free area of its screen ("window: ...").
 // With --samples, in the environment of the sample databases (. selvane.env, made by
 // scripts/samples.sh): the window on the alias SAMPLES and the data source SelvaneSamples, its
-// pages before, during and after a copy with "Drop obstoječih tabel", after a second copy
+// pages before, during (its controls disabled) and after a copy with "Drop obstoječih tabel"
+// and "Preveri prenesene zapise", after a second copy
 // without it, and after a copy stopped by the abort button; every message box on the way; then
 // "Kreira DS" through the setup window and "Briše DS" of the data source it made.
 //
@@ -19,10 +21,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -130,6 +136,14 @@ bool Listed(const QComboBox* list, const QString& name) { return list->findText(
 
 void StartingWindow(selvane::TProgram& program, Shots& shots) {
   TOsnovniF& window = program.OsnovniF();
+  // Whatever the scale, the whole window, title bar included, stands on the screen.
+  QCoreApplication::processEvents();
+  const QRect frame = window.frameGeometry();
+  const QRect free = window.screen()->availableGeometry();
+  std::printf("window: %dx%d at %d,%d; free area of the screen: %dx%d at %d,%d\n", frame.width(),
+              frame.height(), frame.x(), frame.y(), free.width(), free.height(), free.x(),
+              free.y());
+  if (!free.contains(frame)) shots.Fail("the window does not fit the free area of its screen");
   for (int i = 0; i < window.PageControl1->count(); ++i)
     shots.Page(window, window.PageControl1->widget(i), QStringLiteral("start"));
   window.PageControl1->setCurrentIndex(0);
@@ -157,9 +171,22 @@ void SampleRun(selvane::TProgram& program, Shots& shots, Answerer& answerer) {
   shots.Page(window, window.tsNastavitve, QStringLiteral("before"));
   shots.Page(window, window.tsTabele, QStringLiteral("before"));
 
+  // The first copy is read back too, so that its box tells what the check found.
   window.cbDropExistTable->setChecked(true);
-  Transfer(window, answerer, QStringLiteral("first"),
-           [&] { shots.Page(window, window.tsTabele, QStringLiteral("during")); });
+  window.cbPreveriPrenos->setChecked(true);
+  Transfer(window, answerer, QStringLiteral("first"), [&] {
+    // The run owns the window: everything that would change it is disabled, "Prekini" is not.
+    for (QWidget* locked :
+         {static_cast<QWidget*>(window.bPrenos), static_cast<QWidget*>(window.gbLevo),
+          static_cast<QWidget*>(window.gbDesno), static_cast<QWidget*>(window.cbDropExistTable),
+          static_cast<QWidget*>(window.wwDBGrid1)})
+      if (locked->isEnabled())
+        shots.Fail(locked->objectName().toStdString() + " is enabled during the run");
+    if (!window.bPrekini->isEnabled()) shots.Fail("bPrekini is disabled during the run");
+    shots.Page(window, window.tsNastavitve, QStringLiteral("during"));
+    shots.Page(window, window.tsTabele, QStringLiteral("during"));
+  });
+  window.cbPreveriPrenos->setChecked(false);
   answerer.SetStage(QStringLiteral("after"));
   for (QWidget* page : {window.tsTabele, window.tsStatus, window.tsNapake})
     shots.Page(window, page, QStringLiteral("after"));
@@ -206,6 +233,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s\n", argv[1]);
     return 1;
   }
+  // The pictures show the window as it starts for a new user: no remembered choices.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, out.filePath("config"));
   Shots shots(out);
   // Before the window: its start-up may already have something to say.
   Answerer answerer(shots);
