@@ -5,6 +5,7 @@
 #include "odbc/Dbc.h"
 #include "odbc/ServerLogin.h"
 #include "transfer/sinks/MariaDbInsertSink.h"
+#include "transfer/sinks/MariaDbSession.h"
 #include "transfer/sinks/OdbcBatchInsert.h"
 #include "transfer/sinks/PostgresConnection.h"
 #include "transfer/sinks/PostgresCopySink.h"
@@ -32,6 +33,9 @@ std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenSink(const std::string& tableNam
     }
   }
   if (dialect.Kind == TDialectKind::MariaDb) {
+    // Whichever way the records go, they go through a strict session that is checked at the
+    // commit; a session that cannot be made so copies nothing.
+    mariaDb_ = std::make_unique<TMariaDbSession>(connection_);
     try {
       return std::make_unique<TMariaDbInsertSink>(connection_, tableName, dialect);
     } catch (const std::exception&) {
@@ -41,14 +45,17 @@ std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenSink(const std::string& tableNam
 }
 
 void TOdbcBulkLoad::Commit() {
+  if (mariaDb_) mariaDb_->CheckSameSession();
   if (pg_) pg_->Commit();
 }
 
 void TOdbcBulkLoad::EndTable() noexcept {
+  mariaDb_.reset();
   if (pg_) pg_->Rollback();
 }
 
 void TOdbcBulkLoad::Close() {
+  mariaDb_.reset();
   pg_.reset();
   pgRefused_ = false;
 }
