@@ -106,15 +106,17 @@ class TMariaDbInsertSink::Impl {
         statement_.SetHdbc(&dbc_);
         statement_.SetSQL(statement_text_);
         statement_.Execute();
-        statement_.Close();
       } catch (const std::exception& e) {
         if (EndsTheTable(e)) throw;
         taken = false;
       }
       if (taken) {
         for (std::size_t i = first; i < end; ++i) owner_.Arrived();
+        // Read before the statement is closed, which may begin a new exchange.
         TellWarnings(batch, first, end);
-      } else {
+      }
+      statement_.Close();
+      if (!taken) {
         SendByParameters(batch, first, end);
       }
     }
