@@ -251,7 +251,7 @@ TEST_F(MariaDbInsertSinkTest, UnderEverySqlModeAValueArrivesExactlyOrItsRecordIs
 
       EXPECT_EQ(refused, (std::vector<std::string>{"2;abcdefgh;x", "3;c;čšž"}));
       EXPECT_EQ(arrived, 2);
-      ASSERT_EQ(altered.size(), 1u) << altered.front();
+      ASSERT_EQ(altered.size(), 1u) << (altered.empty() ? "none" : altered.front());
       EXPECT_NE(altered[0].find("Polje amount: "), std::string::npos) << altered[0];
       EXPECT_NE(altered[0].find(" | 4;d;y;"), std::string::npos) << altered[0];
       EXPECT_EQ(Column("SELECT concat_ws('|', id, short, narrow, amount, HEX(note)) FROM " + table +
