@@ -16,6 +16,7 @@
 #include "transfer/sinks/MariaDbSession.h"
 #include "transfer/sinks/OdbcBatchInsert.h"
 #include "transfer/sinks/OdbcBulkLoad.h"
+#include "transfer/sinks/SameCauseRefusals.h"
 
 namespace selvane {
 namespace {
@@ -235,7 +236,9 @@ TEST_F(MariaDbInsertSinkTest, UnderEverySqlModeAValueArrivesExactlyOrItsRecordIs
         std::unique_ptr<TMariaDbSession> session;
         if (way.literals) {
           sink = bulk.OpenSink(table, FixedDialect(TDialectKind::MariaDb));
-          ASSERT_NE(dynamic_cast<TMariaDbInsertSink*>(sink.get()), nullptr);
+          auto* wrapped = dynamic_cast<TSameCauseRefusals*>(sink.get());
+          ASSERT_NE(wrapped, nullptr);
+          ASSERT_NE(dynamic_cast<TMariaDbInsertSink*>(&wrapped->Inner()), nullptr);
         } else {
           session = std::make_unique<TMariaDbSession>(dbc);
           sink = std::make_unique<TOdbcBatchInsert>(dbc, table, FixedDialect(TDialectKind::MariaDb),

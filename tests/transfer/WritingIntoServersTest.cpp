@@ -216,6 +216,49 @@ INSTANTIATE_TEST_SUITE_P(
                    MultiplesOfThree(120)}),
     [](const ::testing::TestParamInfo<Discarding>& info) { return std::string(info.param.name); });
 
+// ---- a destination that refuses every record alike ----
+
+struct ReadOnly {
+  const char* driver;
+  // What makes the data source's session read-only, as a user's data source may.
+  const char* attribute;
+};
+
+class EveryRecordRefusedAlike : public WritingIntoServers,
+                                public ::testing::WithParamInterface<ReadOnly> {};
+
+TEST_P(EveryRecordRefusedAlike, IsOneLineWithTheCount) {
+  const test::RealDriver& driver = test::FindRealDriver(GetParam().driver);
+  const std::string table = test::UniqueName("RO");
+  MakeParadoxTable(table, 1200);
+  Tick(table);
+  driver.UseDataSource(admin);
+  admin.Connect();
+  Exec(admin, "CREATE TABLE " + table + " (id INTEGER, naziv VARCHAR(20))");
+  TTransferOptions options;
+  options.AppendToExisting = true;
+  Run(driver, options,
+      [&](THdbc& connection) { connection.Attributes().Add(GetParam().attribute); });
+
+  const std::vector<std::string> lines = LinesWith(" <-Tabela-> " + table + " <-Napaka-> ");
+  ASSERT_EQ(lines.size(), 1u) << lines.size()
+                              << " lines, the first: " << (lines.empty() ? "" : lines.front());
+  EXPECT_NE(lines[0].find("vseh 1200 poslanih zapisov tabele je ciljna baza zavrnila"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" <-Zapis-> 1;n1")) << lines[0];
+  EXPECT_EQ(Transfered(table), 0);
+  EXPECT_EQ(Scalar(admin, "SELECT count(*) FROM " + table), "0");
+  Exec(admin, "DROP TABLE " + table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadOnlySessions, EveryRecordRefusedAlike,
+    ::testing::Values(ReadOnly{"PostgreSQL",
+                               "ConnSettings=SET default_transaction_read_only TO on"},
+                      ReadOnly{"MariaDB", "INITSTMT={SET SESSION TRANSACTION READ ONLY}"}),
+    [](const ::testing::TestParamInfo<ReadOnly>& info) { return std::string(info.param.driver); });
+
 // ---- a PostgreSQL data source with session settings of its own ----
 
 TEST_F(WritingIntoServers, TheCopyConnectionWritesWhereTheDataSourcesSessionDoes) {

@@ -136,8 +136,10 @@ class TMariaDbInsertSink::Impl {
     }
     for (const TMariaDbWarning& warning : warnings) {
       const std::size_t row = first + static_cast<std::size_t>(warning.Row) - 1;
-      const bool named = warning.Row >= 1 && row < end;
-      owner_.Altered(AlteredValueMessage(warning), named ? SentRecordText(batch[row]) : "");
+      if (warning.Row < 1 || row >= end)
+        owner_.Altered(AlteredValueMessage(warning), "");
+      else if (ChangesTheRecord(warning, batch[row], columns_))
+        owner_.Altered(AlteredValueMessage(warning), SentRecordText(batch[row]));
     }
   }
 

@@ -3,12 +3,17 @@
 #include <cctype>
 
 #include "core/ConnectionLost.h"
+#include "core/DateTime.h"
+#include "core/Text.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
 
 namespace selvane {
 
 namespace {
+
+// "Data truncated for column ... at row n".
+constexpr const char* kDataTruncated = "1265";
 
 // Keeps every mode the server gave the session and adds the one that makes a value that does
 // not fit an error instead of a warning.
@@ -77,8 +82,20 @@ TMariaDbWarning ParseMariaDbWarning(const std::string& level, const std::string&
   TMariaDbWarning warning;
   warning.Row = RowNamed(message);
   warning.Column = QuotedNameAfter(message, "column ");
+  warning.Code = code;
   warning.Text = level + " " + code + ": " + message;
   return warning;
+}
+
+bool ChangesTheRecord(const TMariaDbWarning& warning, const TRecordValues& record,
+                      const std::vector<std::string>& columns) {
+  if (warning.Code != kDataTruncated) return true;
+  for (std::size_t c = 0; c < columns.size() && c < record.Values.size(); ++c) {
+    if (!SameText(columns[c], warning.Column)) continue;
+    const Variant& sent = record.Values[c];
+    return !(sent.VarType() == Variant::Type::DateTime && DatePart(sent.ToDateTime()) == 0);
+  }
+  return true;
 }
 
 std::string AlteredValueMessage(const TMariaDbWarning& warning) {

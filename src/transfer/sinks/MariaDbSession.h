@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "transfer/common/RecordCopy.h"
+
 namespace selvane {
 
 class THdbc;
@@ -49,12 +51,21 @@ struct TMariaDbWarning {
   int Row = 0;
   // The column it names, empty when none.
   std::string Column;
+  // The server's number for it ("1265").
+  std::string Code;
   // The server's own text ("Note 1265: Data truncated for column 'c' at row 3").
   std::string Text;
 };
 
 // The warnings the last statement on `dbc` left (SHOW WARNINGS).
 std::vector<TMariaDbWarning> ReadMariaDbWarnings(THdbc& dbc);
+
+// Whether the warning tells of a value of `record` (whose columns are `columns`) that did not
+// arrive as sent. A time of day goes as a date-time on the model's empty day (1899-12-30),
+// whose date a TIME column drops with a note while the time arrives exactly: that note tells
+// of nothing lost.
+bool ChangesTheRecord(const TMariaDbWarning& warning, const TRecordValues& record,
+                      const std::vector<std::string>& columns);
 
 // The line of a record the warning names: the field, and that the server changed its value.
 std::string AlteredValueMessage(const TMariaDbWarning& warning);

@@ -138,10 +138,13 @@ class TOdbcBatchInsert::Impl {
       return;
     }
     for (const TMariaDbWarning& warning : warnings) {
-      const bool named = warning.Row >= 1 && warning.Row <= rows;
-      const std::string text =
-          named ? SentRecordText(queue_[first + static_cast<std::size_t>(warning.Row - 1)]) : "";
-      owner_.OnAltered(AlteredValueMessage(warning), text);
+      if (warning.Row < 1 || warning.Row > rows) {
+        owner_.OnAltered(AlteredValueMessage(warning), "");
+        continue;
+      }
+      const TRecordValues& record = queue_[first + static_cast<std::size_t>(warning.Row - 1)];
+      if (ChangesTheRecord(warning, record, columns_))
+        owner_.OnAltered(AlteredValueMessage(warning), SentRecordText(record));
     }
   }
 

@@ -9,6 +9,7 @@
 #include "transfer/sinks/OdbcBatchInsert.h"
 #include "transfer/sinks/PostgresConnection.h"
 #include "transfer/sinks/PostgresCopySink.h"
+#include "transfer/sinks/SameCauseRefusals.h"
 
 namespace selvane {
 
@@ -19,6 +20,11 @@ TOdbcBulkLoad::~TOdbcBulkLoad() = default;
 
 std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenSink(const std::string& tableName,
                                                      const TDialect& dialect) {
+  return std::make_unique<TSameCauseRefusals>(OpenFastestSink(tableName, dialect));
+}
+
+std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenFastestSink(const std::string& tableName,
+                                                            const TDialect& dialect) {
   if (!pg_ && !pgRefused_ && dialect.Kind == TDialectKind::PostgreSql) {
     try {
       pg_ = std::make_unique<TPostgresConnection>(ServerLogin(connection_));

@@ -39,7 +39,8 @@ class TOdbcBulkLoad {
   TOdbcBulkLoad(const TOdbcBulkLoad&) = delete;
   TOdbcBulkLoad& operator=(const TOdbcBulkLoad&) = delete;
 
-  // The sink for one table of the connected destination.
+  // The sink for one table of the connected destination; a table whose every record is
+  // refused alike gets one line (SameCauseRefusals.h).
   std::unique_ptr<TRecordSink> OpenSink(const std::string& tableName, const TDialect& dialect);
   // Makes permanent what arrived by another connection than the ODBC one, and raises
   // EConnectionLost when the ODBC connection is no longer the session the table began in;
@@ -52,6 +53,9 @@ class TOdbcBulkLoad {
   void Close();
 
  private:
+  std::unique_ptr<TRecordSink> OpenFastestSink(const std::string& tableName,
+                                               const TDialect& dialect);
+
   THdbc& connection_;
   int batchRows_;
   std::unique_ptr<TPostgresConnection> pg_;
