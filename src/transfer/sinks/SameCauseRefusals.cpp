@@ -53,7 +53,17 @@ void TSameCauseRefusals::Release() {
 }
 
 void TSameCauseRefusals::Flush() {
-  inner_->Flush();
+  // The held refusals are told however the table ends, a lost connection included.
+  try {
+    inner_->Flush();
+  } catch (...) {
+    Tell();
+    throw;
+  }
+  Tell();
+}
+
+void TSameCauseRefusals::Tell() {
   if (!alike_ || count_ == 0) return;
   if (count_ == 1) {
     Release();

@@ -39,6 +39,8 @@ class TSameCauseRefusals : public TRecordSink {
   void Refused(const std::string& message, const std::string& recordText);
   // Tells what is held one by one; from here on every refusal is told as it comes.
   void Release();
+  // At the table's end: what is held, in one line when all of it was refused alike.
+  void Tell();
 
   std::unique_ptr<TRecordSink> inner_;
   bool alike_ = true;
