@@ -216,6 +216,37 @@ INSTANTIATE_TEST_SUITE_P(
                    MultiplesOfThree(120)}),
     [](const ::testing::TestParamInfo<Discarding>& info) { return std::string(info.param.name); });
 
+// A statement of many rows cannot say which of them were discarded: its line gives the count,
+// and every record after it goes alone and is named.
+TEST_F(WritingIntoServers, AStatementOfManyRowsThatStoredFewerSaysHowManyAndTheRestGoAlone) {
+  const auto& sqlite = test::FindRealDriver("SQLite");
+  const std::string table = test::UniqueName("MANY");
+  MakeParadoxTable(table, 1200);
+  Tick(table);
+  sqlite.UseDataSource(admin);
+  admin.Connect();
+  Exec(admin, "CREATE TABLE " + table + " (id INTEGER, naziv VARCHAR(20))");
+  Exec(admin, "CREATE TRIGGER " + table + "_t BEFORE INSERT ON " + table +
+                  " WHEN NEW.id % 3 = 0 BEGIN SELECT RAISE(IGNORE); END");
+  TTransferOptions options;
+  options.AppendToExisting = true;
+  options.OdbcBatchRows = 500;
+  Run(sqlite, options);
+
+  EXPECT_EQ(Transfered(table), 800);
+  EXPECT_EQ(Scalar(admin, "SELECT count(*) FROM " + table), "800");
+  const std::vector<std::string> lines = LinesWith("zavrgel");
+  ASSERT_EQ(lines.size(), 1u + 234u);
+  // The first statement held records 1 to 500, of which 166 were discarded.
+  EXPECT_NE(lines[0].find("od 500 zapisov enega stavka shranila 334, ostalih 166 "),
+            std::string::npos)
+      << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" <-Zapis-> 1;n1 ... 500;n500")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with(" <-Zapis-> 501;n501")) << lines[1];
+  EXPECT_TRUE(lines.back().ends_with(" <-Zapis-> 1200;n1200")) << lines.back();
+  Exec(admin, "DROP TABLE " + table);
+}
+
 // ---- a destination that refuses every record alike ----
 
 struct ReadOnly {
