@@ -13,7 +13,10 @@
 #include "odbc/Stmt.h"
 #include "support/RealDrivers.h"
 #include "transfer/sinks/MariaDbInsertSink.h"
+#include "transfer/sinks/MariaDbSession.h"
 #include "transfer/sinks/OdbcBatchInsert.h"
+#include "transfer/sinks/OdbcBulkLoad.h"
+#include "transfer/sinks/SameCauseRefusals.h"
 
 namespace selvane {
 namespace {
@@ -23,6 +26,7 @@ class MariaDbInsertSinkTest : public ::testing::Test {
   THdbc dbc;
   std::string table = test::UniqueName("ins");
   std::vector<std::string> refused;
+  std::vector<std::string> altered;
   int arrived = 0;
 
   MariaDbInsertSinkTest() {
@@ -62,11 +66,24 @@ class MariaDbInsertSinkTest : public ::testing::Test {
     sink.OnRefused = [this](const std::string&, const std::string& text) {
       refused.push_back(text);
     };
+    sink.OnAltered = [this](const std::string& message, const std::string& text) {
+      altered.push_back(message + " | " + text);
+    };
   }
 };
 
 TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms) {
   return CombineDateTime(EncodeDate(y, mo, d), EncodeTime(h, mi, s, ms));
+}
+
+std::string Hex(const std::string& text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const unsigned char c : text) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
 }
 
 Bytes Pattern(std::size_t size) {
@@ -174,6 +191,78 @@ TEST_F(MariaDbInsertSinkTest, RefusedRecordsInsideAStatementAreLoggedAndTheOther
   EXPECT_EQ(Column("SELECT count(*) FROM " + table)[0], std::to_string(kRecords - 3 + 1));
   EXPECT_EQ(Column("SELECT name FROM " + table + " WHERE id IN (3, 5, 42000) ORDER BY id"),
             (std::vector<std::string>{"r3", "there before", "r42000"}));
+}
+
+// Servers run with sql_modes of their own: without strict mode a value too long for its column
+// is cut and a letter its column cannot hold becomes '?', with a warning only; with
+// NO_BACKSLASH_ESCAPES or ANSI_QUOTES text is quoted otherwise. Under each, by the literals of
+// the many-row INSERTs and by parameters, a value either arrives exactly or is refused with its
+// record, and what the server still changes with a warning (a decimal rounded to its scale) is
+// told with its record and field.
+TEST_F(MariaDbInsertSinkTest, UnderEverySqlModeAValueArrivesExactlyOrItsRecordIsToldOf) {
+  const std::string text = "it's \\ back\\'slash \"dq\" `bt` \\n %_ \\0";
+  const std::string nul("a\0b", 3);
+  const std::vector<std::vector<Variant>> rows = {
+      {Variant::FromInteger(1), Variant::FromString("abc"), Variant::FromString("plain"),
+       Variant::FromCurrency(Currency{15000}), Variant::FromString(text)},
+      {Variant::FromInteger(2), Variant::FromString("abcdefgh"), Variant::FromString("x"),
+       Variant::Null(), Variant::Null()},
+      {Variant::FromInteger(3), Variant::FromString("c"), Variant::FromString("čšž"),
+       Variant::Null(), Variant::Null()},
+      {Variant::FromInteger(4), Variant::FromString("d"), Variant::FromString("y"),
+       Variant::FromFloat(12.345), Variant::FromString(nul)},
+  };
+  struct Way {
+    const char* name;
+    bool literals;
+  };
+  for (const char* mode : {"", "NO_BACKSLASH_ESCAPES", "ANSI_QUOTES",
+                           "ANSI_QUOTES,NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION"}) {
+    for (const Way way : {Way{"literals", true}, Way{"parameters", false}}) {
+      SCOPED_TRACE(std::string("sql_mode '") + mode + "' by " + way.name);
+      // The server's own mode, as a server started with it gives every session.
+      Exec(std::string("SET SESSION sql_mode = '") + mode + "'");
+      Exec("DROP TABLE IF EXISTS " + table);
+      Exec("CREATE TABLE " + table +
+           " (id INTEGER, short VARCHAR(5), narrow VARCHAR(20) CHARACTER SET latin1, amount "
+           "DECIMAL(8,2), note TEXT) CHARACTER SET utf8mb4");
+      refused.clear();
+      altered.clear();
+      arrived = 0;
+      dbc.StartTransaction();
+      {
+        TOdbcBulkLoad bulk(dbc, 100);
+        std::unique_ptr<TRecordSink> sink;
+        std::unique_ptr<TMariaDbSession> session;
+        if (way.literals) {
+          sink = bulk.OpenSink(table, FixedDialect(TDialectKind::MariaDb));
+          auto* wrapped = dynamic_cast<TSameCauseRefusals*>(sink.get());
+          ASSERT_NE(wrapped, nullptr);
+          ASSERT_NE(dynamic_cast<TMariaDbInsertSink*>(&wrapped->Inner()), nullptr);
+        } else {
+          session = std::make_unique<TMariaDbSession>(dbc);
+          sink = std::make_unique<TOdbcBatchInsert>(dbc, table, FixedDialect(TDialectKind::MariaDb),
+                                                    100);
+        }
+        Listen(*sink);
+        for (const auto& row : rows) sink->Write(TRecordValues{row});
+        sink->Flush();
+        bulk.Commit();
+      }
+      dbc.Commit();
+      dbc.EndTransaction();
+
+      EXPECT_EQ(refused, (std::vector<std::string>{"2;abcdefgh;x", "3;c;čšž"}));
+      EXPECT_EQ(arrived, 2);
+      ASSERT_EQ(altered.size(), 1u) << (altered.empty() ? "none" : altered.front());
+      EXPECT_NE(altered[0].find("Polje amount: "), std::string::npos) << altered[0];
+      EXPECT_NE(altered[0].find(" | 4;d;y;"), std::string::npos) << altered[0];
+      EXPECT_EQ(Column("SELECT concat_ws('|', id, short, narrow, amount, HEX(note)) FROM " + table +
+                       " ORDER BY id"),
+                (std::vector<std::string>{"1|abc|plain|1.50|" + Hex(text), "4|d|y|12.35|610062"}));
+    }
+  }
+  Exec("SET SESSION sql_mode = DEFAULT");
 }
 
 }  // namespace

@@ -174,6 +174,11 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
   dest.OnArrived = [&] { ++counters.Copied; };
   dest.OnRefused = refused;
   dest.OnLost = [&](std::int32_t records) { counters.Copied -= records; };
+  dest.OnAltered = [&](const std::string& message, const std::string& text) {
+    if (context.ErrorLog == nullptr) return;
+    if (context.BeforeRefusedLine) context.BeforeRefusedLine();
+    context.ErrorLog->AppendWarning(WarningLine(context.TableName, message + " <-Zapis-> " + text));
+  };
 
   const std::vector<int> target = MatchColumns(source, dest.Columns());
   TDateChanges dateChanges;

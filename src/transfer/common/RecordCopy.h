@@ -77,6 +77,10 @@ class TRecordSink {
   std::function<void(const std::string& message, const std::string& recordText)> OnRefused;
   // Records told as arrived that a failed write then gave up.
   std::function<void(std::int32_t records)> OnLost;
+  // A record that arrived with a value the destination changed on its own (a server that
+  // only warns): the message names the field and what became of its value. Written down as
+  // a warning; the record counts.
+  std::function<void(const std::string& message, const std::string& recordText)> OnAltered;
 
   // Of the records told as arrived, those the sink has already made permanent by commits of
   // its own (a sink working over two connections commits between them, so that neither waits

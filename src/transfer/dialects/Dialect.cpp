@@ -70,6 +70,7 @@ TDialect MakeFixed(TDialectKind kind) {
     case TDialectKind::PostgreSql: {
       TDialect d = Make(kind, PostgreSqlColumnTypes(), "\"", OdbcReservedWords());
       d.LongBinaryAsVarBinary = true;
+      d.TextHoldsNul = false;
       return d;
     }
     case TDialectKind::MariaDb: {

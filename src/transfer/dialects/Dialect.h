@@ -52,6 +52,9 @@ struct TDialect {
   // driver refuses a SQL_LONGVARBINARY parameter for a bytea column ("Could not convert binary
   // other than LO type").
   bool LongBinaryAsVarBinary = false;
+  // Text may hold the NUL character. PostgreSQL's text types cannot (the server refuses it,
+  // and its driver ends a parameter's text there): such a record is refused, never cut.
+  bool TextHoldsNul = true;
 };
 
 // The dialect of a desktop kind, and for dkSqlServer the one used before (or without) a

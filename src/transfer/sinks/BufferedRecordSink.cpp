@@ -13,7 +13,7 @@ TBufferedRecordSink::TBufferedRecordSink(std::size_t batchRows, std::size_t batc
     : batchRows_(batchRows == 0 ? 1 : batchRows), batchBytes_(batchBytes) {}
 
 void TBufferedRecordSink::Write(const TRecordValues& record) {
-  Held(record);
+  if (!Held(record)) return;
   held_.push_back(record);
   for (const Variant& value : record.Values) heldBytes_ += HeldSize(value);
   if (held_.size() >= batchRows_ || heldBytes_ >= batchBytes_) SendHeld();
@@ -40,6 +40,10 @@ void TBufferedRecordSink::Arrived() {
 
 void TBufferedRecordSink::Refused(const std::string& message, const std::string& recordText) {
   if (OnRefused) OnRefused(message, recordText);
+}
+
+void TBufferedRecordSink::Altered(const std::string& message, const std::string& recordText) {
+  if (OnAltered) OnAltered(message, recordText);
 }
 
 }  // namespace selvane

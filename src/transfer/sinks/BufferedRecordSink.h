@@ -34,12 +34,14 @@ class TBufferedRecordSink : public TRecordSink {
   TBufferedRecordSink(std::size_t batchRows, std::size_t batchBytes);
 
   // Told of each record as it joins the batch, before it is held (a kind that streams
-  // starts sending it here); a failure raised here leaves the record out of the batch.
-  virtual void Held(const TRecordValues& /*record*/) {}
+  // starts sending it here). False when the kind has refused the record itself (told through
+  // Refused); a failure raised here also leaves the record out of the batch.
+  virtual bool Held(const TRecordValues& /*record*/) { return true; }
   virtual void SendBatch(std::vector<TRecordValues>& batch) = 0;
 
   void Arrived();
   void Refused(const std::string& message, const std::string& recordText);
+  void Altered(const std::string& message, const std::string& recordText);
 
   void SetBatchRows(std::size_t rows) { batchRows_ = rows == 0 ? 1 : rows; }
   std::size_t BatchRows() const { return batchRows_; }

@@ -9,7 +9,9 @@
 #include "transfer/common/DestinationFailure.h"
 #include "transfer/dialects/Identifier.h"
 #include "transfer/sinks/MariaDbLiteral.h"
+#include "transfer/sinks/MariaDbSession.h"
 #include "transfer/sinks/OdbcBatchInsert.h"
+#include "transfer/sinks/SentRecordText.h"
 
 namespace selvane {
 
@@ -104,17 +106,41 @@ class TMariaDbInsertSink::Impl {
         statement_.SetHdbc(&dbc_);
         statement_.SetSQL(statement_text_);
         statement_.Execute();
-        statement_.Close();
       } catch (const std::exception& e) {
         if (EndsTheTable(e)) throw;
         taken = false;
       }
-      if (taken)
+      if (taken) {
         for (std::size_t i = first; i < end; ++i) owner_.Arrived();
-      else
+        // Read before the statement is closed, which may begin a new exchange.
+        TellWarnings(batch, first, end);
+      }
+      statement_.Close();
+      if (!taken) {
         SendByParameters(batch, first, end);
+      }
     }
     statement_text_.assign(head_);
+  }
+
+  // What the server changed with a warning only (strict mode leaves a rounded decimal, a
+  // non-transactional table's changed value) is written down with the record its row names.
+  void TellWarnings(const std::vector<TRecordValues>& batch, std::size_t first, std::size_t end) {
+    std::vector<TMariaDbWarning> warnings;
+    try {
+      warnings = ReadMariaDbWarnings(dbc_);
+    } catch (const std::exception& e) {
+      if (EndsTheTable(e)) throw;
+      owner_.Altered(std::string("opozoril strežnika ni bilo mogoče prebrati: ") + e.what(), "");
+      return;
+    }
+    for (const TMariaDbWarning& warning : warnings) {
+      const std::size_t row = first + static_cast<std::size_t>(warning.Row) - 1;
+      if (warning.Row < 1 || row >= end)
+        owner_.Altered(AlteredValueMessage(warning), "");
+      else if (ChangesTheRecord(warning, batch[row], columns_))
+        owner_.Altered(AlteredValueMessage(warning), SentRecordText(batch[row]));
+    }
   }
 
   void SendByParameters(std::vector<TRecordValues>& batch, std::size_t first, std::size_t end) {
@@ -123,6 +149,9 @@ class TMariaDbInsertSink::Impl {
       inserts_->OnArrived = [this] { owner_.Arrived(); };
       inserts_->OnRefused = [this](const std::string& message, const std::string& text) {
         owner_.Refused(message, text);
+      };
+      inserts_->OnAltered = [this](const std::string& message, const std::string& text) {
+        owner_.Altered(message, text);
       };
     }
     for (std::size_t i = first; i < end; ++i) inserts_->Write(batch[i]);

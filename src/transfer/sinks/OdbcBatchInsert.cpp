@@ -9,6 +9,8 @@
 #include "odbc/Stmt.h"
 #include "transfer/common/DestinationFailure.h"
 #include "transfer/dialects/Identifier.h"
+#include "transfer/sinks/MariaDbSession.h"
+#include "transfer/sinks/SentRecordText.h"
 
 namespace selvane {
 
@@ -18,19 +20,22 @@ namespace {
 constexpr int kMaxParameters = 2000;
 constexpr int kMaxRows = 1000;
 
-// The text a refused record is logged with, as a desktop destination would show it.
-std::string ValueText(const Variant& value) {
-  if (value.IsNull()) return {};
-  if (value.VarType() == Variant::Type::Boolean) return value.ToBoolean() ? "T" : "F";
-  if (value.VarType() == Variant::Type::Bytes) return {};
-  return value.ToString();
-}
-
 // Booleans arrive as "T" or "F", what a CHAR(01) column of a desktop destination holds.
 Variant SentForm(const Variant& value) {
   if (value.VarType() == Variant::Type::Boolean)
     return Variant::FromString(value.ToBoolean() ? "T" : "F");
   return value;
+}
+
+constexpr const char* kDiscarded =
+    "ciljna baza je zapis sprejela brez napake, a ga ni shranila (zavrgel ga je sprožilec ali "
+    "pravilo tabele)";
+
+std::string DiscardedRowsMessage(int sent, SQLLEN stored) {
+  return "ciljna baza je od " + std::to_string(sent) + " zapisov enega stavka shranila " +
+         std::to_string(stored) + ", ostalih " + std::to_string(sent - stored) +
+         " je zavrgel sprožilec ali pravilo tabele (kateri, ne pove; zapisi od prvega do "
+         "zadnjega v stavku)";
 }
 
 }  // namespace
@@ -88,8 +93,9 @@ class TOdbcBatchInsert::Impl {
     return *statement;
   }
 
-  // Sends rows [first, first + rows) in one statement.
-  void Send(THstmt& statement, std::size_t first, int rows) {
+  // Sends rows [first, first + rows) in one statement; the rows the destination says it
+  // stored (-1 when it does not say).
+  SQLLEN Send(THstmt& statement, std::size_t first, int rows) {
     const std::size_t width = columns_.size();
     slots_.resize(static_cast<std::size_t>(rows) * width);
     int param = 1;
@@ -108,17 +114,54 @@ class TOdbcBatchInsert::Impl {
       }
     }
     statement.Execute();
+    // Read after the statement ran: a failure here is no refusal of its records, which are
+    // stored (a count the driver cannot give is no count).
+    SQLLEN stored = -1;
+    try {
+      stored = statement.NumRowsAffected();
+    } catch (const std::exception&) {
+    }
+    TellWarnings(first, rows);
+    return stored;
+  }
+
+  // A server that only warns about a value it changed (MariaDB): each warning is written down
+  // with the record its row names.
+  void TellWarnings(std::size_t first, int rows) {
+    if (dialect_.Kind != TDialectKind::MariaDb || !owner_.OnAltered) return;
+    std::vector<TMariaDbWarning> warnings;
+    try {
+      warnings = ReadMariaDbWarnings(dbc_);
+    } catch (const std::exception& e) {
+      if (LostConnection(e)) throw;
+      owner_.OnAltered(std::string("opozoril strežnika ni bilo mogoče prebrati: ") + e.what(), "");
+      return;
+    }
+    for (const TMariaDbWarning& warning : warnings) {
+      if (warning.Row < 1 || warning.Row > rows) {
+        owner_.OnAltered(AlteredValueMessage(warning), "");
+        continue;
+      }
+      const TRecordValues& record = queue_[first + static_cast<std::size_t>(warning.Row - 1)];
+      if (ChangesTheRecord(warning, record, columns_))
+        owner_.OnAltered(AlteredValueMessage(warning), SentRecordText(record));
+    }
   }
 
   void SendOne(std::size_t index) {
+    SQLLEN stored = -1;
     try {
-      Send(Prepared(single_, 1), index, 1);
+      stored = Send(Prepared(single_, 1), index, 1);
     } catch (const std::exception& e) {
       // A lost connection is no refusal of this record: the table ends here.
       if (EndsTheTable(e)) throw;
-      std::vector<std::string> texts;
-      for (const auto& value : queue_[index].Values) texts.push_back(ValueText(value));
-      if (owner_.OnRefused) owner_.OnRefused(e.what(), RecordText(texts));
+      if (owner_.OnRefused) owner_.OnRefused(e.what(), SentRecordText(queue_[index]));
+      return;
+    }
+    if (stored == 0) {
+      // Taken without an error and not stored: a trigger or a rule of the destination
+      // discarded it.
+      if (owner_.OnRefused) owner_.OnRefused(kDiscarded, SentRecordText(queue_[index]));
       return;
     }
     if (owner_.OnArrived) owner_.OnArrived();
@@ -139,11 +182,26 @@ class TOdbcBatchInsert::Impl {
     const auto rows = static_cast<std::size_t>(batchRows_);
     while (batchRows_ > 1 && queue_.size() - at >= rows) {
       bool sent = true;
+      SQLLEN stored = -1;
       try {
-        Send(Prepared(batch_, batchRows_), at, batchRows_);
+        stored = Send(Prepared(batch_, batchRows_), at, batchRows_);
       } catch (const std::exception& e) {
         if (EndsTheTable(e)) throw;
         sent = false;
+      }
+      if (sent && stored >= 0 && stored < batchRows_) {
+        // The destination discarded some rows of the statement, which ones it does not say:
+        // the statement's line says how many, and from here on each record goes alone, so
+        // that every further one it discards is named.
+        for (SQLLEN i = 0; i < stored; ++i)
+          if (owner_.OnArrived) owner_.OnArrived();
+        if (owner_.OnRefused)
+          owner_.OnRefused(
+              DiscardedRowsMessage(batchRows_, stored),
+              SentRecordText(queue_[at]) + " ... " + SentRecordText(queue_[at + rows - 1]));
+        batchRows_ = 1;
+        at += rows;
+        break;
       }
       if (sent) {
         for (std::size_t i = 0; i < rows; ++i)
@@ -181,6 +239,10 @@ TOdbcBatchInsert::~TOdbcBatchInsert() = default;
 const std::vector<std::string>& TOdbcBatchInsert::Columns() const { return impl_->columns_; }
 
 void TOdbcBatchInsert::Write(const TRecordValues& record) {
+  if (const auto refusal = TextRefusal(record, impl_->columns_, impl_->dialect_)) {
+    if (OnRefused) OnRefused(*refusal, SentRecordText(record));
+    return;
+  }
   impl_->queue_.push_back(record);
   if (static_cast<int>(impl_->queue_.size()) >= impl_->batchRows_) impl_->Flush();
 }
@@ -188,6 +250,11 @@ void TOdbcBatchInsert::Write(const TRecordValues& record) {
 void TOdbcBatchInsert::Flush() { impl_->Flush(); }
 
 int TOdbcBatchInsert::BatchRows() const { return impl_->batchRows_; }
+
+void TOdbcBatchInsert::SendOneByOne() {
+  impl_->Flush();
+  impl_->batchRows_ = 1;
+}
 
 void TOdbcBatchInsert::SetColumnSqlType(std::size_t column, std::int16_t sqlType) {
   if (impl_->sqlTypes_.size() <= column)

@@ -12,6 +12,13 @@
 // booleans as "T" or "F" (what a CHAR(01) column of a desktop destination holds), bytes as
 // binary data; text and bytes over 8,000 bytes as long data unless the column's SQL type was
 // chosen (SetColumnSqlType).
+//
+// Every statement's count of stored rows is compared with the records it sent: a record the
+// destination took without an error and did not store (a trigger returning nothing, a rule
+// doing nothing instead) is refused with its line, and does not count. A statement of many
+// rows that stored fewer says how many in one line, and the records after it go one at a time.
+// A text the destination cannot hold (TDialect::TextHoldsNul) is refused before it is sent;
+// what a MariaDB server changed with a warning only is told (OnAltered) with its record.
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +47,9 @@ class TOdbcBatchInsert : public TRecordSink {
   void Flush() override;
 
   int BatchRows() const;
+  // Sends what waits, then every further record in a statement of its own, so that a record
+  // the destination discards (a trigger, a rule) is known by name.
+  void SendOneByOne();
   // The SQL type (an ODBC SQL_xxx code) the values of column `column` (from 0, in Columns()
   // order) are sent as, for a destination whose driver wants another than the value's own:
   // long binary data as SQL_VARBINARY, say. 0 lets each value's own type decide again.

@@ -5,9 +5,11 @@
 #include "odbc/Dbc.h"
 #include "odbc/ServerLogin.h"
 #include "transfer/sinks/MariaDbInsertSink.h"
+#include "transfer/sinks/MariaDbSession.h"
 #include "transfer/sinks/OdbcBatchInsert.h"
 #include "transfer/sinks/PostgresConnection.h"
 #include "transfer/sinks/PostgresCopySink.h"
+#include "transfer/sinks/SameCauseRefusals.h"
 
 namespace selvane {
 
@@ -18,6 +20,11 @@ TOdbcBulkLoad::~TOdbcBulkLoad() = default;
 
 std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenSink(const std::string& tableName,
                                                      const TDialect& dialect) {
+  return std::make_unique<TSameCauseRefusals>(OpenFastestSink(tableName, dialect));
+}
+
+std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenFastestSink(const std::string& tableName,
+                                                            const TDialect& dialect) {
   if (!pg_ && !pgRefused_ && dialect.Kind == TDialectKind::PostgreSql) {
     try {
       pg_ = std::make_unique<TPostgresConnection>(ServerLogin(connection_));
@@ -32,6 +39,9 @@ std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenSink(const std::string& tableNam
     }
   }
   if (dialect.Kind == TDialectKind::MariaDb) {
+    // Whichever way the records go, they go through a strict session that is checked at the
+    // commit; a session that cannot be made so copies nothing.
+    mariaDb_ = std::make_unique<TMariaDbSession>(connection_);
     try {
       return std::make_unique<TMariaDbInsertSink>(connection_, tableName, dialect);
     } catch (const std::exception&) {
@@ -41,14 +51,17 @@ std::unique_ptr<TRecordSink> TOdbcBulkLoad::OpenSink(const std::string& tableNam
 }
 
 void TOdbcBulkLoad::Commit() {
+  if (mariaDb_) mariaDb_->CheckSameSession();
   if (pg_) pg_->Commit();
 }
 
 void TOdbcBulkLoad::EndTable() noexcept {
+  mariaDb_.reset();
   if (pg_) pg_->Rollback();
 }
 
 void TOdbcBulkLoad::Close() {
+  mariaDb_.reset();
   pg_.reset();
   pgRefused_ = false;
 }

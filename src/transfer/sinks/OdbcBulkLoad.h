@@ -14,6 +14,10 @@
 // cannot be made (a server reached in a way libpq does not share with the driver): slower,
 // never different. The libpq connection's transaction commits just before the ODBC
 // connection's, so that a run's commit keeps both or, failing, says so.
+//
+// Into MariaDB every table's records go through a session in strict mode, whose identity is
+// checked before the run commits (MariaDbSession.h): a commit on a session the driver opened
+// anew after losing the table's would keep nothing and count everything.
 
 #include <memory>
 #include <string>
@@ -24,6 +28,7 @@
 namespace selvane {
 
 class THdbc;
+class TMariaDbSession;
 class TPostgresConnection;
 
 class TOdbcBulkLoad {
@@ -34,10 +39,12 @@ class TOdbcBulkLoad {
   TOdbcBulkLoad(const TOdbcBulkLoad&) = delete;
   TOdbcBulkLoad& operator=(const TOdbcBulkLoad&) = delete;
 
-  // The sink for one table of the connected destination.
+  // The sink for one table of the connected destination; a table whose every record is
+  // refused alike gets one line (SameCauseRefusals.h).
   std::unique_ptr<TRecordSink> OpenSink(const std::string& tableName, const TDialect& dialect);
-  // Makes permanent what arrived by another connection than the ODBC one; called right
-  // before the ODBC connection commits.
+  // Makes permanent what arrived by another connection than the ODBC one, and raises
+  // EConnectionLost when the ODBC connection is no longer the session the table began in;
+  // called right before the ODBC connection commits.
   void Commit();
   // After each table: a transaction a failure left open on the other connection is given up,
   // so that it holds no lock the next statement of the run would wait for.
@@ -46,10 +53,15 @@ class TOdbcBulkLoad {
   void Close();
 
  private:
+  std::unique_ptr<TRecordSink> OpenFastestSink(const std::string& tableName,
+                                               const TDialect& dialect);
+
   THdbc& connection_;
   int batchRows_;
   std::unique_ptr<TPostgresConnection> pg_;
   bool pgRefused_ = false;
+  // The current table's MariaDB session (MariaDbSession.h).
+  std::unique_ptr<TMariaDbSession> mariaDb_;
 };
 
 }  // namespace selvane

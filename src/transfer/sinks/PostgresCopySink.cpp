@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <array>
+#include <cstdlib>
 #include <exception>
 
 #include "core/ConnectionLost.h"
@@ -11,6 +13,8 @@
 #include "transfer/sinks/OdbcBatchInsert.h"
 #include "transfer/sinks/PostgresConnection.h"
 #include "transfer/sinks/PostgresCopyText.h"
+#include "transfer/sinks/PostgresSessionMatch.h"
+#include "transfer/sinks/SentRecordText.h"
 
 namespace selvane {
 
@@ -42,6 +46,7 @@ class TPostgresCopySink::Impl {
        const TDialect& dialect)
       : owner_(owner), pg_(pg), dbc_(dbc), tableName_(tableName), dialect_(dialect) {
     const std::string table = QuoteIdentifier(tableName, dialect.Identifiers);
+    MatchOdbcSession(pg_, dbc_, table);
     TPgResult shape(PQexec(pg_.Get(), ("SELECT * FROM " + table + " LIMIT 0").c_str()));
     if (!shape || PQresultStatus(shape.get()) != PGRES_TUPLES_OK) pg_.Fail();
     std::string names;
@@ -52,6 +57,16 @@ class TPostgresCopySink::Impl {
       names += QuotedColumn(columns_.back());
     }
     copy_ = "COPY " + table + " (" + names + ") FROM STDIN";
+    // COPY passes a table's rules by, which an INSERT obeys (one that does nothing instead,
+    // or writes elsewhere): such a table goes by INSERTs, one record at a time so that each
+    // one a rule discards is named.
+    TPgResult rules(PQexecParams(pg_.Get(),
+                                 "SELECT count(*) FROM pg_rewrite WHERE ev_class = "
+                                 "CAST(CAST($1 AS regclass) AS oid) AND ev_type = '3'",
+                                 1, nullptr, std::array<const char*, 1>{table.c_str()}.data(),
+                                 nullptr, nullptr, 0));
+    if (!rules || PQresultStatus(rules.get()) != PGRES_TUPLES_OK) pg_.Fail();
+    oneByOne_ = std::string(PQgetvalue(rules.get(), 0, 0)) != "0";
   }
 
   bool HasCopyTexts(const TRecordValues& record) const {
@@ -62,18 +77,24 @@ class TPostgresCopySink::Impl {
 
   // Each record goes into the batch's COPY as it is written, so that the server reads it
   // while the next is read here.
-  void Held(const TRecordValues& record) {
+  bool Held(const TRecordValues& record) {
     if (broken_) std::rethrow_exception(broken_);
-    if (byInserts_) return;
+    // Refused before it joins the batch, so that it neither fails the batch's COPY nor
+    // arrives cut by the INSERT that would take over.
+    if (const auto refusal = TextRefusal(record, columns_, dialect_)) {
+      owner_.Refused(*refusal, SentRecordText(record));
+      return false;
+    }
+    if (byInserts_ || oneByOne_) return true;
     try {
       if (!streaming_ && !StartCopy()) {
         byInserts_ = true;
-        return;
+        return true;
       }
       if (!HasCopyTexts(record)) {
         EndCopy("a value without COPY text");
         byInserts_ = true;
-        return;
+        return true;
       }
       const std::size_t width = kinds_.size();
       for (std::size_t c = 0; c < width; ++c) {
@@ -85,6 +106,7 @@ class TPostgresCopySink::Impl {
       }
       chunk_.push_back('\n');
       if (chunk_.size() >= kChunkBytes) Put();
+      return true;
     } catch (const EDatabaseError&) {
       // Raised again as it is: a lost connection must still read as one where the copy
       // decides whether to go on.
@@ -95,8 +117,16 @@ class TPostgresCopySink::Impl {
 
   void Send(std::vector<TRecordValues>& batch) {
     if (broken_) std::rethrow_exception(broken_);
-    const bool copied = streaming_ && EndCopy(nullptr);
-    const bool byInserts = byInserts_ || !copied;
+    bool copied = streaming_ && EndCopy(nullptr);
+    if (copied && copiedRows_ != static_cast<long long>(batch.size())) {
+      // The server stored fewer rows than it was sent (a trigger returning nothing): the batch
+      // goes again by INSERTs, one record at a time, so that each discarded one is named and
+      // the count is what the table holds.
+      pg_.Exec("ROLLBACK TO SAVEPOINT selvane_batch");
+      copied = false;
+      oneByOne_ = true;
+    }
+    const bool byInserts = byInserts_ || oneByOne_ || !copied;
     byInserts_ = false;
     if (!byInserts) {
       pg_.Exec("RELEASE SAVEPOINT selvane_batch");
@@ -142,8 +172,13 @@ class TPostgresCopySink::Impl {
     chunk_.clear();
     if (PQputCopyEnd(pg_.Get(), abandon) != 1) pg_.Fail();
     bool taken = abandon == nullptr;
-    while (TPgResult result{PQgetResult(pg_.Get())})
-      if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) taken = false;
+    copiedRows_ = -1;
+    while (TPgResult result{PQgetResult(pg_.Get())}) {
+      if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        taken = false;
+      else
+        copiedRows_ = std::atoll(PQcmdTuples(result.get()));
+    }
     if (PQstatus(pg_.Get()) != CONNECTION_OK) pg_.Fail();
     if (!taken) pg_.Exec("ROLLBACK TO SAVEPOINT selvane_batch");
     return taken;
@@ -165,6 +200,7 @@ class TPostgresCopySink::Impl {
         owner_.Refused(message, text);
       };
     }
+    if (oneByOne_) inserts_->SendOneByOne();
     for (const TRecordValues& record : batch) inserts_->Write(record);
     inserts_->Flush();
     dbc_.Commit();
@@ -184,6 +220,10 @@ class TPostgresCopySink::Impl {
   // The current batch: its COPY is open, or it goes by INSERTs.
   bool streaming_ = false;
   bool byInserts_ = false;
+  // Every record goes by an INSERT of its own: the table discards rows (a rule, a trigger).
+  bool oneByOne_ = false;
+  // The rows the server said the batch's COPY stored.
+  long long copiedRows_ = -1;
   std::string chunk_;
   // Why the connection can no longer be used.
   std::exception_ptr broken_;
@@ -205,7 +245,7 @@ TPostgresCopySink::~TPostgresCopySink() = default;
 
 const std::vector<std::string>& TPostgresCopySink::Columns() const { return impl_->columns_; }
 
-void TPostgresCopySink::Held(const TRecordValues& record) { impl_->Held(record); }
+bool TPostgresCopySink::Held(const TRecordValues& record) { return impl_->Held(record); }
 
 void TPostgresCopySink::SendBatch(std::vector<TRecordValues>& batch) { impl_->Send(batch); }
 

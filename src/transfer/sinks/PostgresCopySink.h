@@ -24,9 +24,17 @@
 // arrived stays arrived either way, as the run promises.
 //
 // A batch whose values have no exact COPY text (PostgresCopyText.h) goes by INSERTs from the
-// start. A lost connection (the server gone) raises EConnectionLost; what its transaction held
-// is then not there, and the run's commit, failing too, counts only CommittedArrivals(): the
-// records this sink's own commits made permanent before.
+// start. A record whose text holds a NUL, which PostgreSQL's text cannot hold, is refused
+// with its line before it joins a batch (an INSERT would store it cut there).
+//
+// The libpq session first takes the ODBC session's settings and must reach the same table
+// (PostgresSessionMatch.h); otherwise the table goes by INSERTs. The rows each COPY stored are
+// compared with the batch: a table that discards rows (a trigger returning nothing) has the
+// batch sent again by INSERTs one record at a time, each discarded one refused with its line;
+// a table with rules on INSERT, which COPY would pass by, goes that way from the start. A lost
+// connection (the server gone) raises EConnectionLost; what its transaction held is then not there,
+// and the run's commit, failing too, counts only CommittedArrivals(): the records this sink's own
+// commits made permanent before.
 
 #include <memory>
 #include <string>
@@ -54,7 +62,7 @@ class TPostgresCopySink : public TBufferedRecordSink {
   std::int32_t CommittedArrivals() const override;
 
  protected:
-  void Held(const TRecordValues& record) override;
+  bool Held(const TRecordValues& record) override;
   void SendBatch(std::vector<TRecordValues>& batch) override;
 
  private:
