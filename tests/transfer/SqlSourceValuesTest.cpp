@@ -287,6 +287,33 @@ TEST_P(SqliteWholeNumbers, ArriveAsTheyWereOrAreRefusedWithTheirLine) {
 INSTANTIATE_TEST_SUITE_P(EachDestination, SqliteWholeNumbers, ::testing::ValuesIn(kEveryDest),
                          DestTestName);
 
+// ---- infinities: SQLite keeps them in a REAL ----
+
+class SqliteInfinities : public SqlSourceValues {
+ protected:
+  SqliteInfinities() : SqlSourceValues("NESKONCNO", "ID INTEGER, R REAL") {
+    Exec(sourceConnection, "INSERT INTO " + table + " VALUES (1, 9e999), (2, -9e999), (3, 0.1)");
+  }
+};
+
+// Each infinity arrives as itself or its record is refused with its line; --verify agrees
+// with every value that arrived.
+TEST_P(SqliteInfinities, ArriveOrAreRefusedAndVerifyAgrees) {
+  bool verified = false;
+  const auto lines = Run(verified);
+  EXPECT_TRUE(verified) << testing::PrintToString(lines);
+  const auto rows = Arrived({"ID"});
+  EXPECT_EQ(rows.size() + lines.size(), 3u) << testing::PrintToString(lines);
+  EXPECT_TRUE(rows.count(3));
+  for (const auto& line : lines) {
+    EXPECT_NE(line.find(" <-Tabela-> " + table + " <-Napaka-> "), std::string::npos) << line;
+    EXPECT_EQ(line.find("preverjanje"), std::string::npos) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDestination, SqliteInfinities, ::testing::ValuesIn(kEveryDest),
+                         DestTestName);
+
 // ---- text: every character is data, trailing blanks and zero bytes too ----
 
 class SqliteTexts : public SqlSourceValues {
@@ -520,6 +547,25 @@ TEST_P(PostgresSource, DaysNoDestinationHoldsAreRefusedWithTheirLine) {
   const auto rows = Arrived({"ID"}, days);
   EXPECT_EQ(rows.size(), 2u);
   EXPECT_TRUE(rows.count(1) && rows.count(6));
+}
+
+TEST_P(PostgresSource, VarcharKeepsItsBlanksCharDropsItsPadding) {
+  const std::string texts = "besedila_" + test::UniqueName("x");
+  Exec(server, "CREATE TABLE " + texts + " (id integer, v varchar(10), c char(5))");
+  cleanup = {"DROP TABLE " + texts};
+  Exec(server,
+       "INSERT INTO " + texts + " VALUES (1, 'trail  ', 'ab'), (2, '   ', ' '), (3, 'x', NULL)");
+  bool verified = false;
+  const auto lines = RunFromPostgres({texts}, verified);
+  EXPECT_TRUE(verified);
+  // InterBase's CHAR columns pad what they hold.
+  ExpectArrived({"ID", "V", "C"},
+                {{1, {{"ID", "1"}, {"V", "trail  "}, {"C", "ab"}}},
+                 {2, {{"ID", "2"}, {"V", "   "}, {"C", ""}}},
+                 {3, {{"ID", "3"}, {"V", "x"}, {"C", Value()}}}},
+                &lines, texts,
+                GetParam() == Dest::InterBase ? std::vector<std::string>{"V", "C"}
+                                              : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOtherDestination, PostgresSource,
