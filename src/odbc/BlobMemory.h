@@ -32,6 +32,8 @@ class TBlobMemory {
 
   // The bytes up to the first zero byte.
   std::string TextUpToZero() const;
+  // Every byte, zero bytes included.
+  const std::string& ToString() const { return bytes_; }
   Bytes ToBytes() const;
 
  private:

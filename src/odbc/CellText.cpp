@@ -119,6 +119,68 @@ std::optional<SQL_TIMESTAMP_STRUCT> ReadTimeOfDay(std::string_view text) {
   return ts;
 }
 
+std::optional<SQL_TIMESTAMP_STRUCT> ReadDateTimeText(std::string_view text) {
+  const std::string_view s = TrimBoth(text);
+  std::size_t at = 0;
+  // Exactly `count` digits at `at`.
+  auto digits = [&](std::size_t count) -> std::optional<unsigned> {
+    if (at + count > s.size()) return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char c = s[at + i];
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    at += count;
+    return value;
+  };
+  auto sign = [&](char c) { return at < s.size() && s[at] == c ? (++at, true) : false; };
+  SQL_TIMESTAMP_STRUCT ts = ZeroTimeStamp();
+  const auto year = digits(4);
+  if (!year || !sign('-')) return std::nullopt;
+  const auto month = digits(2);
+  if (!month || !sign('-')) return std::nullopt;
+  const auto day = digits(2);
+  if (!day || *year < 1 || *month < 1 || *month > 12 || *day < 1) return std::nullopt;
+  static constexpr unsigned kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+  if (*day > kDays[*month - 1] || (*month == 2 && *day == 29 && !leap)) return std::nullopt;
+  ts.year = static_cast<SQLSMALLINT>(*year);
+  ts.month = static_cast<SQLUSMALLINT>(*month);
+  ts.day = static_cast<SQLUSMALLINT>(*day);
+  ts.hour = ts.minute = ts.second = 0;
+  if (at == s.size()) return ts;
+  if (!sign(' ') && !sign('T')) return std::nullopt;
+  const auto hour = digits(2);
+  if (!hour || !sign(':')) return std::nullopt;
+  const auto minute = digits(2);
+  if (!minute || !sign(':')) return std::nullopt;
+  const auto second = digits(2);
+  if (!second || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+  ts.hour = static_cast<SQLUSMALLINT>(*hour);
+  ts.minute = static_cast<SQLUSMALLINT>(*minute);
+  ts.second = static_cast<SQLUSMALLINT>(*second);
+  if (sign('.')) {
+    unsigned fraction = 0;
+    std::size_t count = 0;
+    for (; at < s.size() && s[at] >= '0' && s[at] <= '9'; ++at, ++count) {
+      if (count >= 9) return std::nullopt;
+      fraction = fraction * 10 + static_cast<unsigned>(s[at] - '0');
+    }
+    if (count == 0) return std::nullopt;
+    for (; count < 9; ++count) fraction *= 10;
+    ts.fraction = fraction;
+  }
+  if (at == s.size()) return ts;
+  // A zone: a sign and hours, then minutes and seconds each after a colon.
+  if (!sign('+') && !sign('-')) return std::nullopt;
+  if (!digits(2)) return std::nullopt;
+  while (sign(':'))
+    if (!digits(2)) return std::nullopt;
+  if (at != s.size()) return std::nullopt;
+  return ts;
+}
+
 std::optional<double> ReadDecimal(std::string_view text) {
   std::string_view s = TrimBoth(text);
   if (s.empty()) return std::nullopt;

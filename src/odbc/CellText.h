@@ -12,7 +12,10 @@
 
 namespace selvane {
 
-enum class TStringTrimming { stTrimNone, stTrimTrailing, stTrimLeading, stTrimBoth };
+// stTrimPadding keeps every character of a value but the blanks a fixed-length character
+// column pads it with: those belong to the column's type, not to the value. TrimText, which
+// knows no column, leaves text whole for it.
+enum class TStringTrimming { stTrimNone, stTrimTrailing, stTrimLeading, stTrimBoth, stTrimPadding };
 
 // Blanks and control characters (codes 32 and below) removed at the chosen ends.
 std::string TrimText(std::string_view text, TStringTrimming trimming);
@@ -32,6 +35,13 @@ std::string TimeOfDayText(const SQL_TIMESTAMP_STRUCT& value);
 // passing over a date "yyyy-mm-dd" and a blank or "T" in front; the date of the answer is
 // ZeroTimeStamp's. Nothing for any other text.
 std::optional<SQL_TIMESTAMP_STRUCT> ReadTimeOfDay(std::string_view text);
+
+// "yyyy-mm-dd", optionally followed by " hh:mm:ss" with a fraction of up to nine digits and
+// a zone ("+01", "-05:30", which the session's own clock already shows and is passed over):
+// a date or timestamp as a server writes it in ISO style. Nothing for any other text, and
+// for a day the calendar between the years 1 and 9999 lacks: "infinity", a year of five
+// digits, a day "BC".
+std::optional<SQL_TIMESTAMP_STRUCT> ReadDateTimeText(std::string_view text);
 
 // A decimal number with "." (digits, sign, point, exponent), after trimming both ends.
 std::optional<double> ReadDecimal(std::string_view text);

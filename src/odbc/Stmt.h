@@ -94,6 +94,9 @@ struct TColRec {
   // use after a fetch.
   std::map<int, std::string> wholeTexts;
   bool isBlob = false;
+  // A character column read in the binary C form (SetColumnsReadAs): its value is text,
+  // every byte of it, zero bytes too.
+  bool textAsBytes = false;
   bool blobRead = false;
   // The stream holds a value written since the fetch (by the caller, or a refresh); reading
   // the fetched value must not replace it.
@@ -110,6 +113,18 @@ struct TColRec {
 
 // A TIME column, read as its text so that its fraction of a second stays.
 bool IsTimeText(const TColRec& rec);
+// A DATE or TIMESTAMP column read as its text (SetDatesAsText).
+bool IsDateText(const TColRec& rec);
+// Text in the C form of a character column or as bytes (textAsBytes).
+bool IsTextCell(const TColRec& rec);
+
+// How a result column is described and read instead of as the driver describes it
+// (THstmt::SetColumnsReadAs).
+struct TColumnReadAs {
+  SQLSMALLINT sqlType = 0;
+  SQLULEN size = 0;
+  bool bytes = false;  // a character column, read in the binary C form
+};
 
 // A value the driver may ask for after SQL_NEED_DATA: the buffer bound for it and its
 // indicator in the data-at-execution form (-100 minus the length).
@@ -168,14 +183,19 @@ class THstmt : public THbase {
   void SetBlobDeferral(bool value) { blob_deferral_ = value; }
   TBlobPlacement BlobPlacement() const { return blob_placement_; }
   void SetBlobPlacement(TBlobPlacement value) { blob_placement_ = value; }
-  // Result columns, by name, whose values the query gives as text standing for a value of
-  // another SQL type: they are described as that type and read in its C form, the driver
-  // converting the text. A query can so carry a value whole where the driver's own form of
-  // it would not (SQLite's driver gives a REAL with 15 digits; text can hold all 17).
-  // Taken at the next description of the columns.
-  void SetColumnsReadAs(std::map<std::string, SQLSMALLINT> types) {
-    columns_read_as_ = std::move(types);
+  // Result columns, by name, whose values the query gives in another form than their own:
+  // each is described as the type and size given and read in that type's C form, the driver
+  // converting; with `bytes`, a character column is read in the binary C form. A query can so
+  // carry a value whole where the driver's own form of it would not (SQLite's driver gives a
+  // REAL with 15 digits, while text holds all 17; it ends its character form at a zero byte,
+  // while a BLOB holds every byte). Taken at the next description of the columns.
+  void SetColumnsReadAs(std::map<std::string, TColumnReadAs> columns) {
+    columns_read_as_ = std::move(columns);
   }
+  // DATE and TIMESTAMP columns read as the driver's text of them, which says what the C date
+  // form cannot ('infinity', a day before Christ): CellTimeStamp then raises for a text that
+  // is no day of the calendar between years 1 and 9999, naming the column and the text.
+  void SetDatesAsText(bool value) { dates_as_text_ = value; }
   bool ExecAsync() const { return exec_async_; }
   void SetExecAsync(bool value) { exec_async_ = value; }
   bool AsyncActive() const { return async_active_; }
@@ -418,6 +438,8 @@ class THstmt : public THbase {
   const std::string& WholeText(TColRec& rec, int col, int row);
   const std::uint8_t* Element(const TColRec& rec, int row) const;
   std::string ElementText(const TColRec& rec, int row) const;
+  // A text cell's value after StringTrimming.
+  std::string Trimmed(const TColRec& rec, std::string text) const;
   // The setters' common way: trims `text`, then writes it into the cell by the column's C
   // type. Only text from SetCellString reaches a long column or turns empty into NULL.
   void SetCellText(int col, int row, const std::string& text, bool fromString);
@@ -456,7 +478,8 @@ class THstmt : public THbase {
   std::int32_t blob_size_ = 32768;
   bool blob_deferral_ = false;
   TBlobPlacement blob_placement_ = TBlobPlacement::bpDetect;
-  std::map<std::string, SQLSMALLINT> columns_read_as_;
+  std::map<std::string, TColumnReadAs> columns_read_as_;
+  bool dates_as_text_ = false;
   bool exec_async_ = false;
   bool async_active_ = false;
   bool sending_exec_data_ = false;

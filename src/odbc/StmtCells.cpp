@@ -135,6 +135,11 @@ bool IsTimeText(const TColRec& rec) {
   return rec.cType == SQL_C_CHAR && NarrowSqlType(rec.sqlType) == SQL_TYPE_TIME;
 }
 
+bool IsDateText(const TColRec& rec) {
+  return rec.cType == SQL_C_CHAR &&
+         (rec.sqlType == SQL_TYPE_DATE || rec.sqlType == SQL_TYPE_TIMESTAMP);
+}
+
 const std::uint8_t* THstmt::Element(const TColRec& rec, int row) const {
   if (rec.elementSize == 0) return nullptr;
   return rec.buffer.data() + static_cast<std::size_t>(row - 1) * rec.elementSize;
@@ -199,9 +204,20 @@ void* THstmt::CellValue(int col, int row) {
 std::string THstmt::ElementText(const TColRec& rec, int row) const {
   const std::uint8_t* e = Element(rec, row);
   if (e == nullptr) return "";
+  if (rec.textAsBytes) {
+    const SQLLEN length = rec.indicators[static_cast<std::size_t>(row - 1)];
+    return std::string(reinterpret_cast<const char*>(e),
+                       static_cast<std::size_t>(
+                           std::clamp<SQLLEN>(length, 0, static_cast<SQLLEN>(rec.Capacity()))));
+  }
   switch (rec.cType) {
     case SQL_C_CHAR: {
+      // As long as the driver says: a zero byte inside a value is part of it. A length the
+      // driver did not give (a cell the program wrote, or none) ends at the terminator.
       const char* text = reinterpret_cast<const char*>(e);
+      const SQLLEN length = rec.indicators[static_cast<std::size_t>(row - 1)];
+      if (length >= 0 && static_cast<std::size_t>(length) <= rec.Capacity())
+        return std::string(text, static_cast<std::size_t>(length));
       return std::string(text, strnlen(text, rec.elementSize));
     }
     case SQL_C_FLOAT:
@@ -224,13 +240,21 @@ std::string THstmt::CellString(int col, int row) {
   if (rec == nullptr || !RowInRange(*rec, row)) return "";
   if (rec->isBlob) {
     if (ReadBlob(*rec, col, row) == SQL_NULL_DATA) return "";
+    // Text read in pieces is as long as the pieces; bytes end at their first zero as before.
+    if (IsTextCell(*rec)) return rec->stream.ToString();
     return rec->stream.TextUpToZero();
   }
   if (rec->indicators[static_cast<std::size_t>(row - 1)] == SQL_NULL_DATA) return "";
   // Text longer than its buffer is read whole, never handed out cut.
-  if (rec->cType == SQL_C_CHAR && CellTruncated(col, row))
-    return TrimText(WholeText(*rec, col, row), string_trimming_);
-  return TrimText(ElementText(*rec, row), string_trimming_);
+  if (IsTextCell(*rec) && CellTruncated(col, row)) return Trimmed(*rec, WholeText(*rec, col, row));
+  return Trimmed(*rec, ElementText(*rec, row));
+}
+
+std::string THstmt::Trimmed(const TColRec& rec, std::string text) const {
+  if (string_trimming_ != TStringTrimming::stTrimPadding) return TrimText(text, string_trimming_);
+  if (NarrowSqlType(rec.sqlType) == SQL_CHAR)
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 double THstmt::CellDouble(int col, int row) {
@@ -292,6 +316,12 @@ TTimeStamp THstmt::CellTimeStamp(int col, int row) {
   if (e == nullptr || rec->indicators[static_cast<std::size_t>(row - 1)] == SQL_NULL_DATA)
     return ZeroTimeStamp();
   if (IsTimeText(*rec)) return ReadTimeOfDay(ElementText(*rec, row)).value_or(ZeroTimeStamp());
+  if (IsDateText(*rec)) {
+    const std::string text = ElementText(*rec, row);
+    if (const auto value = ReadDateTimeText(text)) return *value;
+    throw EQuarnelix("Column '" + col_names_.Strings(col - 1) + "' holds \"" + text +
+                     "\", which is no day between the years 1 and 9999.");
+  }
   return FromElement(rec->cType, e);
 }
 

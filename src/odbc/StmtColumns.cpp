@@ -17,6 +17,8 @@ constexpr SQLULEN kExactDoubleDigits = 15;
 // Room for a time of day as text: hours (MariaDB's go to 838, with a sign), minutes, seconds,
 // nine fraction digits and the terminating zero, with some to spare.
 constexpr std::size_t kTimeOfDayText = 32;
+// Room for a date and time as text: a year of any length, "BC", a zone, with some to spare.
+constexpr std::size_t kDateText = 64;
 // Room for a NUMERIC whose driver does not say how many digits it has.
 constexpr std::size_t kUnsizedNumericText = 1024;
 
@@ -47,13 +49,26 @@ std::size_t CTypeSize(SQLSMALLINT cType) {
   }
 }
 
-// False for a driver whose binary column sizes are no limit of their values: SQLite keeps no
-// column sizes, and its driver describes every BLOB as BINARY(255) whatever the value measures.
-bool BinarySizesTold(THdbc* dbc) {
-  return dbc == nullptr || !SameText(dbc->InfoString(SQL_DBMS_NAME), "SQLite");
+// SQLite keeps no column sizes, and its driver describes every BLOB as BINARY(255) whatever
+// the value measures: its binary column sizes are no limit of their values.
+bool IsSqlite(THdbc* dbc) {
+  return dbc != nullptr && SameText(dbc->InfoString(SQL_DBMS_NAME), "SQLite");
+}
+
+// SQLite keeps every integer in up to eight bytes whatever type its column declares, while its
+// driver describes an INTEGER column as 32 bits (SMALLINT as 16): such a column is read as
+// the 64 bits its values may need.
+constexpr SQLSMALLINT kSqliteIntegerTypes[] = {SQL_INTEGER, SQL_SMALLINT, SQL_TINYINT};
+
+bool IsSqliteIntegerType(SQLSMALLINT sqlType) {
+  for (const SQLSMALLINT type : kSqliteIntegerTypes)
+    if (type == sqlType) return true;
+  return false;
 }
 
 }  // namespace
+
+bool IsTextCell(const TColRec& rec) { return rec.cType == SQL_C_CHAR || rec.textAsBytes; }
 
 std::size_t TColRec::Capacity() const {
   if (cType == SQL_C_CHAR) return elementSize > 0 ? elementSize - 1 : 0;
@@ -81,7 +96,7 @@ void THstmt::DescribeAndBindCols() {
     count = n;
   }
   const std::size_t rows = row_set_size_;
-  const bool binary_sizes_told = BinarySizesTold(hdbc_);
+  const bool sqlite = IsSqlite(hdbc_);
   for (SQLUSMALLINT i = 1; i <= count; ++i) {
     SQLCHAR name[256] = {};
     SQLSMALLINT name_length = 0;
@@ -90,17 +105,23 @@ void THstmt::DescribeAndBindCols() {
                          &rec->decimalDigits, &rec->nullable));
     const std::string column_name(reinterpret_cast<const char*>(name));
     col_names_.Add(column_name);
+    bool textAsBytes = false;
     if (const auto readAs = columns_read_as_.find(column_name); readAs != columns_read_as_.end()) {
-      rec->sqlType = readAs->second;
-      rec->columnSize = 0;
+      rec->sqlType = readAs->second.sqlType;
+      rec->columnSize = readAs->second.size;
       rec->decimalDigits = 0;
+      textAsBytes = readAs->second.bytes;
     }
 
     // A binary column whose size the driver only guesses is read as long data, in pieces:
     // a buffer of the guessed size would cut every longer value.
-    if (!binary_sizes_told && (rec->sqlType == SQL_BINARY || rec->sqlType == SQL_VARBINARY)) {
+    if (sqlite && (rec->sqlType == SQL_BINARY || rec->sqlType == SQL_VARBINARY)) {
       rec->sqlType = SQL_LONGVARBINARY;
       rec->columnSize = 0;
+    }
+    if (sqlite && IsSqliteIntegerType(rec->sqlType)) {
+      rec->sqlType = SQL_BIGINT;
+      rec->columnSize = 19;
     }
     // A GUID is read and written as its text, which every driver at hand turns into its own
     // form (PostgreSQL's takes no binary GUID for a uuid column).
@@ -115,7 +136,8 @@ void THstmt::DescribeAndBindCols() {
       case SQL_CHAR:
       case SQL_VARCHAR:
       case SQL_LONGVARCHAR:
-        rec->cType = SQL_C_CHAR;
+        rec->textAsBytes = textAsBytes;
+        rec->cType = rec->textAsBytes ? SQL_C_BINARY : SQL_C_CHAR;
         break;
       case SQL_NUMERIC:
       case SQL_DECIMAL:
@@ -148,7 +170,7 @@ void THstmt::DescribeAndBindCols() {
         break;
       case SQL_TYPE_DATE:
       case SQL_TYPE_TIMESTAMP:
-        rec->cType = type;
+        rec->cType = dates_as_text_ ? SQL_C_CHAR : type;
         break;
       case SQL_TYPE_TIME:
         // As text: the ODBC time record has no fraction, and drivers that fill a timestamp
@@ -178,6 +200,8 @@ void THstmt::DescribeAndBindCols() {
       if (rec->columnSize == 0) rec->elementSize = kUnsizedNumericText;
     } else if (type == SQL_TYPE_TIME) {
       rec->elementSize = kTimeOfDayText;
+    } else if (IsDateText(*rec)) {
+      rec->elementSize = kDateText;
     } else if (type == SQL_BINARY || type == SQL_VARBINARY) {
       rec->elementSize = static_cast<std::size_t>(rec->columnSize);
     } else {

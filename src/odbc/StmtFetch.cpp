@@ -188,10 +188,11 @@ const std::string& THstmt::WholeText(TColRec& rec, int col, int row) {
     Check(SQLSetPos(h, static_cast<SQLSETPOSIROW>(row), SQL_POSITION, SQL_LOCK_NO_CHANGE));
   }
   std::string text;
-  std::vector<char> piece(kTextPiece + 1);
+  // Character data gets its terminator in every piece; text read as bytes does not.
+  std::vector<char> piece(rec.textAsBytes ? kTextPiece : kTextPiece + 1);
   for (;;) {
     SQLLEN length = 0;
-    const SQLRETURN rc = SQLGetData(h, static_cast<SQLUSMALLINT>(col), SQL_C_CHAR, piece.data(),
+    const SQLRETURN rc = SQLGetData(h, static_cast<SQLUSMALLINT>(col), rec.cType, piece.data(),
                                     static_cast<SQLLEN>(piece.size()), &length);
     if (rc == SQL_NO_DATA) break;
     Check(rc);

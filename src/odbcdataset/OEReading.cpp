@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/Exception.h"
 #include "core/Text.h"
 #include "dataset/NativeValues.h"
 #include "odbcdataset/ColumnTypes.h"
@@ -347,12 +348,16 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
   }
   std::memset(data, 0, slot.size);
   record.wholeTexts.at(static_cast<std::size_t>(col - 1)).reset();
+  record.unreadable.at(static_cast<std::size_t>(col - 1)).reset();
   switch (slot.type) {
     case ftString:
     case ftFixedChar: {
       // Read whole, however long: a driver may keep more than the size it describes.
       const std::string text = q.CellString(col, row);
       std::size_t held = std::min(text.size(), slot.size - 1);
+      // The slot ends at a zero byte: a text holding one is kept whole by the record too.
+      if (text.find('\0') != std::string::npos)
+        record.wholeTexts.at(static_cast<std::size_t>(col - 1)) = text;
       if (held < text.size()) {
         // The slot keeps the beginning, never cut inside a character; the record the whole.
         while (held > 0 && (static_cast<unsigned char>(text[held]) & 0xC0) == 0x80) --held;
@@ -392,7 +397,16 @@ void TCustomOEDataSet::ToField(int col, int row, TOERecord& record) {
     case ftTime:
     case ftDateTime: {
       if (!isNull && slot.type == ftTime) CheckTimeOfDay(q, col, row);
-      TTimeStamp ts = isNull ? ZeroTimeStamp() : q.CellTimeStamp(col, row);
+      TTimeStamp ts = ZeroTimeStamp();
+      try {
+        if (!isNull) ts = q.CellTimeStamp(col, row);
+      } catch (const std::exception& e) {
+        // A day the field cannot hold ('infinity', a day before Christ): the record is read
+        // on, and this one value raises when it is read.
+        record.unreadable.at(static_cast<std::size_t>(col - 1)) = e.what();
+        layout_.SetNotNull(record, col, false);
+        return;
+      }
       std::int32_t day = 0;
       std::int32_t ms = 0;
       SplitTimeStamp(ts, day, ms);
@@ -478,6 +492,8 @@ bool TCustomOEDataSet::GetFieldData(const TField& field, void* buffer) {
   const int col = field.FieldNo();
   if (col < 1 || col > layout_.ColumnCount()) return false;
   if (layout_.Deferred(*record, col)) ReadDeferredBlob(*record, col);
+  if (const auto& cause = record->unreadable.at(static_cast<std::size_t>(col - 1)))
+    throw EConvertError(*cause);
   const bool notNull = layout_.NotNull(*record, col);
   if (buffer != nullptr && notNull && !layout_.Slot(col).blob) {
     std::size_t size = static_cast<std::size_t>(field.DataSize());
@@ -527,6 +543,7 @@ void TCustomOEDataSet::SetFieldData(TField& field, const void* buffer) {
   }
   std::uint8_t* data = layout_.Data(*record, col);
   record->wholeTexts.at(static_cast<std::size_t>(col - 1)).reset();
+  record->unreadable.at(static_cast<std::size_t>(col - 1)).reset();
   if (buffer != nullptr) {
     std::memset(data, 0, slot.size);
     std::memcpy(data, buffer, std::min(static_cast<std::size_t>(field.DataSize()), slot.size));

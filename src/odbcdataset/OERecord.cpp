@@ -56,6 +56,7 @@ std::unique_ptr<TOERecord> TOERecordLayout::Allocate() const {
   record->data.assign(dataSize_, 0);
   record->streams.resize(slots_.size());
   record->wholeTexts.resize(slots_.size());
+  record->unreadable.resize(slots_.size());
   for (std::size_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].blob) record->streams[i] = std::make_unique<TMemoryStream>();
   record->calc.assign(calcSize_, 0);
@@ -67,6 +68,7 @@ void TOERecordLayout::InitRecord(TOERecord& record) const {
   for (auto& stream : record.streams)
     if (stream) stream->Clear();
   for (auto& text : record.wholeTexts) text.reset();
+  for (auto& cause : record.unreadable) cause.reset();
 }
 
 void TOERecordLayout::ClearCalc(TOERecord& record) const {
@@ -77,6 +79,7 @@ void TOERecordLayout::Copy(const TOERecord& from, TOERecord& to, bool withBookma
   if (&from == &to) return;
   to.data = from.data;
   to.wholeTexts = from.wholeTexts;
+  to.unreadable = from.unreadable;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!slots_[i].blob) continue;
     TMemoryStream& target = *to.streams[i];

@@ -39,6 +39,9 @@ class TOERecord : public TRecordBuffer {
   // One per column: the whole text of a string column whose value is longer than its slot
   // holds (the slot keeps its beginning); empty for every other value.
   std::vector<std::optional<std::string>> wholeTexts;
+  // One per column: why its value could not be read (a date that is no day of the calendar);
+  // reading the field raises with it, while the other fields of the record read as usual.
+  std::vector<std::optional<std::string>> unreadable;
   Bytes bookmark;
   TBookmarkFlag flag = TBookmarkFlag::bfInserted;
   TOEUpdateStatus status = TOEUpdateStatus::usUnmodified;

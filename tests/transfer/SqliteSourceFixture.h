@@ -22,11 +22,24 @@ class SqliteSourceFixture : public TransferFixture {
     Tick(table);
   }
 
+  // The table named exactly `name`, in an SQLite database file of this test alone (so that a
+  // name no test can make unique, such as a reserved word, is never shared).
+  struct OwnDatabase {};
+  SqliteSourceFixture(OwnDatabase, const std::string& name, const std::string& columns)
+      : table(name) {
+    sourceConnection.SetDriver(test::FindRealDriver("SQLite").driver);
+    sourceConnection.Attributes().Clear();
+    sourceConnection.Attributes().Add("Database=" + test::ScratchFile("source.db"));
+    sourceConnection.Connect();
+    Exec(sourceConnection, "CREATE TABLE \"" + table + "\" (" + columns + ")");
+    Tick(table);
+  }
+
   ~SqliteSourceFixture() override {
     try {
       destConnection.Disconnect();
       sourceConnection.Connect();
-      Exec(sourceConnection, "DROP TABLE " + table);
+      Exec(sourceConnection, "DROP TABLE \"" + table + "\"");
       sourceConnection.Disconnect();
     } catch (...) {
     }

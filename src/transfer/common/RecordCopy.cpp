@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <set>
 
 #include "core/DateTime.h"
 #include "core/Exception.h"
@@ -262,6 +263,8 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
 
 namespace {
 
+const std::set<TFieldType> kEndsAtZeroByte = {ftString, ftFixedChar, ftWideString};
+
 class TDataSetSink : public TRecordSink {
  public:
   explicit TDataSetSink(TDataSet& dest) : dest_(dest), before_(dest.RecordCount()) {
@@ -275,6 +278,7 @@ class TDataSetSink : public TRecordSink {
     for (std::size_t c = 0; c < record.Values.size(); ++c) {
       if (record.Values[c].IsNull()) continue;
       try {
+        CheckHeld(Field(c), record.Values[c]);
         Field(c).SetAsVariant(record.Values[c]);
       } catch (const std::exception& e) {
         // A value the destination cannot hold refuses its record: it never arrives as null
@@ -322,6 +326,15 @@ class TDataSetSink : public TRecordSink {
     if (fields_.empty())
       for (const std::string& name : columns_) fields_.push_back(&dest_.FieldByName(name));
     return *fields_[column];
+  }
+
+  // A fixed-length text field ends its value at a zero byte: a text holding one would arrive
+  // cut there.
+  static void CheckHeld(const TField& field, const Variant& value) {
+    if (!kEndsAtZeroByte.count(field.DataType()) || value.VarType() != Variant::Type::String)
+      return;
+    if (value.ToString().find('\0') != std::string::npos)
+      throw EConvertError("besedilo vsebuje bajt 0, ki ga polje te vrste ne hrani");
   }
 
   void Refuse(const std::string& message, const TRecordValues& record) {

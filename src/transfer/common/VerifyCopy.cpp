@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -93,21 +95,51 @@ std::optional<bool> Truth(const Variant& value) {
   }
 }
 
-bool Close(double a, double b, double tolerance) {
-  return std::fabs(a - b) <= tolerance * std::max({1.0, std::fabs(a), std::fabs(b)});
+// Doubles are the same value when they are the same bits; every NaN is the same "not a
+// number", whichever bits a driver gives it.
+bool SameDouble(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool Same(TCompareAs how, const Variant& sent, const Variant& got) {
-  if (how == TCompareAs::Text) return TrimRight(sent.ToString()) == TrimRight(got.ToString());
+// Amounts are kept to four decimals at every destination (DECIMAL(18,4), MONEY): equal there,
+// they are equal; beyond what 18 digits hold, only the same double is.
+bool SameAmount(double a, double b) {
+  constexpr double kScaledLimit = 9e17;
+  const double scaledA = a * 10000.0;
+  const double scaledB = b * 10000.0;
+  if (std::fabs(scaledA) >= kScaledLimit || std::fabs(scaledB) >= kScaledLimit)
+    return SameDouble(a, b);
+  return std::llround(scaledA) == std::llround(scaledB);
+}
+
+// A double as sent or read; a driver may give it as its text, NaN and the infinities too.
+double AsDouble(const Variant& value) {
+  if (value.VarType() == Variant::Type::String) {
+    const std::string text = UpperCase(Trim(value.ToString()));
+    if (text == "NAN") return std::numeric_limits<double>::quiet_NaN();
+    if (text == "INF" || text == "INFINITY" || text == "+INF" || text == "+INFINITY")
+      return std::numeric_limits<double>::infinity();
+    if (text == "-INF" || text == "-INFINITY") return -std::numeric_limits<double>::infinity();
+  }
+  return value.ToDouble();
+}
+
+bool Same(TCompareAs how, const Variant& sent, const Variant& got, bool padded) {
+  if (how == TCompareAs::Text) {
+    // Every character counts; a fixed-length column pads what it holds with blanks.
+    const std::string a = sent.IsNull() ? std::string() : sent.ToString();
+    const std::string b = got.IsNull() ? std::string() : got.ToString();
+    return padded ? TrimRight(a) == TrimRight(b) : a == b;
+  }
   if (sent.IsNull() || got.IsNull()) return sent.IsNull() == got.IsNull();
   switch (how) {
     case TCompareAs::Integer:
       return sent.ToInt64() == got.ToInt64();
     case TCompareAs::Float:
-      return Close(sent.ToDouble(), got.ToDouble(), 1e-9);
+      return SameDouble(AsDouble(sent), AsDouble(got));
     case TCompareAs::Decimal:
-      return std::fabs(sent.ToDouble() - got.ToDouble()) < 0.00005 ||
-             Close(sent.ToDouble(), got.ToDouble(), 1e-15);
+      return SameAmount(sent.ToDouble(), got.ToDouble());
     case TCompareAs::Logical:
       return Truth(got) == std::optional<bool>(sent.ToBoolean());
     case TCompareAs::Moment:
@@ -183,7 +215,8 @@ TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& ta
       try {
         d.sent = Sent(field, blobLimit);
         d.got = dest.Fields(j).AsVariant();
-        same = Same(how == kCompareAs.end() ? TCompareAs::Text : how->second, d.sent, d.got);
+        same = Same(how == kCompareAs.end() ? TCompareAs::Text : how->second, d.sent, d.got,
+                    dest.Fields(j).DataType() == ftFixedChar);
       } catch (const std::exception&) {
         same = false;
       }

@@ -4,12 +4,16 @@
 // compared, value by value, with what the copy sent for the same record of the source.
 //
 // What was sent follows the copy's own rules (RecordCopy.h): dates with the two-digit year
-// rule, binary objects above the limit (when one is set) as null. What comes back is compared after
-// the widening the destination's column types allow, by the source field's type:
-//   text               trailing blanks dropped (CHAR columns pad); empty and null alike
+// rule, binary objects above the limit (when one is set) as null. What comes back is compared
+// exactly, after only the widening the destination's column types make, by the source field's
+// type:
+//   text               every byte, trailing blanks and zero bytes too; empty and null alike
+//                      (Paradox keeps no empty text); trailing blanks dropped only where the
+//                      destination column is fixed-length (CHAR pads with them)
 //   whole numbers      equal as 64-bit integers
-//   floating point     equal to 1e-9 of their size (a driver may pass them as text)
-//   money, BCD         equal to the 4 decimals of DECIMAL(18,4)
+//   floating point     the same bits as doubles (a float widened to a double first; a driver
+//                      may pass them as text); NaN equals NaN, each infinity itself
+//   money, BCD         equal at the 4 decimals of DECIMAL(18,4)
 //   logical            true and false, also as "T"/"F" or 1/0 of a CHAR(1) column
 //   dates and times    equal to the millisecond
 //   bytes, formatted   equal, also when a driver gives them as the literal X'..' (SQLite's

@@ -1,6 +1,7 @@
 #include "transfer/dialects/Dialect.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "transfer/dialects/ReservedWords.h"
@@ -61,25 +62,26 @@ TDialect Make(TDialectKind kind, const TColumnTypeTable& types, std::string quot
 }
 
 // Every ODBC dialect keeps the local SQL words too: a name quoted before stays quoted.
-std::vector<std::string> OdbcReservedWords() {
-  return JoinReservedWords({SqlStandardReservedWords(), ParadoxReservedWords()});
+std::vector<std::string> OdbcReservedWords(std::span<const std::string_view> own = {}) {
+  return JoinReservedWords({SqlStandardReservedWords(), ParadoxReservedWords(), own});
 }
 
 TDialect MakeFixed(TDialectKind kind) {
   switch (kind) {
     case TDialectKind::PostgreSql: {
-      TDialect d = Make(kind, PostgreSqlColumnTypes(), "\"", OdbcReservedWords());
+      TDialect d =
+          Make(kind, PostgreSqlColumnTypes(), "\"", OdbcReservedWords(PostgreSqlReservedWords()));
       d.LongBinaryAsVarBinary = true;
       d.TextHoldsNul = false;
       return d;
     }
     case TDialectKind::MariaDb: {
-      TDialect d = Make(kind, MariaDbColumnTypes(), "`", OdbcReservedWords());
+      TDialect d = Make(kind, MariaDbColumnTypes(), "`", OdbcReservedWords(MariaDbReservedWords()));
       d.TableOptions = " CHARACTER SET utf8mb4";
       return d;
     }
     case TDialectKind::Sqlite:
-      return Make(kind, SqliteColumnTypes(), "\"", OdbcReservedWords());
+      return Make(kind, SqliteColumnTypes(), "\"", OdbcReservedWords(SqliteReservedWords()));
     case TDialectKind::Generic:
       return Make(kind, StandardColumnTypes(), "\"", OdbcReservedWords());
     case TDialectKind::Paradox:

@@ -28,12 +28,9 @@ bool IsPlainIdentifier(std::string_view name, const TIdentifierRules& rules) {
   return !(rules.ReservedWords && IsReservedWord(*rules.ReservedWords, name));
 }
 
-std::string QuoteIdentifier(std::string_view name, const TIdentifierRules& rules) {
-  if (name.empty() || name.find('\0') != std::string_view::npos)
-    throw EDatabaseError("Invalid table or column name");
-  if (IsPlainIdentifier(name, rules)) return std::string(name);
-  if (rules.Quote.empty()) throw EDatabaseError("Invalid table or column name");
-  const std::string& quote = rules.Quote;
+namespace {
+
+std::string Quoted(std::string_view name, const std::string& quote) {
   std::string quoted = quote;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name.compare(i, quote.size(), quote) == 0) {
@@ -45,6 +42,26 @@ std::string QuoteIdentifier(std::string_view name, const TIdentifierRules& rules
     quoted += name[i];
   }
   return quoted + quote;
+}
+
+void CheckNamesSomething(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos)
+    throw EDatabaseError("Invalid table or column name");
+}
+
+}  // namespace
+
+std::string QuoteIdentifier(std::string_view name, const TIdentifierRules& rules) {
+  CheckNamesSomething(name);
+  if (IsPlainIdentifier(name, rules)) return std::string(name);
+  if (rules.Quote.empty()) throw EDatabaseError("Invalid table or column name");
+  return Quoted(name, rules.Quote);
+}
+
+std::string QuoteAsSpelled(std::string_view name, const TIdentifierRules& rules) {
+  CheckNamesSomething(name);
+  if (rules.Quote.empty()) return QuoteIdentifier(name, rules);
+  return Quoted(name, rules.Quote);
 }
 
 bool IsPlainIdentifier(std::string_view name, TDatabaseKind kind) {

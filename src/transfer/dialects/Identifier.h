@@ -39,6 +39,11 @@ struct TIdentifierRules {
 
 bool IsPlainIdentifier(std::string_view name, const TIdentifierRules& rules);
 std::string QuoteIdentifier(std::string_view name, const TIdentifierRules& rules);
+// A name that exists already, spelled as its database spells it (a source's table, a column
+// of a result): quoted whenever the database can quote, since only a quoted name is taken
+// letter for letter ("Racuni" is not racuni to PostgreSQL) and whatever word it is. Where the
+// database cannot quote, as QuoteIdentifier.
+std::string QuoteAsSpelled(std::string_view name, const TIdentifierRules& rules);
 
 // The rules of a desktop kind, and for dkSqlServer those of Microsoft SQL Server.
 bool IsPlainIdentifier(std::string_view name, TDatabaseKind kind);

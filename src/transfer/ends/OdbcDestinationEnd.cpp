@@ -4,6 +4,7 @@
 
 #include "odbc/Dbc.h"
 #include "transfer/dialects/ConnectionDialect.h"
+#include "transfer/dialects/Identifier.h"
 #include "transfer/ends/OdbcSource.h"
 #include "transfer/schema/StructureCopy.h"
 #include "transfer/sinks/OdbcBatchInsert.h"
@@ -57,7 +58,8 @@ std::optional<std::string> TOdbcDestinationEnd::CreateTable(const std::string&,
 }
 
 TDataSet& TOdbcDestinationEnd::ReadBack(const std::string& tableName) {
-  return OpenOdbcSource(readBack_, *connection_, tableName);
+  // Named as its CREATE TABLE named it.
+  return OpenOdbcTable(readBack_, *connection_, QuoteIdentifier(tableName, Dialect().Identifiers));
 }
 
 void TOdbcDestinationEnd::CloseReadBack() { CloseOdbcSource(readBack_); }

@@ -3,8 +3,10 @@
 #include <exception>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "core/Text.h"
+#include "odbc/Catalog.h"
 #include "odbc/Dbc.h"
 #include "odbc/ServerLogin.h"
 #include "odbc/Stmt.h"
@@ -42,39 +44,114 @@ std::string FullDoubleColumn(const std::string& quoted) {
          quoted + " END AS " + quoted;
 }
 
+// SQLite's driver ends a text at its first zero byte, while SQLite keeps every byte of it: the
+// query gives text columns as their bytes, read as the text they are.
+std::string WholeTextColumn(const std::string& quoted) {
+  return "CAST(" + quoted + " AS BLOB) AS " + quoted;
+}
+
+// PostgreSQL's driver writes 'infinity' as "0000-00-00" and a day before Christ as the same day
+// after him even in its character form: the query gives dates as the server's own text, which
+// the statement reads as dates and refuses where no destination holds them.
+std::string DateTextColumn(const std::string& quoted) {
+  return "CAST(" + quoted + " AS text) AS " + quoted;
+}
+
 bool IsDoubleColumn(SQLSMALLINT sqlType) {
   return sqlType == SQL_DOUBLE || sqlType == SQL_FLOAT || sqlType == SQL_REAL;
 }
 
-// Reopens an SQLite table whose result has floating-point columns with those columns carried
-// whole (above); any other source stays as it was opened.
-void CarryDoublesWhole(TwwOEDataSet& dataSet, THdbc& connection, const TIdentifierRules& rules,
-                       const std::string& quotedTable) {
-  if (DialectKindOfDbms(connection.DbmsName()) != TDialectKind::Sqlite) return;
+bool IsTextColumn(SQLSMALLINT sqlType) {
+  return sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR ||
+         sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR;
+}
+
+bool IsDateColumn(SQLSMALLINT sqlType) {
+  return sqlType == SQL_TYPE_DATE || sqlType == SQL_TYPE_TIMESTAMP;
+}
+
+// Which columns of which database the query gives in another form, and how they are read:
+// as `readAs` (0: as the type and size the driver described), with text as bytes.
+struct TWholeColumn {
+  TDialectKind dbms;
+  bool (*takes)(SQLSMALLINT sqlType);
+  std::string (*expression)(const std::string& quoted);
+  SQLSMALLINT readAs;
+  bool bytes;
+};
+constexpr TWholeColumn kWholeColumns[] = {
+    {TDialectKind::Sqlite, IsDoubleColumn, FullDoubleColumn, SQL_DOUBLE, false},
+    {TDialectKind::Sqlite, IsTextColumn, WholeTextColumn, 0, true},
+    {TDialectKind::PostgreSql, IsDateColumn, DateTextColumn, 0, false},
+};
+
+// The schemas holding a table or view spelled exactly `name` (one empty schema where the
+// database has none).
+std::vector<std::string> SchemasHolding(THdbc& connection, const std::string& name) {
+  TOECatalog catalog;
+  catalog.SetHdbc(&connection);
+  catalog.SetTableType({TTableType::ttTable, TTableType::ttView});
+  // Every schema: without one PostgreSQL's driver lists only those of the search path.
+  catalog.SetTableOwner("%");
+  // The name is a pattern to the catalog ("_" any one character): only exact names count.
+  catalog.SetTableName(name);
+  std::vector<std::string> schemas;
+  for (const auto& table : catalog.Tables())
+    if (table->Name == name) schemas.push_back(table->Owner);
+  catalog.ReleaseStatement();
+  return schemas;
+}
+
+// Reopens a table whose result has columns the database's driver would not hand out whole
+// (above) with those columns carried whole; any other table stays as it was opened.
+void ReadValuesWhole(TwwOEDataSet& dataSet, THdbc& connection, const TIdentifierRules& rules,
+                     const std::string& reference) {
+  const TDialectKind dbms = DialectKindOfDbms(connection.DbmsName());
   THstmt& statement = dataSet.hStmt().Statement();
-  std::map<std::string, SQLSMALLINT> readAs;
+  std::map<std::string, TColumnReadAs> readAs;
   std::string columns;
   for (int col = 1; col <= statement.NumCols(); ++col) {
     const std::string& name = statement.ColNames().Strings(col - 1);
-    const std::string quoted = QuoteIdentifier(name, rules);
-    if (!columns.empty()) columns += ", ";
-    if (IsDoubleColumn(statement.ColSqlType(col))) {
-      readAs[name] = SQL_DOUBLE;
-      columns += FullDoubleColumn(quoted);
-    } else {
-      columns += quoted;
+    const std::string quoted = QuoteAsSpelled(name, rules);
+    const SQLSMALLINT sqlType = statement.ColSqlType(col);
+    std::string column = quoted;
+    for (const TWholeColumn& whole : kWholeColumns) {
+      if (whole.dbms != dbms || !whole.takes(sqlType)) continue;
+      readAs[name] = whole.readAs != 0
+                         ? TColumnReadAs{whole.readAs, 0, whole.bytes}
+                         : TColumnReadAs{sqlType, statement.ColSize(col), whole.bytes};
+      column = whole.expression(quoted);
+      break;
     }
+    columns += (columns.empty() ? "" : ", ") + column;
   }
   if (readAs.empty()) return;
   dataSet.Close();
   statement.SetColumnsReadAs(std::move(readAs));
-  dataSet.SetSQL("SELECT " + columns + " FROM " + quotedTable);
+  dataSet.SetSQL("SELECT " + columns + " FROM " + reference);
   dataSet.Open();
 }
 
 }  // namespace
 
+std::string SourceTableReference(THdbc& connection, const std::string& tableName) {
+  const TIdentifierRules rules = IdentifierRulesOfConnection(connection);
+  for (const std::string& spelled : {tableName, LowerCase(tableName), UpperCase(tableName)}) {
+    const std::vector<std::string> schemas = SchemasHolding(connection, spelled);
+    if (schemas.empty()) continue;
+    const std::string quoted = QuoteAsSpelled(spelled, rules);
+    if (schemas.size() > 1 || schemas.front().empty()) return quoted;
+    return QuoteAsSpelled(schemas.front(), rules) + "." + quoted;
+  }
+  // Not in the catalog (a driver that lists nothing): as given, for the server to answer.
+  return QuoteAsSpelled(tableName, rules);
+}
+
 TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::string& tableName) {
+  return OpenOdbcTable(dataSet, connection, SourceTableReference(connection, tableName));
+}
+
+TDataSet& OpenOdbcTable(TwwOEDataSet& dataSet, THdbc& connection, const std::string& reference) {
   dataSet.Close();
   dataSet.SetHdbc(&connection);
   // Forward, one record at a time: no record cache, nothing kept for editing.
@@ -82,14 +159,18 @@ TDataSet& OpenOdbcSource(TwwOEDataSet& dataSet, THdbc& connection, const std::st
   dataSet.SetEditable(false);
   // A scrollable cursor makes drivers keep every row they have read.
   dataSet.SetUniDirectional(true);
-  // The name comes from the source's catalog: quoted here, it reaches "SELECT * FROM " as one
-  // identifier whatever it holds (the data set writes a quoted name unchanged).
+  // Every character of a value is data, trailing blanks too; only the blanks a CHAR column
+  // pads with belong to its type.
+  dataSet.hStmt().SetStringTrimming(TStringTrimming::stTrimPadding);
   dataSet.hStmt().Statement().SetColumnsReadAs({});
-  const TIdentifierRules rules = IdentifierRulesOfConnection(connection);
-  const std::string quotedTable = QuoteIdentifier(tableName, rules);
-  dataSet.SetTableName(quotedTable);
+  // PostgreSQL's dates as its text of them: its driver's date form turns 'infinity' into
+  // today and a day before Christ into one after.
+  dataSet.hStmt().Statement().SetDatesAsText(DialectKindOfDbms(connection.DbmsName()) ==
+                                             TDialectKind::PostgreSql);
+  // Quoted already, the reference goes into the statement as it is.
+  dataSet.SetSQL("SELECT * FROM " + reference);
   dataSet.Open();
-  CarryDoublesWhole(dataSet, connection, rules, quotedTable);
+  ReadValuesWhole(dataSet, connection, IdentifierRulesOfConnection(connection), reference);
   return dataSet;
 }
 

@@ -12,8 +12,8 @@
 #include "odbc/Stmt.h"
 #include "transfer/common/ErrorLog.h"
 #include "transfer/common/StatusTable.h"
-#include "transfer/dialects/ConnectionDialect.h"
 #include "transfer/dialects/Identifier.h"
+#include "transfer/ends/OdbcSource.h"
 
 namespace selvane {
 namespace {
@@ -115,10 +115,9 @@ bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
   statement.SetHdbc(&connection);
   statement.Close();
   const TStringList names = CatalogTableNames(connection, catalog);
-  const TIdentifierRules rules = IdentifierRulesOfConnection(connection);
   ListCounted(names, statusTable, hooks, [&](const std::string& name) {
     statement.Close();
-    statement.SetSQL(kCountStatement + QuoteIdentifier(name, rules));
+    statement.SetSQL(kCountStatement + SourceTableReference(connection, name));
     statement.Execute();
     statement.FetchNext();
     return statement.ColInteger(1);
