@@ -10,6 +10,7 @@ std::string Count(std::int64_t value) { return GroupedCount(value).toStdString()
 }  // namespace
 
 TRunMessage RunMessage(const TRunOutcome& o) {
+  if (o.SameDatabase) return {kSameDatabaseMessage, TMsgDlgType::mtError};
   if (o.EverythingArrived()) return {"Prenos končan!", TMsgDlgType::mtInformation};
   std::string text = o.Aborted ? "Prenos prekinjen" : "Prenos končan, vendar ni prišlo vse.";
   text += "\r\n\r\nPrepisanih tabel: " + Count(o.TablesCopied) + " od " + Count(o.TablesTicked) +
