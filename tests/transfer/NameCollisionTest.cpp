@@ -263,11 +263,14 @@ TEST_F(NameCollisionRun, NamesPastPostgreSqlsLimitAreRefusedThereAndArriveInMari
       EXPECT_EQ(Transfered(second), 0);
       EXPECT_EQ(Transfered(wide), 0);
       ASSERT_EQ(lines.size(), 2u);
-      EXPECT_NE(lines[0].find(" <-Tabela-> " + second + " <-Napaka-> "), std::string::npos);
-      EXPECT_NE(lines[0].find("\"" + first + "\""), std::string::npos) << lines[0];
-      EXPECT_NE(lines[1].find(" <-Tabela-> " + wide + " <-Napaka-> ime stolpca \"" + column),
-                std::string::npos)
-          << lines[1];
+      auto lineOf = [&lines](const std::string& table) {
+        for (const std::string& line : lines)
+          if (line.rfind(" <-Tabela-> " + table + " <-Napaka-> ", 0) == 0) return line;
+        return std::string();
+      };
+      EXPECT_NE(lineOf(second).find("\"" + first + "\""), std::string::npos) << lineOf(second);
+      EXPECT_NE(lineOf(wide).find("ime stolpca \"" + column + "\""), std::string::npos)
+          << lineOf(wide);
     } else {
       EXPECT_EQ(lines, std::vector<std::string>{});
       EXPECT_EQ(Transfered(second), 2);

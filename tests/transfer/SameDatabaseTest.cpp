@@ -25,6 +25,11 @@ int LinesWith(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 class SameDatabase : public TransferFixture {
+ public:
+  // For the cases, which name the destination.
+  using TransferFixture::InterBaseAlias;
+  using TransferFixture::ParadoxAlias;
+
  protected:
   // One run with "Drop" ticked over `ends`; ODBC ends connect as they were set up.
   TRunOutcome Run(const TTransferEnds& ends) {

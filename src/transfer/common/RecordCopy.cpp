@@ -320,11 +320,13 @@ class TDataSetSink : public TRecordSink {
   void Flush() override {}
 
  private:
-  // Looked up by name once, not for every value: the lookup without regard to case cost more
-  // than the value's own conversion.
+  // Taken by position once, not for every value: columns_ holds the fields in their order,
+  // and a lookup by name (without regard to case) would send columns "a" and "A" both to the
+  // first.
   TField& Field(std::size_t column) {
     if (fields_.empty())
-      for (const std::string& name : columns_) fields_.push_back(&dest_.FieldByName(name));
+      for (std::size_t c = 0; c < columns_.size(); ++c)
+        fields_.push_back(&dest_.Fields(static_cast<int>(c)));
     return *fields_[column];
   }
 

@@ -191,6 +191,7 @@ bool TTransferRun::RefuseSameDatabase() {
   const TEndIdentity dest = dest_->Identity();
   if (SameDatabase(source, dest)) {
     outcome_.SameDatabase = true;
+    outcome_.TablesTicked += ResetTickedCounts();
     AppendError(SameDatabaseLine(dest.Description.empty() ? source.Description : dest.Description));
     return true;
   }
@@ -209,19 +210,7 @@ void TTransferRun::WalkStatusTable() {
   started_ = std::chrono::steady_clock::now();
   processedBefore_ = 0;
   tablesDone_ = 0;
-  tablesTicked_ = 0;
-  // Every ticked table starts at nothing copied: a count this run does not write again (a
-  // table not created, not opened, or not reached before an abort) would otherwise show an
-  // earlier run's copy as this one's.
-  for (status.First(); !status.Eof(); status.Next()) {
-    if (status.FieldByName("Transfer").AsString() != "T") continue;
-    ++tablesTicked_;
-    TField& copied = status.FieldByName("RecordTransfered");
-    if (!copied.IsNull() && copied.AsInteger() == 0) continue;
-    status.Edit();
-    copied.SetAsInteger(0);
-    status.Post();
-  }
+  tablesTicked_ = ResetTickedCounts();
   outcome_.TablesTicked += tablesTicked_;
 
   // Names that would not stay apart at the destination are found before anything is created.
@@ -281,6 +270,24 @@ void TTransferRun::WalkStatusTable() {
     }
   }
   if (outcome_.Aborted) objects_.ErrorLog.Append(AbortedRunLine(lastTable, outcome_));
+}
+
+int TTransferRun::ResetTickedCounts() {
+  // Every ticked table starts at nothing copied: a count this run does not write again (a
+  // table not created, not opened, or not reached before an abort, or a run refused whole)
+  // would otherwise show an earlier run's copy as this one's.
+  TTable& status = objects_.StatusTable;
+  int ticked = 0;
+  for (status.First(); !status.Eof(); status.Next()) {
+    if (status.FieldByName("Transfer").AsString() != "T") continue;
+    ++ticked;
+    TField& copied = status.FieldByName("RecordTransfered");
+    if (!copied.IsNull() && copied.AsInteger() == 0) continue;
+    status.Edit();
+    copied.SetAsInteger(0);
+    status.Post();
+  }
+  return ticked;
 }
 
 void TTransferRun::Tally(bool ran, const TCopyCounters& counters) {

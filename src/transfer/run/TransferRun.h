@@ -131,6 +131,8 @@ class TTransferRun {
   bool RefuseSameDatabase();
   void CloseEnds();
   void WalkStatusTable();
+  // Sets every ticked row's copied count to 0; how many rows are ticked.
+  int ResetTickedCounts();
   bool Pump(const TCopyCounters& counters);
   // Adds one copied table to the outcome: `ran` and the counters are CopyTable's.
   void Tally(bool ran, const TCopyCounters& counters);
