@@ -36,6 +36,7 @@ std::string VerifySentence(const TVerifyTally& v) {
 }
 
 TRunMessage RunMessage(const TRunOutcome& o, const TVerifyTally& verify, bool stoppedByFailure) {
+  if (o.SameDatabase) return {kSameDatabaseMessage, TMsgDlgType::mtError};
   TRunMessage message;
   const std::string verified = VerifySentence(verify);
   if (o.EverythingArrived() && !stoppedByFailure) {

@@ -131,6 +131,7 @@ void TDatabase::Open() {
     if (connect.database.empty())
       throw EDatabaseError("No SERVER NAME given for database " + databaseName_);
     attachment_ = std::make_unique<firebird::Attachment>(firebird::Attachment::Attach(connect));
+    databaseFile_ = connect.database;
   } else {
     throw EDatabaseError("Unknown database driver " + driver);
   }
@@ -159,6 +160,7 @@ void TDatabase::CloseQuietly() {
     attachment_.reset();
   }
   directory_.clear();
+  databaseFile_.clear();
   codePage_.reset();
   driver_.clear();
 }

@@ -64,6 +64,8 @@ class TDatabase : public TComponent {
   bool IsSQLBased() const { return driver_ == kInterBaseDriver; }
   // The directory of an open Paradox database.
   const std::filesystem::path& Directory() const { return directory_; }
+  // The file of an open InterBase database, as its SERVER NAME gives it.
+  const std::string& DatabaseFile() const { return databaseFile_; }
   // The code page of its tables' text given by CODEPAGE; none: each header's own.
   std::optional<int> TextCodePage() const { return codePage_; }
 
@@ -106,6 +108,7 @@ class TDatabase : public TComponent {
 
   std::string driver_;  // set while open
   std::filesystem::path directory_;
+  std::string databaseFile_;
   std::optional<int> codePage_;
   std::unique_ptr<firebird::Attachment> attachment_;
   std::unique_ptr<firebird::Transaction> transaction_;

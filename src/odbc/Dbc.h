@@ -123,6 +123,10 @@ class THdbc : public THbase {
   // SQL_IDENTIFIER_QUOTE_CHAR: the character that quotes identifiers; " " when the database
   // has none.
   std::string IdentifierQuoteChar();
+  // SQL_SERVER_NAME and SQL_DATABASE_NAME: the server and the database the driver says it
+  // reached (for SQLite the database file).
+  std::string ServerName();
+  std::string DatabaseName();
   // SQL_KEYWORDS: the database's own reserved words (beyond ODBC's), upper case.
   std::vector<std::string> Keywords();
   // SQLGetTypeInfo for one SQL data type: the database's types for it, best match first.

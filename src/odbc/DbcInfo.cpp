@@ -41,6 +41,10 @@ std::string THdbc::DbmsName() { return InfoString(SQL_DBMS_NAME); }
 
 std::string THdbc::IdentifierQuoteChar() { return InfoString(SQL_IDENTIFIER_QUOTE_CHAR); }
 
+std::string THdbc::ServerName() { return InfoString(SQL_SERVER_NAME); }
+
+std::string THdbc::DatabaseName() { return InfoString(SQL_DATABASE_NAME); }
+
 std::vector<std::string> THdbc::Keywords() {
   std::vector<std::string> words;
   const std::string list = InfoString(SQL_KEYWORDS);

@@ -1088,3 +1088,82 @@ TEST_F(TransferCli, AJobsProcessThatDiesLeavesOneLineNamingItsTable) {
   EXPECT_EQ(log[0], " <-Tabela-> " + big +
                         " <-Napaka-> prenos tabele se je nepričakovano končal (signal 9)");
 }
+
+namespace {
+
+int ParadoxRecords(const std::filesystem::path& folder, const std::string& table) {
+  TTable counted;
+  counted.SetDatabaseName(folder.string());
+  counted.SetTableName(table);
+  counted.Open();
+  const int records = counted.RecordCount();
+  counted.Close();
+  return records;
+}
+
+}  // namespace
+
+// A destination that is the source's own database, by another alias, a symbolic link or
+// another data source to one PostgreSQL database: refused with exit status 2 before anything
+// is dropped, whether the tables go one by one or by several processes.
+TEST_F(TransferCli, ADestinationThatIsTheSourceIsRefusedWithStatusTwoAndLeftAsItWas) {
+  const auto paradox = scratch.Path() / "paradox";
+  const auto link = scratch.Path() / "link";
+  std::filesystem::create_directory_symlink(paradox, link);
+  aliasText += "[PX2]\nDRIVER=STANDARD\nPATH=" + paradox.string() + "\nDEFAULT DRIVER=PARADOX\n";
+  aliasText += "[PXL]\nDRIVER=STANDARD\nPATH=" + link.string() + "\nDEFAULT DRIVER=PARADOX\n";
+  aliases.reset();
+  aliases = std::make_unique<testsupport::ScopedAliases>(scratch.Path(), aliasText);
+  const std::string pgTable = "istabaza_" + tag;
+  {
+    THdbc dbc;
+    ConnectPostgres(dbc);
+    Execute(dbc, {"DROP TABLE IF EXISTS " + pgTable, "CREATE TABLE " + pgTable + " (id INTEGER)",
+                  "INSERT INTO " + pgTable + " VALUES (1), (2), (3)"});
+  }
+  const std::vector<std::string> pgEnds = {"--from",
+                                           "sqlserver:selvane_pg",
+                                           "--from-user",
+                                           test::FixtureValue("SELVANE_PG_USER"),
+                                           "--from-password-env",
+                                           "SELVANE_TEST_PG_PASSWORD",
+                                           "--to",
+                                           "sqlserver:selvane_mssql",
+                                           "--to-user",
+                                           test::FixtureValue("SELVANE_PG_USER"),
+                                           "--to-password-env",
+                                           "SELVANE_TEST_PG_PASSWORD",
+                                           "--table",
+                                           pgTable};
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"another alias", {"--from", "paradox:PX", "--to", "paradox:PX2"}},
+      {"a symbolic link", {"--from", "paradox:PX", "--to", "paradox:PXL"}},
+      {"another alias, by processes",
+       {"--from", "paradox:PX", "--to", "paradox:PX2", "--jobs", "2"}},
+      {"two data sources to one PostgreSQL database", pgEnds},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(errorLog);
+    std::vector<std::string> args = c.args;
+    args.push_back("--drop");
+    const Outcome outcome = Transfer(args);
+    EXPECT_EQ(outcome.status, 2) << clitest::Describe(outcome);
+    EXPECT_NE(outcome.err.find("the destination is the source's own database"), std::string::npos)
+        << outcome.err;
+    const auto lines = Lines(clitest::ReadFile(errorLog));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("Izvor in cilj sta ista baza podatkov"), std::string::npos)
+        << lines.front();
+    EXPECT_EQ(ParadoxRecords(paradox, good), 3);
+    EXPECT_EQ(ParadoxRecords(paradox, refused), 3);
+  }
+  THdbc dbc;
+  ConnectPostgres(dbc);
+  EXPECT_EQ(OdbcValue(dbc, "SELECT COUNT(*) FROM " + pgTable), "3");
+  Execute(dbc, {"DROP TABLE " + pgTable});
+}

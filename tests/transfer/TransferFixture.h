@@ -196,6 +196,18 @@ class TransferFixture : public ::testing::Test {
     return "IB_" + name;
   }
   std::filesystem::path ParadoxPath(const std::string& name) const { return dir.Path() / name; }
+  // Another alias, to any folder or file: a Paradox folder at `path`, or an InterBase file.
+  std::string ParadoxAlias(const std::string& alias, const std::filesystem::path& path) {
+    aliasText_ +=
+        "[" + alias + "]\nDRIVER=STANDARD\nPATH=" + path.string() + "\nDEFAULT DRIVER=PARADOX\n";
+    ApplyAliases();
+    return alias;
+  }
+  std::string InterBaseAlias(const std::string& alias, const std::filesystem::path& file) {
+    aliasText_ += "[" + alias + "]\nDRIVER=INTRBASE\nSERVER NAME=" + file.string() + "\n";
+    ApplyAliases();
+    return alias;
+  }
 
   // Adds a ticked row to the status table.
   void Tick(const std::string& table, const std::string& transfer = "T", int count = 0) {

@@ -162,7 +162,19 @@ struct TCommandLineRun {
   THeldHeader header{out};
   // The dialect a run with --jobs found when it asked the destination before starting.
   std::string probedDialect = {};
+  // A run (or a company's) whose destination is its source's database, or some of whose
+  // tables are the source's own: refused, exit status 2.
+  bool sourceIsDestination = false;
 };
+
+// The exit status of a run whose destination is its source: nothing of the source was
+// touched, and the run says so rather than "Not everything arrived" alone.
+constexpr int kSourceIsDestination = 2;
+
+void TellSourceIsDestination(const TCommandLineRun& run) {
+  run.err << "selvane-transfer: the destination is the source's own database (see the error "
+             "log); nothing was dropped, created or written there\n";
+}
 
 // With --verify, what the reading back found.
 void ReportVerified(const TCommandLineRun& run) {
@@ -365,7 +377,8 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
     arrivedEarlier.insert(company);
     out << "\nCompany " << company << ": arrived in an earlier run, skipped\n" << std::flush;
   };
-  companies.OnCompanyFinished = [&](TTransferRun&) {
+  companies.OnCompanyFinished = [&](TTransferRun& company) {
+    run.sourceIsDestination = run.sourceIsDestination || company.Outcome().SourceIsDestination();
     run.header.Show();
     progress->Finish();
     // Records: what the source holds (each company's listing counts them), so that a table
@@ -590,22 +603,37 @@ int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder)
       return arrived ? 0 : 1;
     }
     ReportVerified(run);
-    return Summary(run.out, run.logFile, session.ErrorLog, complete && !run.endFailed);
+    const int status = Summary(run.out, run.logFile, session.ErrorLog, complete && !run.endFailed);
+    if (!run.sourceIsDestination) return status;
+    TellSourceIsDestination(run);
+    return kSourceIsDestination;
   }
   if (!ListSourceTables(run)) return 1;
+  TTransferObjects objects = session.Objects();
   if (!run.report) {
     int ticked = 0;
     for (const TStatusRow& row : StatusRows(session.StatusTable)) ticked += row.ticked ? 1 : 0;
-    if (const int jobs = TableJobsFor(run, ticked); jobs > 1) return CopyByJobs(run, jobs);
+    if (const int jobs = TableJobsFor(run, ticked); jobs > 1) {
+      // The processes would each refuse their table; the run refuses once, before any starts.
+      TTransferRun check(objects, ends, options, hooks);
+      if (check.DestinationIsSource(TTransferMode::tmSingle)) {
+        TellSourceIsDestination(run);
+        Summary(run.out, run.logFile, session.ErrorLog, false);
+        return kSourceIsDestination;
+      }
+      return CopyByJobs(run, jobs);
+    }
   }
-  TTransferObjects objects = session.Objects();
   TTransferRun transfer(objects, ends, options, hooks);
   if (run.report) return ReportAsWorker(run, transfer);
   const auto outcomes = CopyTickedTables(run, transfer);
   // The run's own tally also knows the tables that got nothing although the source is empty.
   const bool complete = ReportArrived(run, outcomes) && transfer.Outcome().EverythingArrived();
   ReportVerified(run);
-  return Summary(run.out, run.logFile, session.ErrorLog, complete);
+  const int status = Summary(run.out, run.logFile, session.ErrorLog, complete);
+  if (!transfer.Outcome().SourceIsDestination()) return status;
+  TellSourceIsDestination(run);
+  return kSourceIsDestination;
 }
 
 }  // namespace

@@ -18,7 +18,8 @@
 namespace selvane::cli {
 
 // The exit status: 0 when every ticked table was created (or appended to) and every record
-// copied, 1 otherwise, 2 when a password could not be read.
+// copied, 1 otherwise, 2 when a password could not be read or the destination is the source's
+// own database (nothing is dropped, created or written then).
 int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ostream& err,
                 bool terminal);
 

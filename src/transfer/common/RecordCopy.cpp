@@ -149,15 +149,24 @@ std::string SourceRecordText(const TDataSet& source) {
   return RecordText(values);
 }
 
-// Which destination column each source field goes to, -1 for none.
+// Which destination column each source field goes to, -1 for none. A column of the field's
+// exact name is its own; otherwise one that differs only in letter case (the destination
+// folded it) and no other field took. Fields "a" and "A" thus keep columns "a" and "A" apart.
 std::vector<int> MatchColumns(const TDataSet& source, const std::vector<std::string>& columns) {
   std::vector<int> target(static_cast<std::size_t>(source.FieldCount()), -1);
-  for (int i = 0; i < source.FieldCount(); ++i)
-    for (std::size_t c = 0; c < columns.size(); ++c)
-      if (SameText(source.Fields(i).FieldName(), columns[c])) {
-        target[static_cast<std::size_t>(i)] = static_cast<int>(c);
-        break;
-      }
+  std::vector<bool> taken(columns.size(), false);
+  for (const bool exact : {true, false})
+    for (int i = 0; i < source.FieldCount(); ++i) {
+      int& chosen = target[static_cast<std::size_t>(i)];
+      if (chosen >= 0) continue;
+      const std::string& name = source.Fields(i).FieldName();
+      for (std::size_t c = 0; c < columns.size(); ++c)
+        if (!taken[c] && (exact ? name == columns[c] : SameText(name, columns[c]))) {
+          chosen = static_cast<int>(c);
+          taken[c] = true;
+          break;
+        }
+    }
   return target;
 }
 
@@ -320,11 +329,13 @@ class TDataSetSink : public TRecordSink {
   void Flush() override {}
 
  private:
-  // Looked up by name once, not for every value: the lookup without regard to case cost more
-  // than the value's own conversion.
+  // Taken by position once, not for every value: columns_ holds the fields in their order,
+  // and a lookup by name (without regard to case) would send columns "a" and "A" both to the
+  // first.
   TField& Field(std::size_t column) {
     if (fields_.empty())
-      for (const std::string& name : columns_) fields_.push_back(&dest_.FieldByName(name));
+      for (std::size_t c = 0; c < columns_.size(); ++c)
+        fields_.push_back(&dest_.Fields(static_cast<int>(c)));
     return *fields_[column];
   }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Copying the records of one table: one destination record per source record, field by
-// field, matched by name without regard to case. Source fields the destination lacks are
+// field, matched by name: a column of the field's exact name, else one that differs only in
+// letter case and no other field took. Source fields the destination lacks are
 // skipped; destination columns without a source field stay null.
 //
 // Values, by the source field's type:

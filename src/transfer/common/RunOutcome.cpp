@@ -8,4 +8,15 @@ std::string AbortedRunLine(const std::string& tableName, const TRunOutcome& outc
          ", zapisov " + std::to_string(outcome.RecordsCopied);
 }
 
+std::string SameDatabaseLine(const std::string& database) {
+  return " <-Napaka-> Izvor in cilj sta ista baza podatkov (" + database +
+         "): prenos ni mogoč, nobena tabela ni bila spremenjena";
+}
+
+std::string SameTableLine(const std::string& tableName) {
+  return " <-Tabela-> " + tableName +
+         " <-Napaka-> ciljna tabela je izvorna tabela (isti strežnik in baza podatkov): ni "
+         "prenesena, nič ni bilo spremenjeno";
+}
+
 }  // namespace selvane

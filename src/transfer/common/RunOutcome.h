@@ -5,6 +5,11 @@
 
 namespace selvane {
 
+// Told when a run's destination is the database it reads: nothing is dropped, created or
+// written.
+inline constexpr const char* kSameDatabaseMessage =
+    "Izvor in cilj sta ista baza podatkov: prenos ni mogoč.";
+
 // What one run achieved, as the window's box and the command line's last line tell it. A
 // company run adds up the runs of its companies.
 struct TRunOutcome {
@@ -23,10 +28,18 @@ struct TRunOutcome {
   int DatabasesNotOpened = 0;
   // The abort button (or Ctrl-C) stopped the run.
   bool Aborted = false;
+  // The run was refused whole: its destination is the database it reads.
+  bool SameDatabase = false;
+  // Ticked tables refused because the destination's table is the source's own (counted among
+  // TablesRefused too).
+  int TablesSameAsSource = 0;
+
+  // A run that would have written into its own source.
+  bool SourceIsDestination() const { return SameDatabase || TablesSameAsSource > 0; }
 
   bool EverythingArrived() const {
-    return !Aborted && TablesRefused == 0 && TablesFailed == 0 && RecordsRefused == 0 &&
-           DatabasesNotOpened == 0;
+    return !Aborted && !SameDatabase && TablesRefused == 0 && TablesFailed == 0 &&
+           RecordsRefused == 0 && DatabasesNotOpened == 0;
   }
 
   TRunOutcome& operator+=(const TRunOutcome& other) {
@@ -38,6 +51,8 @@ struct TRunOutcome {
     RecordsRefused += other.RecordsRefused;
     DatabasesNotOpened += other.DatabasesNotOpened;
     Aborted = Aborted || other.Aborted;
+    SameDatabase = SameDatabase || other.SameDatabase;
+    TablesSameAsSource += other.TablesSameAsSource;
     return *this;
   }
 };
@@ -45,5 +60,10 @@ struct TRunOutcome {
 // The error-log line of a run the abort stopped, naming the table it stopped at (the last one
 // it reached) and what had been copied by then.
 std::string AbortedRunLine(const std::string& tableName, const TRunOutcome& outcome);
+
+// The error-log line of a run refused because both ends are `database`.
+std::string SameDatabaseLine(const std::string& database);
+// The error-log line of a table refused because the destination's table is the source's.
+std::string SameTableLine(const std::string& tableName);
 
 }  // namespace selvane

@@ -39,6 +39,49 @@ constexpr std::array<TKindName, 7> kKindNames = {{
     {TDialectKind::InterBase, "InterBase"},
 }};
 
+// What each destination does with a name and how it names itself. PostgreSQL folds a plain
+// name to lower case and cuts every name at 63 bytes; MariaDB refuses a name past 64
+// characters and compares column names (table names only where the server is set up so, not
+// on Linux by default) without regard to case; SQLite and a Paradox folder ignore the case
+// of every name; Firebird refuses names past 31 bytes and keeps a quoted name's case.
+struct TNameFacts {
+  TDialectKind Kind;
+  TNameFold PlainFold;
+  std::size_t MaxNameBytes;
+  bool CutsLongNames;
+  bool TableNamesIgnoreCase;
+  bool ColumnNamesIgnoreCase;
+  const char* IdentityQuery;
+};
+
+constexpr std::array<TNameFacts, 7> kNameFacts = {{
+    {TDialectKind::MsSql, TNameFold::None, 128, false, true, true,
+     "SELECT CONCAT(@@SERVERNAME, '/', DB_NAME(), '/', SCHEMA_NAME())"},
+    {TDialectKind::PostgreSql, TNameFold::Lower, 63, true, false, false,
+     "SELECT concat_ws('/', current_database(), current_schema(), current_setting('port'), "
+     "pg_postmaster_start_time())"},
+    {TDialectKind::MariaDb, TNameFold::None, 64, false, false, true,
+     "SELECT CONCAT_WS('/', @@hostname, @@port, @@datadir, DATABASE())"},
+    {TDialectKind::Sqlite, TNameFold::None, 0, false, true, true,
+     "SELECT file FROM pragma_database_list WHERE name = 'main'"},
+    {TDialectKind::Generic, TNameFold::None, 0, false, false, false, ""},
+    {TDialectKind::Paradox, TNameFold::None, 0, false, true, true, ""},
+    {TDialectKind::InterBase, TNameFold::None, 31, false, false, false, ""},
+}};
+
+void ApplyNameFacts(TDialect& dialect) {
+  for (const TNameFacts& facts : kNameFacts) {
+    if (facts.Kind != dialect.Kind) continue;
+    TIdentifierRules& rules = dialect.Identifiers;
+    rules.PlainFold = facts.PlainFold;
+    rules.MaxNameBytes = facts.MaxNameBytes;
+    rules.CutsLongNames = facts.CutsLongNames;
+    rules.TableNamesIgnoreCase = facts.TableNamesIgnoreCase;
+    rules.ColumnNamesIgnoreCase = facts.ColumnNamesIgnoreCase;
+    dialect.IdentityQuery = facts.IdentityQuery;
+  }
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -58,6 +101,7 @@ TDialect Make(TDialectKind kind, const TColumnTypeTable& types, std::string quot
   dialect.Identifiers.Quote = std::move(quote);
   dialect.Identifiers.ReservedWords =
       std::make_shared<const std::vector<std::string>>(std::move(reserved));
+  ApplyNameFacts(dialect);
   return dialect;
 }
 

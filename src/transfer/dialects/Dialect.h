@@ -15,6 +15,9 @@
 // | Paradox    | a Paradox folder                      | "     | local SQL's + SQL standard    |
 // | InterBase  | an InterBase database                 | "     | Firebird's + SQL standard     |
 //
+// How each dialect folds, limits and compares names, and how it names itself, is the table
+// kNameFacts in Dialect.cpp.
+//
 // The quote character is always the driver's own (SQL_IDENTIFIER_QUOTE_CHAR) where it names
 // one; the table says what the drivers here answer.
 
@@ -55,6 +58,11 @@ struct TDialect {
   // Text may hold the NUL character. PostgreSQL's text types cannot (the server refuses it,
   // and its driver ends a parameter's text there): such a record is refused, never cut.
   bool TextHoldsNul = true;
+  // One row, one text column: the database as the server itself names it (the database and
+  // schema with what tells its server from another, SQLite the database's file). Two
+  // connections that answer alike reach one database, whatever host names they were given.
+  // Empty where the dialect has none.
+  std::string IdentityQuery;
 };
 
 // The dialect of a desktop kind, and for dkSqlServer the one used before (or without) a

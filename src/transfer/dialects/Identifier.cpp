@@ -11,6 +11,24 @@ bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
+std::string AsciiCase(std::string_view name, TNameFold fold) {
+  std::string out(name);
+  for (char& c : out) {
+    if (fold == TNameFold::Lower && IsAsciiUpper(c)) c = static_cast<char>(c - 'A' + 'a');
+    if (fold == TNameFold::Upper && IsAsciiLower(c)) c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// The first `limit` bytes or fewer, ending before a character that would not fit whole.
+std::string CutAtCharacter(std::string name, std::size_t limit) {
+  if (name.size() <= limit) return name;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  name.resize(end);
+  return name;
+}
+
 }  // namespace
 
 bool IsPlainIdentifier(std::string_view name, const TIdentifierRules& rules) {
@@ -62,6 +80,21 @@ std::string QuoteAsSpelled(std::string_view name, const TIdentifierRules& rules)
   CheckNamesSomething(name);
   if (rules.Quote.empty()) return QuoteIdentifier(name, rules);
   return Quoted(name, rules.Quote);
+}
+
+std::string LandedName(std::string_view name, const TIdentifierRules& rules) {
+  std::string landed =
+      IsPlainIdentifier(name, rules) ? AsciiCase(name, rules.PlainFold) : std::string(name);
+  if (rules.CutsLongNames && rules.MaxNameBytes > 0)
+    landed = CutAtCharacter(std::move(landed), rules.MaxNameBytes);
+  return landed;
+}
+
+std::string LandedKey(std::string_view name, const TIdentifierRules& rules, TNameRole role) {
+  const bool ignoreCase =
+      role == TNameRole::Table ? rules.TableNamesIgnoreCase : rules.ColumnNamesIgnoreCase;
+  const std::string landed = LandedName(name, rules);
+  return ignoreCase ? AsciiCase(landed, TNameFold::Upper) : landed;
 }
 
 bool IsPlainIdentifier(std::string_view name, TDatabaseKind kind) {

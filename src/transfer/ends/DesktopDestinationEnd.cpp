@@ -81,4 +81,6 @@ void TDesktopDestinationEnd::Commit() {
 
 void TDesktopDestinationEnd::CloseTable() { CloseQuietly(table_); }
 
+TEndIdentity TDesktopDestinationEnd::Identity() { return DesktopIdentity(*database_); }
+
 }  // namespace selvane

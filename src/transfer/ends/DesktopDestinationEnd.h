@@ -24,6 +24,7 @@ class TDesktopDestinationEnd : public TDestinationEnd {
 
   bool Open(const TTransferHooks& hooks, bool byName) override;
   void Close() override;
+  TEndIdentity Identity() override;
   std::optional<std::string> CreateTable(const std::string& tableName,
                                          const std::string& sql) override;
   std::unique_ptr<TRecordSink> OpenSink(const std::string& tableName) override;

@@ -48,4 +48,6 @@ void TDesktopSourceEnd::LogReadProblems(const std::string& tableName) const {
                        " zapisov, tabela jih ima " + std::to_string(disagreement->blockCount)));
 }
 
+TEndIdentity TDesktopSourceEnd::Identity() { return DesktopIdentity(*database_); }
+
 }  // namespace selvane

@@ -23,6 +23,7 @@ class TDesktopSourceEnd : public TSourceEnd {
 
   bool Open(const TTransferHooks& hooks, bool byName) override;
   void Close() override;
+  TEndIdentity Identity() override;
   TDataSet& OpenTable(const std::string& tableName) override;
   void CloseTable() override;
   void LogReadProblems(const std::string& tableName) const override;

@@ -25,6 +25,7 @@
 #include "transfer/common/RecordCopy.h"
 #include "transfer/common/TransferHooks.h"
 #include "transfer/dialects/Dialect.h"
+#include "transfer/ends/EndIdentity.h"
 
 namespace selvane {
 
@@ -52,6 +53,9 @@ class TDestinationEnd {
   // when it did not open (the hook has said why).
   virtual bool Open(const TTransferHooks& hooks, bool byName) = 0;
   virtual void Close() = 0;
+  // Which database the open end reached, and what its server calls it (EndIdentity.h).
+  virtual TEndIdentity Identity() = 0;
+  virtual std::string ServerIdentity() { return {}; }
 
   // The statement for the open source data set's fields. Fails with EDatabaseError on a name
   // that cannot be quoted.

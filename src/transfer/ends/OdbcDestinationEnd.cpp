@@ -84,4 +84,8 @@ void TOdbcDestinationEnd::CloseTable() {
   if (bulk_) bulk_->EndTable();
 }
 
+TEndIdentity TOdbcDestinationEnd::Identity() { return OdbcIdentity(*connection_); }
+
+std::string TOdbcDestinationEnd::ServerIdentity() { return selvane::ServerIdentity(*connection_); }
+
 }  // namespace selvane

@@ -38,4 +38,8 @@ TDataSet& TOdbcSourceEnd::OpenTable(const std::string& tableName) {
 
 void TOdbcSourceEnd::CloseTable() { CloseOdbcSource(dataSet_); }
 
+TEndIdentity TOdbcSourceEnd::Identity() { return OdbcIdentity(*connection_); }
+
+std::string TOdbcSourceEnd::ServerIdentity() { return selvane::ServerIdentity(*connection_); }
+
 }  // namespace selvane

@@ -18,6 +18,8 @@ class TOdbcSourceEnd : public TSourceEnd {
 
   bool Open(const TTransferHooks& hooks, bool byName) override;
   void Close() override;
+  TEndIdentity Identity() override;
+  std::string ServerIdentity() override;
   TDataSet& OpenTable(const std::string& tableName) override;
   void CloseTable() override;
 

@@ -17,6 +17,7 @@
 
 #include "transfer/common/DatabaseKind.h"
 #include "transfer/common/TransferHooks.h"
+#include "transfer/ends/EndIdentity.h"
 
 namespace selvane {
 
@@ -39,6 +40,9 @@ class TSourceEnd {
   // when it did not open (the hook has said why).
   virtual bool Open(const TTransferHooks& hooks, bool byName) = 0;
   virtual void Close() = 0;
+  // Which database the open end reached, and what its server calls it (EndIdentity.h).
+  virtual TEndIdentity Identity() = 0;
+  virtual std::string ServerIdentity() { return {}; }
 
   virtual TDataSet& OpenTable(const std::string& tableName) = 0;
   virtual void CloseTable() = 0;

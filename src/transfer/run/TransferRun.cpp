@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "core/UiSeams.h"
 #include "dataset/DataSet.h"
@@ -10,6 +11,7 @@
 #include "transfer/common/DestinationFailure.h"
 #include "transfer/common/ErrorLog.h"
 #include "transfer/common/VerifyCopy.h"
+#include "transfer/schema/NameCollisions.h"
 #include "transfer/schema/StructureCopy.h"
 
 namespace selvane {
@@ -27,6 +29,7 @@ TTransferRun::TTransferRun(TTransferObjects& objects, TTransferEnds ends, TTrans
 
 std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tableName) {
   sourceUnreadable_ = false;
+  namesRefused_ = false;
   TDataSet* source = nullptr;
   try {
     source = &source_->OpenTable(tableName);
@@ -36,6 +39,12 @@ std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tab
     source_->CloseTable();
     sourceUnreadable_ = true;
     AppendError(DdlErrorLine(tableName, e.what()));
+    return std::nullopt;
+  }
+  if (const auto refusal = ColumnNameRefusal(*source, dest_->Dialect().Identifiers)) {
+    source_->CloseTable();
+    namesRefused_ = true;
+    AppendError(" <-Tabela-> " + tableName + kErrorMarker + *refusal);
     return std::nullopt;
   }
   try {
@@ -147,6 +156,7 @@ void TTransferRun::TransferDatabase(TTransferMode mode) {
     TTransferRun& run;
     ~CloseAtEnd() { run.CloseEnds(); }
   } closeAtEnd{*this};
+  if (RefuseSameDatabase()) return;
   if (mode == TTransferMode::tmCompany && Hooks.RefillStatusTable) Hooks.RefillStatusTable(*this);
   WalkStatusTable();
 }
@@ -160,6 +170,36 @@ bool TTransferRun::OpenEnds(TTransferMode mode) {
   return source && dest;
 }
 
+bool TTransferRun::DestinationIsSource(TTransferMode mode) {
+  if (mode == TTransferMode::tmCompany && Hooks.ApplyCompanySettings)
+    Hooks.ApplyCompanySettings(*this);
+  if (!OpenEnds(mode)) return false;
+  struct CloseAtEnd {
+    TTransferRun& run;
+    ~CloseAtEnd() { run.CloseEnds(); }
+  } closeAtEnd{*this};
+  if (RefuseSameDatabase()) return true;
+  if (!sameServerDatabase_) return false;
+  outcome_.SameDatabase = true;
+  AppendError(SameDatabaseLine(dest_->ServerIdentity()));
+  return true;
+}
+
+bool TTransferRun::RefuseSameDatabase() {
+  sameServerDatabase_ = false;
+  const TEndIdentity source = source_->Identity();
+  const TEndIdentity dest = dest_->Identity();
+  if (SameDatabase(source, dest)) {
+    outcome_.SameDatabase = true;
+    outcome_.TablesTicked += ResetTickedCounts();
+    AppendError(SameDatabaseLine(dest.Description.empty() ? source.Description : dest.Description));
+    return true;
+  }
+  const std::string server = source_->ServerIdentity();
+  sameServerDatabase_ = !server.empty() && server == dest_->ServerIdentity();
+  return false;
+}
+
 void TTransferRun::CloseEnds() {
   source_->Close();
   dest_->Close();
@@ -170,20 +210,15 @@ void TTransferRun::WalkStatusTable() {
   started_ = std::chrono::steady_clock::now();
   processedBefore_ = 0;
   tablesDone_ = 0;
-  tablesTicked_ = 0;
-  // Every ticked table starts at nothing copied: a count this run does not write again (a
-  // table not created, not opened, or not reached before an abort) would otherwise show an
-  // earlier run's copy as this one's.
-  for (status.First(); !status.Eof(); status.Next()) {
-    if (status.FieldByName("Transfer").AsString() != "T") continue;
-    ++tablesTicked_;
-    TField& copied = status.FieldByName("RecordTransfered");
-    if (!copied.IsNull() && copied.AsInteger() == 0) continue;
-    status.Edit();
-    copied.SetAsInteger(0);
-    status.Post();
-  }
+  tablesTicked_ = ResetTickedCounts();
   outcome_.TablesTicked += tablesTicked_;
+
+  // Names that would not stay apart at the destination are found before anything is created.
+  std::vector<std::string> ticked;
+  for (status.First(); !status.Eof(); status.Next())
+    if (status.FieldByName("Transfer").AsString() == "T")
+      ticked.push_back(status.FieldByName("TableName").AsString());
+  const auto nameRefusals = TableNameRefusals(ticked, dest_->Dialect().Identifiers);
 
   std::string lastTable;
   for (status.First(); !status.Eof(); status.Next()) {
@@ -195,13 +230,23 @@ void TTransferRun::WalkStatusTable() {
                         ? 0
                         : status.FieldByName("RecordCount").AsInteger();
     bool created = false;
-    if (const auto text = BuildCreateTable(tableName)) {
+    bool refused = false;
+    if (sameServerDatabase_) {
+      // Never dropped or written: it is the table being read.
+      AppendError(SameTableLine(tableName));
+      ++outcome_.TablesSameAsSource;
+      refused = true;
+    } else if (const auto name = nameRefusals.find(tableName); name != nameRefusals.end()) {
+      AppendError(" <-Tabela-> " + tableName + kErrorMarker + name->second);
+      refused = true;
+    } else if (const auto text = BuildCreateTable(tableName)) {
       if (options_.DropExisting) DropTable(tableName);
       created = ExecuteDdl(tableName, *text);
     }
     TCopyCounters counters;
     stoppedInCopy_ = false;
-    if ((options_.AppendToExisting && !sourceUnreadable_) || created) {
+    refused = refused || namesRefused_;
+    if ((options_.AppendToExisting && !sourceUnreadable_ && !refused) || created) {
       status.Edit();
       const bool ran = CopyTable(tableName, counters);
       if (copyStarted_) status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
@@ -225,6 +270,24 @@ void TTransferRun::WalkStatusTable() {
     }
   }
   if (outcome_.Aborted) objects_.ErrorLog.Append(AbortedRunLine(lastTable, outcome_));
+}
+
+int TTransferRun::ResetTickedCounts() {
+  // Every ticked table starts at nothing copied: a count this run does not write again (a
+  // table not created, not opened, or not reached before an abort, or a run refused whole)
+  // would otherwise show an earlier run's copy as this one's.
+  TTable& status = objects_.StatusTable;
+  int ticked = 0;
+  for (status.First(); !status.Eof(); status.Next()) {
+    if (status.FieldByName("Transfer").AsString() != "T") continue;
+    ++ticked;
+    TField& copied = status.FieldByName("RecordTransfered");
+    if (!copied.IsNull() && copied.AsInteger() == 0) continue;
+    status.Edit();
+    copied.SetAsInteger(0);
+    status.Post();
+  }
+  return ticked;
 }
 
 void TTransferRun::Tally(bool ran, const TCopyCounters& counters) {

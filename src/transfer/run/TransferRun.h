@@ -42,6 +42,12 @@
 // run does not copy (not created, not opened, not reached) never shows an earlier run's count.
 // A run the abort stopped (part-way through a table, or with ticked tables not reached) logs
 // one line, AbortedRunLine. Outcome() adds up what the run achieved.
+// A run whose destination is the database it reads is refused before anything is dropped,
+// created or written: both ends open, their identities (EndIdentity.h) share a proof, and the
+// run logs SameDatabaseLine, sets Outcome().SameDatabase and closes the ends. Where the two
+// ends could not be proved one database but their servers name themselves alike, each ticked
+// table is the source's own and is refused with SameTableLine. Source names that would land
+// as one at the destination are refused before anything is created (NameCollisions.h).
 // Both ends are opened first through the hooks (either may fail: its hook has said why, and
 // nothing is copied) and closed at the end, however the walk ended. The run is written once
 // over the two ends (SourceEnd.h, DestinationEnd.h); what differs between the kinds of
@@ -98,6 +104,10 @@ class TTransferRun {
 
   // The whole run for the two bound databases.
   void TransferDatabase(TTransferMode mode);
+  // Only the check TransferDatabase starts with, for a driver that copies through other
+  // processes: opens both ends, and true, after the error-log line, when the destination is
+  // the source's database (proved, or named so by both servers); closes them again.
+  bool DestinationIsSource(TTransferMode mode);
   // What the runs of this object achieved so far.
   const TRunOutcome& Outcome() const { return outcome_; }
 
@@ -117,8 +127,12 @@ class TTransferRun {
 
  private:
   bool OpenEnds(TTransferMode mode);
+  // True, after its line, when the destination is the source's database.
+  bool RefuseSameDatabase();
   void CloseEnds();
   void WalkStatusTable();
+  // Sets every ticked row's copied count to 0; how many rows are ticked.
+  int ResetTickedCounts();
   bool Pump(const TCopyCounters& counters);
   // Adds one copied table to the outcome: `ran` and the counters are CopyTable's.
   void Tally(bool ran, const TCopyCounters& counters);
@@ -140,6 +154,10 @@ class TTransferRun {
   bool copyStarted_ = false;
   // The current table's source could not be opened (already told).
   bool sourceUnreadable_ = false;
+  // The current table's names would not stay apart at the destination (already told).
+  bool namesRefused_ = false;
+  // Both servers name themselves as one database: every table is the source's own.
+  bool sameServerDatabase_ = false;
   // The destination's connection went away: the run ends after the current table.
   bool connectionLost_ = false;
   // The abort stopped the current table's copy at a pump.
