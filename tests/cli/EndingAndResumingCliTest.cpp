@@ -528,3 +528,38 @@ TEST_F(EndingCli, UpperCaseCompanyFoldersArriveAndADatabaseThatDoesNotOpenIsTold
   DropPostgresDatabase(upper);
   DropPostgresDatabase(closed);
 }
+
+// The same rule on another destination and another way in: a PostgreSQL database that is
+// read-only by its own setting, appended to (COPY refused, then each record by INSERT).
+TEST_F(EndingCli, AReadOnlyPostgresDatabaseAppendedToIsToldInFourLines) {
+  const std::string database = "ro" + tag;
+  const std::string table = "zaprta_" + tag;
+  MakeTable(paradox, table, Numbered(1000));
+  DropPostgresDatabase(database);
+  {
+    THdbc admin;
+    Execute(ConnectPostgres(admin), {"CREATE DATABASE " + database});
+    THdbc dbc;
+    Execute(ConnectPostgres(dbc, database),
+            {"CREATE TABLE " + table + " (sifra INTEGER, naziv VARCHAR(60), kolicina INTEGER)"});
+    Execute(admin, {"ALTER DATABASE " + database + " SET default_transaction_read_only = on"});
+  }
+  const Outcome outcome =
+      Run({}, {"--from", "paradox:PX", "--to",
+               "sqlserver:DRIVER=PostgreSQL ANSI;SERVER=" + test::FixtureValue("SELVANE_PG_HOST") +
+                   ";PORT=" + test::FixtureValue("SELVANE_PG_PORT") + ";DATABASE=" + database +
+                   ";UID=" + test::FixtureValue("SELVANE_PG_USER"),
+               "--to-password-env", "SELVANE_TEST_PG_PASSWORD", "--append"});
+  const std::string what = clitest::Describe(outcome) + "--- log\n" + clitest::ReadFile(errorLog);
+  EXPECT_EQ(outcome.status, 1) << what;
+  EXPECT_EQ(CopiedOf(outcome.out, table), 0) << what;
+  std::vector<std::string> errors;
+  for (const std::string& line : LinesOf(table))
+    if (line.starts_with(" <-Tabela-> " + table + " <-Napaka-> ")) errors.push_back(line);
+  ASSERT_EQ(errors.size(), 4u) << what;
+  EXPECT_TRUE(errors[3].starts_with(" <-Tabela-> " + table +
+                                    " <-Napaka-> še 997 zapisov zavrnjenih z enakim vzrokom: "))
+      << what;
+  EXPECT_NE(errors[3].find("read-only"), std::string::npos) << what;
+  DropPostgresDatabase(database);
+}
