@@ -183,16 +183,24 @@ class EndingCli : public ::testing::Test {
     for (const std::string& line : LogLines())
       EXPECT_EQ(line.find("<-Zapis->"), std::string::npos) << line;
     EXPECT_EQ(CopiedOf(outcome.out, small), 3) << what;
-    const auto copied = CopiedOf(outcome.out, big);
-    ASSERT_TRUE(copied) << what;
+    // The table after it: whatever became of it, its count is what it holds.
     THdbc dbc;
-    EXPECT_EQ(Value(ConnectSqlite(dbc, file), "SELECT COUNT(*) FROM " + big),
-              std::to_string(*copied))
-        << what;
+    ConnectSqlite(dbc, file);
+    for (const std::string& table : {big, last}) {
+      const auto copied = CopiedOf(outcome.out, table);
+      ASSERT_TRUE(copied) << table << "\n" << what;
+      const bool created =
+          Value(dbc, "SELECT COUNT(*) FROM sqlite_master WHERE name = '" + table + "'") == "1";
+      EXPECT_EQ(created ? Value(dbc, "SELECT COUNT(*) FROM " + table) : "0",
+                std::to_string(*copied))
+          << table << "\n"
+          << what;
+    }
   }
 
   void MakeSmallAndBigTables() {
     MakeTable(paradox, small, {{1, "Ena", 1}, {2, "Dva", 2}, {3, "Tri", 3}});
+    MakeTable(paradox, last, {{1, "Ena", 1}, {2, "Dva", 2}, {3, "Tri", 3}});
     // More than SQLite keeps in its page cache (2 MB), so that the refusal comes in the middle
     // of the table's transaction, not at its commit.
     MakeTable(paradox, big, Numbered(50000));
@@ -203,6 +211,7 @@ class EndingCli : public ::testing::Test {
   const std::filesystem::path paradox = scratch.Path() / "paradox";
   const std::string small = "Majhna_" + tag;
   const std::string big = "Velika_" + tag;
+  const std::string last = "Zadnja_" + tag;
   std::unique_ptr<testsupport::ScopedAliases> aliases;
   std::filesystem::path errorLog = scratch.Path() / "napake.log";
 };
