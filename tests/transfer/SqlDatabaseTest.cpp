@@ -65,13 +65,14 @@ TEST(CreateDatabaseStatement, EachDialectCreatesInItsOwnWords) {
     TDialectKind dialect;
     const char* expected;
   } cases[] = {
-      {TDialectKind::MsSql, "CREATE DATABASE D"},
-      {TDialectKind::PostgreSql, "CREATE DATABASE D ENCODING 'UTF8' TEMPLATE template0"},
-      {TDialectKind::MariaDb, "CREATE DATABASE D CHARACTER SET utf8mb4"},
-      {TDialectKind::Generic, "CREATE DATABASE D"},
+      {TDialectKind::MsSql, "CREATE DATABASE Firma1"},
+      // Quoted, so that the server keeps the name's letter case for the connection after.
+      {TDialectKind::PostgreSql, "CREATE DATABASE \"Firma1\" ENCODING 'UTF8' TEMPLATE template0"},
+      {TDialectKind::MariaDb, "CREATE DATABASE `Firma1` CHARACTER SET utf8mb4"},
+      {TDialectKind::Generic, "CREATE DATABASE \"Firma1\""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CreateDatabaseStatement(FixedDialect(c.dialect), "D", "", 0), c.expected);
+    EXPECT_EQ(CreateDatabaseStatement(FixedDialect(c.dialect), "Firma1", "", 0), c.expected);
   EXPECT_THROW(CreateDatabaseStatement(FixedDialect(TDialectKind::Sqlite), "D", "", 0),
                EDatabaseError);
   // A path only SQL Server can use is refused elsewhere, never dropped unseen.

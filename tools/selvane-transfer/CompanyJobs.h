@@ -33,6 +33,8 @@ struct TCompanyJobsResult {
     bool started = false;
     // Its copy began (its database was created).
     bool copied = false;
+    // Everything of it arrived, as its process found.
+    bool arrived = false;
   };
   // In the order of the source company table.
   std::vector<TCompany> companies;

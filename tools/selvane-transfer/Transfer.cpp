@@ -315,20 +315,23 @@ bool ReportArrived(TCommandLineRun& run,
   return complete;
 }
 
-// Where every company of the destination company table went; true when each was copied.
+// Where every company of the destination company table went; true when each arrived whole.
+// `transferred`: those whose copy began; `arrived`: of them, those of which everything arrived.
 bool ListCompanies(std::ostream& out, const std::string& file, TTable& destCompanies,
-                   const std::set<std::string>& transferred,
+                   const std::set<std::string>& transferred, const std::set<std::string>& arrived,
                    const std::set<std::string>& arrivedEarlier) {
   bool complete = true;
   out << "\nCompanies (" << file << "):\n";
   for (destCompanies.First(); !destCompanies.Eof(); destCompanies.Next()) {
     const std::string company = destCompanies.FieldByName("Podjetje").AsString();
     const bool earlier = arrivedEarlier.count(company) != 0;
-    const bool copied = earlier || transferred.count(company) != 0;
-    complete = complete && copied;
+    const bool copied = transferred.count(company) != 0;
+    const bool whole = earlier || arrived.count(company) != 0;
+    complete = complete && whole;
     out << "  " << company << ": database " << destCompanies.FieldByName("DatabaseName").AsString()
         << (earlier  ? ", arrived in an earlier run"
-            : copied ? ""
+            : whole  ? ""
+            : copied ? ", not everything arrived"
                      : ", not created, skipped")
         << "\n";
   }
@@ -372,6 +375,10 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
   // A process of a run with --jobs writes a company table of its own, which that run reads.
   companies.RecordArrival = !run.report && (arguments.resume || arguments.shard.Count != 1);
   companies.Resume = arguments.resume;
+  std::set<std::string> arrived;
+  companies.OnCompanyArrival = [&](const std::string& company, bool whole) {
+    if (whole) arrived.insert(company);
+  };
   std::set<std::string> arrivedEarlier;
   companies.OnCompanySkipped = [&](const std::string& company) {
     arrivedEarlier.insert(company);
@@ -405,11 +412,11 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
   }
   if (!ran) return false;
   if (!run.report)
-    complete = ListCompanies(out, arguments.destCompanyTable, destCompanies, transferred,
+    complete = ListCompanies(out, arguments.destCompanyTable, destCompanies, transferred, arrived,
                              arrivedEarlier) &&
                complete;
   else
-    complete = complete && !transferred.empty();
+    complete = complete && !transferred.empty() && arrived.size() == transferred.size();
   sourceCompanies.Close();
   destCompanies.Close();
   return complete;
@@ -424,13 +431,17 @@ std::optional<int> CompaniesByJobs(TCommandLineRun& run) {
                                           run.session.ErrorLog, run.out, run.err);
   if (!result) return std::nullopt;
   std::set<std::string> copied;
-  for (const auto& company : result->companies)
+  std::set<std::string> arrived;
+  for (const auto& company : result->companies) {
     if (company.copied) copied.insert(company.name);
+    if (company.arrived) arrived.insert(company.name);
+  }
   TTable destCompanies;
   bool complete = result->complete;
   if (OpenCompanyTable(destCompanies, arguments.destCompanyTable, dkSqlServer))
     complete =
-        ListCompanies(run.out, arguments.destCompanyTable, destCompanies, copied, {}) && complete;
+        ListCompanies(run.out, arguments.destCompanyTable, destCompanies, copied, arrived, {}) &&
+        complete;
   else
     complete = false;
   destCompanies.Close();

@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -25,6 +26,11 @@ void KeepFreedMemoryForReuse() {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
+// A file that reaches the size limit (ulimit -f) would kill the process without a word; ignored,
+// the write fails with EFBIG instead, and the table it was for ends with its line like one on a
+// full disk. The processes of a run with --jobs are this program too.
+void RefuseOversizeWritesInsteadOfDying() { std::signal(SIGXFSZ, SIG_IGN); }
+
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -35,6 +41,7 @@ std::string Variable(const char* name) {
 int main(int argc, char** argv) {
   using namespace selvane::cli;
   KeepFreedMemoryForReuse();
+  RefuseOversizeWritesInsteadOfDying();
   selvane::Session().SetAliasLocations(selvane::TAliasLocations{
       Variable(selvane::kAliasFileVariable), Variable("XDG_CONFIG_HOME"), Variable("HOME")});
   TTransferArguments arguments;

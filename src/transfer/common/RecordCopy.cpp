@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <set>
 
 #include "core/DateTime.h"
@@ -106,6 +107,47 @@ Variant CopiedDate(const TField& field, std::int32_t record, TDateChanges& chang
   return copied;
 }
 
+// Refusals of one table that follow one another with the same cause (a read-only database
+// refuses every record alike): the first few keep their lines, which show the records; the
+// rest are only counted and told in one line, naming the cause and how many, once the row of
+// them ends (another cause, a record that arrived, the table's end). Each is still a refused
+// record of the table's count.
+class TRepeatedRefusals {
+ public:
+  static constexpr std::int64_t kLinesPerCause = 3;
+
+  // Whether `cause` would end the row of refusals counted so far.
+  bool Ends(const std::string& cause) const { return inARow_ == 0 || cause != cause_; }
+  // True when the refusal gets a line of its own. Tell TakeLine's line first when it Ends
+  // the row.
+  bool Note(const std::string& cause) {
+    if (Ends(cause)) {
+      cause_ = cause;
+      inARow_ = 0;
+    }
+    if (++inARow_ <= kLinesPerCause) return true;
+    ++untold_;
+    return false;
+  }
+  // A record arrived: the row of refusals has ended.
+  void Break() { inARow_ = 0; }
+
+  // The line for the refusals counted since the last one, if any; counted again from none.
+  std::optional<std::string> TakeLine(const std::string& tableName) {
+    if (untold_ == 0) return std::nullopt;
+    const std::string line = " <-Tabela-> " + tableName + kErrorMarker + "še " +
+                             std::to_string(untold_) +
+                             " zapisov zavrnjenih z enakim vzrokom: " + cause_;
+    untold_ = 0;
+    return line;
+  }
+
+ private:
+  std::string cause_;
+  std::int64_t inARow_ = 0;
+  std::int64_t untold_ = 0;
+};
+
 }  // namespace
 
 Variant CopiedDateValue(const TField& field) {
@@ -177,11 +219,25 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
   auto log = [&](const std::string& line) {
     if (context.ErrorLog != nullptr) context.ErrorLog->Append(line);
   };
+  TRepeatedRefusals repeated;
+  auto tellRepeated = [&] {
+    const auto line = repeated.TakeLine(context.TableName);
+    if (!line) return;
+    if (context.BeforeRefusedLine) context.BeforeRefusedLine();
+    log(*line);
+  };
   auto refused = [&](const std::string& message, const std::string& text) {
+    // A refusal for another cause first tells those counted for the one before.
+    if (repeated.Ends(message)) tellRepeated();
+    if (!repeated.Note(message)) return;
     if (context.BeforeRefusedLine) context.BeforeRefusedLine();
     log(FillErrorLine(context.TableName, message, text));
   };
-  dest.OnArrived = [&] { ++counters.Copied; };
+  dest.OnArrived = [&] {
+    ++counters.Copied;
+    tellRepeated();
+    repeated.Break();
+  };
   dest.OnRefused = refused;
   dest.OnLost = [&](std::int32_t records) { counters.Copied -= records; };
   dest.OnAltered = [&](const std::string& message, const std::string& text) {
@@ -194,6 +250,7 @@ void CopyRecords(TDataSet& source, TRecordSink& dest, TCopyCounters& counters,
   TDateChanges dateChanges;
   TUnreadableValues unreadable;
   auto logTableLines = [&] {
+    tellRepeated();
     if (context.ErrorLog == nullptr) return;
     if (dateChanges.Count > 0)
       context.ErrorLog->AppendWarning(WarningLine(context.TableName, dateChanges.Message()));

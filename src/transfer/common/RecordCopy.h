@@ -31,9 +31,13 @@
 // once: the failure leaves the copy, and the count is taken back to what the destination
 // still holds.
 //
-// A record the destination refuses is logged (FillErrorLine) and not counted; only records
-// that arrived count, so a sink that sends in batches shows its count one batch late. Every
-// 50 processed records the copy tells the caller (progress, pumping) and asks whether to
+// A record the destination refuses is logged (FillErrorLine) and not counted. Refusals that
+// follow one another with the very same cause (a read-only database refuses every record
+// alike) get their own lines for the first three only; the others of that row are told by one
+// line when it ends (another cause, a record that arrived, the table's end):
+// " <-Tabela-> T <-Napaka-> še n zapisov zavrnjenih z enakim vzrokom: " + cause.
+// Only records that arrived count, so a sink that sends in batches shows its count one batch late.
+// Every 50 processed records the copy tells the caller (progress, pumping) and asks whether to
 // stop; at its end, and when it stops, everything written has been sent.
 
 #include <cstdint>

@@ -5,7 +5,8 @@
 // field after the SQL Server layout, "Preneseno":
 //
 //   "T"    every table of the company arrived with every record, and nothing was logged
-//   "N"    its database was created, but not everything arrived (or the run was stopped)
+//   "N"    its database was created (or was about to be: the mark is written first), but not
+//          everything arrived, or the run was stopped or killed
 //   empty  its database was not created
 //
 // A company table made before the mark existed lacks the field; RecordArrivalField makes the

@@ -57,11 +57,36 @@ std::string ArrivalMark(TTable& companies) {
   return mark && !mark->IsNull() ? mark->AsString() : std::string();
 }
 
+// On disk at once: a run killed the moment after must still find what it did. The rows are
+// read again, so the row is found again before it is read.
+void WriteNow(TTable& companies, const std::string& company) {
+  companies.FlushChanges();
+  FindCompanyRow(companies, company);
+}
+
 void MarkArrival(TTable& companies, const std::string& company, const char* mark) {
   if (!FindCompanyRow(companies, company)) return;
   companies.Edit();
   companies.FieldByName(kCompanyArrivalField).SetAsString(mark);
   companies.Post();
+  WriteNow(companies, company);
+}
+
+// The cause a company's connection would not open for, from one more attempt with the same
+// settings: the opening hook told the operator, the error log must say it too. Nothing when it
+// opened this time.
+std::string ConnectFailure(THdbc& connection) {
+  try {
+    connection.Disconnect();
+    connection.Connect();
+  } catch (const std::exception& e) {
+    return std::string(": ") + e.what();
+  }
+  try {
+    connection.Disconnect();
+  } catch (const std::exception&) {
+  }
+  return "";
 }
 
 }  // namespace
@@ -127,19 +152,30 @@ bool TCompanyTransfer::Run(const TCompanyTransferSettings& settings) {
     destCompanies_.FieldByName(kCompanyField).SetAsString(company);
     destCompanies_.FieldByName(kServerNameField).SetAsString(settings.ServerName);
     destCompanies_.FieldByName(kDatabaseNameField).SetAsString(derived);
+    // Marked before the database is made, so that a run that dies at any point after is
+    // known to have made it (or to have been about to); a creation that fails takes it back.
+    if (record) destCompanies_.FieldByName(kCompanyArrivalField).SetAsString(kCompanyNotArrived);
     destCompanies_.Post();
+    WriteNow(destCompanies_, company);
     // As the row keeps it: a name longer than the field arrives shortened.
     const std::string database = destCompanies_.FieldByName(kDatabaseNameField).AsString();
-    // A database an earlier run created is there still; creating it again would be refused.
+    // A database an earlier run made (or was making when it died) is there still, and is
+    // taken as it is; any other of that name is somebody else's and is refused.
     const bool created =
-        earlier == kCompanyNotArrived ||
-        CreateSqlDatabase(creation_, settings.ServerName, database, settings.DataPath, 0);
-    if (!created) continue;
-    // Marked before the copy, so that a run that dies during it is still known to have
-    // created the database.
-    if (record) MarkArrival(destCompanies_, company, kCompanyNotArrived);
+        earlier == kCompanyNotArrived
+            ? CreateOrFindSqlDatabase(creation_, settings.ServerName, database, settings.DataPath,
+                                      0) != TDatabaseCreation::Failed
+            : CreateSqlDatabase(creation_, settings.ServerName, database, settings.DataPath, 0);
+    if (!created) {
+      // Only the mark this run wrote is taken back: an earlier run's database may still be
+      // there although the server could not be asked now.
+      if (record && earlier != kCompanyNotArrived) MarkArrival(destCompanies_, company, "");
+      if (OnCompanyArrival) OnCompanyArrival(company, false);
+      continue;
+    }
     const bool arrived = TransferCompany(company, settings.InterBasePassword);
     if (record && arrived) MarkArrival(destCompanies_, company, kCompanyArrived);
+    if (OnCompanyArrival) OnCompanyArrival(company, arrived);
   }
   return true;
 }
@@ -151,6 +187,23 @@ bool TCompanyTransfer::TransferCompany(const std::string& company,
     ApplyCompanySettings(r, interBasePassword);
   };
   hooks.RefillStatusTable = [this](TTransferRun& r) { RefillStatusTable(r); };
+  // Which end did not open, for the company's line: the hooks tell the operator why, but a
+  // company that got nothing must be in the error log too.
+  bool sourceOpened = true;
+  bool destOpened = true;
+  if (hooks.OpenDesktopDatabase)
+    hooks.OpenDesktopDatabase = [open = hooks.OpenDesktopDatabase, &sourceOpened](
+                                    TDatabase& database, const std::string& alias,
+                                    TDatabaseKind kind, bool setAlias) {
+      sourceOpened = open(database, alias, kind, setAlias);
+      return sourceOpened;
+    };
+  if (hooks.ConnectDataSource)
+    hooks.ConnectDataSource = [connect = hooks.ConnectDataSource, &destOpened](
+                                  THdbc& connection, const std::string& name, bool useName) {
+      destOpened = connect(connection, name, useName);
+      return destOpened;
+    };
   TTransferRun run(objects_, ends_, options_, std::move(hooks));
   run.SetCompanyRun(true);
   run.SetCompanyName(company);
@@ -159,6 +212,14 @@ bool TCompanyTransfer::TransferCompany(const std::string& company,
   arrival.Watch(run);
   if (OnCompanyStarted) OnCompanyStarted(run);
   run.TransferDatabase(TTransferMode::tmCompany);
+  if (!sourceOpened)
+    run.AppendError(" <-Database-> " + sourceCompanies_.FieldByName(kDatabaseField).AsString() +
+                    kErrorMarker + kCompanySourceNotOpened);
+  if (!destOpened)
+    run.AppendError(" <-Server-> " + destCompanies_.FieldByName(kServerNameField).AsString() +
+                    " <-Database-> " + destCompanies_.FieldByName(kDatabaseNameField).AsString() +
+                    kErrorMarker + kCompanyDestNotOpened +
+                    ConnectFailure(*run.Ends().DestConnection));
   const bool arrived = arrival.Arrived(run);
   if (run.CompanyHeaderLogged()) objects_.ErrorLog.Append(kCompanySeparator);
   if (OnCompanyFinished) OnCompanyFinished(run);

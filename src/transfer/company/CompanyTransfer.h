@@ -19,10 +19,15 @@
 //     source database opened by the company's "Database" line, the destination by server and
 //     database, the status table refilled with every source table ticked and uncounted, every
 //     table created and copied. A company with refused records closes its error-log lines,
-//     which begin with "Podjetje: " and the company, with "------".
+//     which begin with "Podjetje: " and the company, with "------". An end of the company that
+//     does not open is one of those lines (kCompanySourceNotOpened, kCompanyDestNotOpened).
 //
 // A share of the companies (Shard) leaves the others out, rows included; a resumed run
-// (Resume) keeps the table's rows and goes on where an earlier run left off.
+// (Resume) keeps the table's rows and goes on where an earlier run left off. Where arrival is
+// recorded, each change of a company's row is on disk before the next step: the row and its
+// mark "N" before its database is made (a creation that fails takes the mark back), "T" once
+// everything arrived. A run killed at any point thus leaves "N" on every company whose database
+// it may have made, and a resumed run takes such a database as it finds it.
 //
 // An abort does not end the loop: every remaining company still gets its database, and its
 // transfer stops at its first check (after 50 records or after its first table).
@@ -51,6 +56,11 @@ inline constexpr const char* kCompanyKindsRefused =
     "Prenos vseh podjetij je možen samo iz banke podatkov InterBase ali Paradox v banko "
     "podatkov SQL Server.";
 inline constexpr const char* kCompanySeparator = "------";
+// After " <-Database-> " and the company's "Database" line, or " <-Server-> ", the server,
+// " <-Database-> " and the database name, with " <-Napaka-> " between: a company whose source
+// or destination did not open (the destination's line ends with the connection's cause).
+inline constexpr const char* kCompanySourceNotOpened = "izvorne baze podjetja ni mogoče odpreti";
+inline constexpr const char* kCompanyDestNotOpened = "s ciljno bazo podjetja se ni mogoče povezati";
 
 bool CompanyTransferServes(TDatabaseKind sourceKind, TDatabaseKind destKind);
 
@@ -88,6 +98,9 @@ class TCompanyTransfer {
   bool Resume = false;
   // Told of each company a resumed run skips because it arrived in an earlier run.
   std::function<void(const std::string& company)> OnCompanySkipped;
+  // Told of each company taken, once it is done: whether everything of it arrived (its
+  // database made or found, both ends open, every table and record copied, nothing logged).
+  std::function<void(const std::string& company, bool arrived)> OnCompanyArrival;
 
   // False when the run was refused before any company (the operator was told why).
   bool Run(const TCompanyTransferSettings& settings);

@@ -74,8 +74,30 @@ void TOdbcDestinationEnd::Begin() { connection_->StartTransaction(); }
 void TOdbcDestinationEnd::Commit() {
   // What arrived by the bulk path's own connection first, then the ODBC connection's share.
   if (bulk_) bulk_->Commit();
-  connection_->Commit();
+  try {
+    connection_->Commit();
+  } catch (const std::exception&) {
+    EndFailedTransaction();
+    throw;
+  }
   connection_->EndTransaction();
+}
+
+// SQLite gives the whole transaction up on its own when its disk is full or a write fails,
+// while its driver still counts one open: every statement after would be kept by SQLite at
+// once, and the driver could neither commit, nor roll back, nor disconnect again. What SQLite
+// may still hold of the failed transaction is given up (the run counts it as lost); then a
+// transaction begun by hand gives the driver the one it counts, empty, to end, and the next
+// table starts in a transaction of its own.
+void TOdbcDestinationEnd::EndFailedTransaction() {
+  if (Dialect().Kind != TDialectKind::Sqlite) return;
+  Execute("ROLLBACK");
+  Execute("BEGIN");
+  try {
+    connection_->EndTransaction();
+  } catch (const std::exception&) {
+    // The commit's failure is the one told; this one only fails to tidy up after it.
+  }
 }
 
 // The batch insert holds its statement; once it is gone nothing of the table is left open but

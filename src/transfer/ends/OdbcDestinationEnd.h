@@ -48,6 +48,10 @@ class TOdbcDestinationEnd : public TDestinationEnd {
   int BatchRows() const { return batchRows_; }
 
  private:
+  // After a commit that failed: the driver and the database agree again that no transaction
+  // is open.
+  void EndFailedTransaction();
+
   THdbc* connection_;
   THstmt& ddlStatement_;
   TwwOEDataSet& readBack_;

@@ -5,6 +5,7 @@
 
 #include "core/Exception.h"
 #include "odbc/Dbc.h"
+#include "odbc/OCLError.h"
 #include "odbc/Stmt.h"
 #include "transfer/common/ErrorLog.h"
 #include "transfer/dialects/ConnectionDialect.h"
@@ -25,6 +26,37 @@ std::string Literal(const std::string& text) {
 
 void Busy(const TSqlDatabaseCreation& with, bool busy) {
   if (with.ShowBusy) with.ShowBusy(busy);
+}
+
+// The name as written into the statement: quoted where the server would otherwise change its
+// letter case (PostgreSQL folds an unquoted name to lower case), so that the database is made
+// under the very name a connection then asks for. It is a plain identifier, so no quote can be
+// inside it. SQL Server's name also makes up its file names and stays as it is.
+std::string DatabaseNameInStatement(const TDialect& dialect, const std::string& database) {
+  if (dialect.Kind == TDialectKind::MsSql) return database;
+  return dialect.Identifiers.Quote + database + dialect.Identifiers.Quote;
+}
+
+// How servers refuse to create a database that is there already.
+struct TAlreadyThere {
+  const char* SqlState;
+  SQLINTEGER NativeError;  // 0: any
+};
+constexpr TAlreadyThere kAlreadyThere[] = {
+    {"42P04", 0},     // PostgreSQL: duplicate_database
+    {"HY000", 1007},  // MariaDB/MySQL: ER_DB_CREATE_EXISTS
+    {"42000", 1801},  // Microsoft SQL Server
+};
+
+bool AlreadyThere(const std::exception& failure) {
+  const auto* odbc = dynamic_cast<const EODBC*>(&failure);
+  if (odbc == nullptr) return false;
+  for (const TErrorRec& error : odbc->Errors())
+    for (const TAlreadyThere& known : kAlreadyThere)
+      if (error.SqlState == known.SqlState &&
+          (known.NativeError == 0 || error.NativeError == known.NativeError))
+        return true;
+  return false;
 }
 
 }  // namespace
@@ -57,14 +89,16 @@ std::string CreateDatabaseStatement(const TDialect& dialect, const std::string& 
         Format("%s places the files of a database itself: no data path or size", {dialect.Name}));
   switch (dialect.Kind) {
     case TDialectKind::PostgreSql:
-      return "CREATE DATABASE " + database + " ENCODING 'UTF8' TEMPLATE template0";
+      return "CREATE DATABASE " + DatabaseNameInStatement(dialect, database) +
+             " ENCODING 'UTF8' TEMPLATE template0";
     case TDialectKind::MariaDb:
-      return "CREATE DATABASE " + database + " CHARACTER SET utf8mb4";
+      return "CREATE DATABASE " + DatabaseNameInStatement(dialect, database) +
+             " CHARACTER SET utf8mb4";
     case TDialectKind::Sqlite:
       throw EDatabaseError(
           "SQLite keeps each database in a file of its own: a data source names the file");
     default:
-      return "CREATE DATABASE " + database;
+      return "CREATE DATABASE " + DatabaseNameInStatement(dialect, database);
   }
 }
 
@@ -85,8 +119,12 @@ std::string CreateDatabaseFailureLine(const std::string& server, const std::stri
          " <-Napaka-> " + failure;
 }
 
-bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
-                       const std::string& database, const std::string& path, std::int32_t size) {
+namespace {
+
+// With `thereWillDo` a database of the name that is there already is no failure to log.
+TDatabaseCreation Create(TSqlDatabaseCreation& with, const std::string& server,
+                         const std::string& database, const std::string& path, std::int32_t size,
+                         bool thereWillDo) {
   Busy(with, true);
   bool connected = false;
   try {
@@ -104,7 +142,9 @@ bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
     with.Hstmt.Execute();
   } catch (const std::exception& e) {
     Busy(with, false);
-    with.ErrorLog.Append(CreateDatabaseFailureLine(server, database, e.what()));
+    const bool there = connected && AlreadyThere(e);
+    if (!there || !thereWillDo)
+      with.ErrorLog.Append(CreateDatabaseFailureLine(server, database, e.what()));
     if (connected) {
       try {
         with.Hdbc.Disconnect();
@@ -113,11 +153,24 @@ bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
         // cleanly is closed again by the next creation's Disconnect.
       }
     }
-    return false;
+    return there ? TDatabaseCreation::AlreadyThere : TDatabaseCreation::Failed;
   }
   Busy(with, false);
   with.Hdbc.Disconnect();
-  return true;
+  return TDatabaseCreation::Created;
+}
+
+}  // namespace
+
+TDatabaseCreation CreateOrFindSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
+                                          const std::string& database, const std::string& path,
+                                          std::int32_t size) {
+  return Create(with, server, database, path, size, true);
+}
+
+bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
+                       const std::string& database, const std::string& path, std::int32_t size) {
+  return Create(with, server, database, path, size, false) == TDatabaseCreation::Created;
 }
 
 }  // namespace selvane

@@ -45,12 +45,13 @@ std::string CreateDatabaseStatement(const std::string& database, const std::stri
 // The statement in a dialect's own words. The file path and size are Microsoft SQL Server's;
 // the others place their files themselves, and a path or size given raises EDatabaseError
 // rather than being dropped unseen:
-//   PostgreSQL  "CREATE DATABASE D ENCODING 'UTF8' TEMPLATE template0"
-//   MariaDB     "CREATE DATABASE D CHARACTER SET utf8mb4"
-//   others      "CREATE DATABASE D"
-// so that every letter of the copied text has a place. SQLite keeps each database in a file
-// of its own, which its data source names: EDatabaseError. Raises EDatabaseError when
-// `database` is not a plain identifier.
+//   PostgreSQL  "CREATE DATABASE "D" ENCODING 'UTF8' TEMPLATE template0"
+//   MariaDB     "CREATE DATABASE `D` CHARACTER SET utf8mb4"
+//   others      "CREATE DATABASE D" quoted as the driver quotes names
+// so that every letter of the copied text has a place. The name is quoted so that the server
+// keeps its letter case: a company's connection asks for FIRMA1, not firma1. SQLite keeps each
+// database in a file of its own, which its data source names: EDatabaseError. Raises EDatabaseError
+// when `database` is not a plain identifier.
 std::string CreateDatabaseStatement(const TDialect& dialect, const std::string& database,
                                     const std::string& path, std::int32_t size);
 
@@ -63,8 +64,17 @@ std::string CreateDatabaseFailureLine(const std::string& server, const std::stri
                                       const std::string& failure);
 
 // Connects to `server`, runs CreateDatabaseStatement and disconnects. True when the database
-// was created; false, after appending the failure line, otherwise.
+// was created; false, after appending the failure line, otherwise (also when the server has a
+// database of that name already).
 bool CreateSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
                        const std::string& database, const std::string& path, std::int32_t size);
+
+enum class TDatabaseCreation { Created, AlreadyThere, Failed };
+// As CreateSqlDatabase, for a database this program may have made before (a company run that
+// ended before it could say so): the server's refusal because the database is there already
+// (PostgreSQL 42P04, MariaDB 1007, SQL Server 1801) is AlreadyThere, and not logged.
+TDatabaseCreation CreateOrFindSqlDatabase(TSqlDatabaseCreation& with, const std::string& server,
+                                          const std::string& database, const std::string& path,
+                                          std::int32_t size);
 
 }  // namespace selvane
