@@ -21,6 +21,7 @@
 
 #include "Arguments.h"
 #include "transfer/common/ErrorLog.h"
+#include "transfer/common/RunOutcome.h"
 
 namespace selvane::cli {
 
@@ -33,6 +34,8 @@ struct TCompanyJobsResult {
     bool started = false;
     // Its copy began (its database was created).
     bool copied = false;
+    // What its process reported of its tables.
+    TRunOutcome outcome = {};
   };
   // In the order of the source company table.
   std::vector<TCompany> companies;
