@@ -376,3 +376,115 @@ TEST_F(ReportCli, ChecksumsAgreeAcrossDatabasesAndTellAChangedValue) {
     EXPECT_EQ(changed, source) << name << ": only the changed column differs";
   }
 }
+
+// Tables chosen by patterns, letter case ignored, from the command line and from a file, less
+// those excluded; a pattern that matches nothing is a warning, on the terminal and in the
+// error log, and does not fail the run.
+TEST_F(ReportCli, PatternsChooseTablesAndAPatternWithoutMatchIsAWarning) {
+  const std::string other = "Ostalo_" + tag;
+  MakeTable(other, {{1, "Ena", 1}});
+  const auto list = scratch.Path() / "tabele.txt";
+  std::ofstream(list) << "# what else\nzavrnjeni_*\nNobena*\n";
+  const Outcome chosen = Transfer({"--from", "paradox:PX", "--to", "paradox:PXD", "--table",
+                                   "izd*", "--tables-from", list.string(), "--exclude", "*_nic"});
+  EXPECT_EQ(chosen.status, 0) << clitest::Describe(chosen);
+  EXPECT_TRUE(std::regex_search(chosen.out, std::regex("\n" + good + " +3 +3\n"))) << chosen.out;
+  EXPECT_TRUE(std::regex_search(chosen.out, std::regex("\n" + refused + " +3 +3\n")))
+      << chosen.out;
+  EXPECT_TRUE(std::regex_search(chosen.out, std::regex("\n" + other + " +1 +-\n"))) << chosen.out;
+  for (const std::string& pattern : {"Nobena*", "*_nic"})
+    EXPECT_NE(chosen.err.find("warning: the pattern " + pattern + " matches no table"),
+              std::string::npos)
+        << chosen.err;
+  EXPECT_EQ(clitest::ReadFile(errorLog),
+            " <-Tabela-> Nobena* <-Opozorilo-> vzorec se ne ujema z nobeno tabelo izvora\n"
+            " <-Tabela-> *_nic <-Opozorilo-> vzorec se ne ujema z nobeno tabelo izvora\n");
+
+  // Without --table every table but those excluded, here with --jobs, whose processes hand
+  // their tables to the run's report.
+  const Outcome excluded =
+      Transfer({"--from", "paradox:PX", "--to", "paradox:PXD", "--exclude", "ZAVR*", "--exclude",
+                "izdelki_*", "--drop", "--jobs", "2", "--report", reportFile.string()},
+               "excluded");
+  EXPECT_EQ(excluded.status, 0) << clitest::Describe(excluded);
+  EXPECT_TRUE(std::regex_search(excluded.out, std::regex("\n" + other + " +1 +1\n")))
+      << excluded.out;
+  EXPECT_TRUE(std::regex_search(excluded.out, std::regex("\n" + good + " +3 +-\n")))
+      << excluded.out;
+  const json report = ValidReport(reportFile);
+  ASSERT_EQ(report["sections"].size(), 1u);
+  ASSERT_EQ(report["sections"][0]["tables"].size(), 1u) << report["sections"];
+  EXPECT_EQ(TableOf(report, other)["copied"], 1);
+  EXPECT_EQ(TableOf(report, other)["dropped"], true);
+  EXPECT_EQ(report["outcome"]["tablesCopied"], 1);
+}
+
+// --plan into PostgreSQL: each table's CREATE and column types with their rules, a reserved
+// word, and a table the destination holds already without --drop or --append, refused; and
+// nothing at all changed there.
+TEST_F(ReportCli, APlanTellsWhatWouldHappenAndChangesNothing) {
+  const std::string reserved = "Rezervirano_" + tag;
+  {
+    TTable table;
+    table.SetDatabaseName(paradox.string());
+    table.SetTableName(reserved);
+    table.FieldDefs().Add("Order", ftInteger);
+    table.FieldDefs().Add("Opis", ftString, 20);
+    table.CreateTable();
+  }
+  const test::RealDriver& pg = test::FindRealDriver("PostgreSQL");
+  RunSql(pg, {"DROP TABLE IF EXISTS " + Lower(good), "DROP TABLE IF EXISTS " + Lower(reserved),
+              "DROP TABLE IF EXISTS " + Lower(refused),
+              "CREATE TABLE " + Lower(refused) + " (sifra INTEGER)"});
+  std::vector<std::string> args = {"--from", "paradox:PX", "--table", good,      "--table",
+                                   refused,  "--table",    reserved,  "--plan", "--report",
+                                   reportFile.string()};
+  for (const std::string& a : Postgres()) args.push_back(a);
+  const Outcome outcome = Transfer(args);
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  const std::string& out = outcome.out;
+  EXPECT_EQ(out.rfind("Plan for paradox:PX -> sqlserver:selvane_mssql (dialect PostgreSQL)\n", 0),
+            0u)
+      << out;
+  EXPECT_NE(out.find("\nTable " + good + ": 3 records\n  CREATE TABLE " + good + "("),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\n  Naziv ftString(30) -> varchar(30)  (PostgreSQL type table, the row of "
+                     "ftString: "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\nTable " + refused +
+                     ": 3 records; the destination holds a table of this name\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  refused: the destination holds a table of this name already; without "
+                     "--drop or --append"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  warning: the column name Order is a reserved word of PostgreSQL"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\n1 table would not arrive whole.\n"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(errorLog)) << clitest::ReadFile(errorLog);
+
+  THdbc dbc;
+  pg.UseDataSource(dbc);
+  dbc.Connect();
+  THstmt stmt;
+  stmt.SetHdbc(&dbc);
+  stmt.SetSQL("SELECT COUNT(*) FROM information_schema.tables WHERE table_name IN ('" +
+              Lower(good) + "', '" + Lower(reserved) + "')");
+  stmt.Execute();
+  ASSERT_TRUE(stmt.FetchNext());
+  EXPECT_EQ(stmt.ColString(1), "0");
+  stmt.Close();
+
+  const json report = ValidReport(reportFile);
+  EXPECT_EQ(report["mode"], "plan");
+  ASSERT_EQ(report["plan"]["tables"].size(), 3u);
+  for (const json& table : report["plan"]["tables"]) {
+    EXPECT_EQ(table["exists"], table["name"] == refused) << table;
+    EXPECT_EQ(table["refusals"].empty(), table["name"] != refused) << table;
+    EXPECT_FALSE(table["columns"].empty()) << table;
+  }
+}

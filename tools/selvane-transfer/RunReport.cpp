@@ -17,7 +17,7 @@
 namespace selvane::cli {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 const std::map<TDatabaseKind, std::string> kKindNames = {
     {dkParadox, "paradox"}, {dkInterBase, "interbase"}, {dkSqlServer, "sqlserver"}};

@@ -21,8 +21,8 @@ namespace selvane::cli {
 
 // One table's outcome as the report holds it, and back (a --jobs process hands its tables to
 // its run this way).
-nlohmann::json TableJson(const TTableOutcome& table);
-TTableOutcome TableFromJson(const nlohmann::json& json);
+nlohmann::ordered_json TableJson(const TTableOutcome& table);
+TTableOutcome TableFromJson(const nlohmann::ordered_json& json);
 
 class TRunReport {
  public:
@@ -39,7 +39,7 @@ class TRunReport {
   void SetPlan(const TRunPlan& plan) { plan_ = plan; }
 
   // The whole report, ended now.
-  nlohmann::json Json(int exitStatus, bool interrupted, int errors, int warnings) const;
+  nlohmann::ordered_json Json(int exitStatus, bool interrupted, int errors, int warnings) const;
   // Writes it to `path`, atomically; false, after saying why on `err`, when it could not be.
   bool Write(const std::string& path, int exitStatus, bool interrupted, int errors, int warnings,
              std::ostream& err) const;

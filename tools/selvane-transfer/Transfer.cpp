@@ -262,14 +262,14 @@ bool ListSourceTables(TCommandLineRun& run) {
     else
       session.ErrorLog.AppendWarning(WarningLine(table, "ni na seznamu tabel: " + cause));
   }
-  return run.choice.everything || TickChosen(run);
+  return (run.choice.everything && run.choice.exclude.empty()) || TickChosen(run);
 }
 
 // The run's opening line, held until an ODBC destination has named its dialect (a desktop
 // destination's dialect is its kind, which the line names already).
 void HoldHeader(TCommandLineRun& run) {
-  run.header.Hold("Copying " + EndText(run.arguments.source) + " -> " +
-                  EndText(run.arguments.dest));
+  run.header.Hold((run.arguments.verifyOnly ? "Comparing " : "Copying ") +
+                  EndText(run.arguments.source) + " -> " + EndText(run.arguments.dest));
   if (!IsOdbcKind(run.arguments.dest.kind)) run.header.Show();
 }
 
@@ -560,7 +560,8 @@ int CopyByJobs(TCommandLineRun& run, int jobs) {
 // --plan: what the run would do, printed (and kept for the report); nothing is changed. The
 // exit status: 0 when nothing would be refused.
 int Plan(TCommandLineRun& run, TTransferRun& transfer) {
-  HoldHeader(run);
+  run.header.Hold("Plan for " + EndText(run.arguments.source) + " -> " +
+                  EndText(run.arguments.dest));
   const TRunPlan plan = transfer.PlanDatabase();
   run.header.Show(plan.DestinationDialect);
   if (run.runReport) run.runReport->SetPlan(plan);

@@ -115,7 +115,7 @@ TWorkerReport ReadWorkerReport(const std::string& path) {
       const auto f = Fields(line, 1);
       if (f.size() != 2) continue;
       try {
-        report.outcome.Tables.push_back(TableFromJson(nlohmann::json::parse(f[1])));
+        report.outcome.Tables.push_back(TableFromJson(nlohmann::ordered_json::parse(f[1])));
       } catch (const std::exception&) {
         // A line cut short by the process's end: its table is told by the run instead.
       }
