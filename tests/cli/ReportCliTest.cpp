@@ -385,14 +385,13 @@ TEST_F(ReportCli, PatternsChooseTablesAndAPatternWithoutMatchIsAWarning) {
   MakeTable(other, {{1, "Ena", 1}});
   const auto list = scratch.Path() / "tabele.txt";
   std::ofstream(list) << "# what else\nzavrnjeni_*\nNobena*\n";
-  const Outcome chosen = Transfer({"--from", "paradox:PX", "--to", "paradox:PXD", "--table",
-                                   "izd*", "--tables-from", list.string(), "--exclude", "*_nic"});
+  const Outcome chosen = Transfer({"--from", "paradox:PX", "--to", "paradox:PXD", "--table", "izd*",
+                                   "--tables-from", list.string(), "--exclude", "*_nic"});
   EXPECT_EQ(chosen.status, 0) << clitest::Describe(chosen);
   EXPECT_TRUE(std::regex_search(chosen.out, std::regex("\n" + good + " +3 +3\n"))) << chosen.out;
-  EXPECT_TRUE(std::regex_search(chosen.out, std::regex("\n" + refused + " +3 +3\n")))
-      << chosen.out;
+  EXPECT_TRUE(std::regex_search(chosen.out, std::regex("\n" + refused + " +3 +3\n"))) << chosen.out;
   EXPECT_TRUE(std::regex_search(chosen.out, std::regex("\n" + other + " +1 +-\n"))) << chosen.out;
-  for (const std::string& pattern : {"Nobena*", "*_nic"})
+  for (const std::string pattern : {"Nobena*", "*_nic"})
     EXPECT_NE(chosen.err.find("warning: the pattern " + pattern + " matches no table"),
               std::string::npos)
         << chosen.err;
@@ -401,10 +400,10 @@ TEST_F(ReportCli, PatternsChooseTablesAndAPatternWithoutMatchIsAWarning) {
             " <-Tabela-> *_nic <-Opozorilo-> vzorec se ne ujema z nobeno tabelo izvora\n");
 
   // Without --table every table but those excluded, here with --jobs, whose processes hand
-  // their tables to the run's report.
+  // their tables to the run's report. Only the table the first run copied is there to drop.
   const Outcome excluded =
-      Transfer({"--from", "paradox:PX", "--to", "paradox:PXD", "--exclude", "ZAVR*", "--exclude",
-                "izdelki_*", "--drop", "--jobs", "2", "--report", reportFile.string()},
+      Transfer({"--from", "paradox:PX", "--to", "paradox:PXD", "--exclude", "IZDELKI_*", "--drop",
+                "--jobs", "2", "--report", reportFile.string()},
                "excluded");
   EXPECT_EQ(excluded.status, 0) << clitest::Describe(excluded);
   EXPECT_TRUE(std::regex_search(excluded.out, std::regex("\n" + other + " +1 +1\n")))
@@ -413,10 +412,12 @@ TEST_F(ReportCli, PatternsChooseTablesAndAPatternWithoutMatchIsAWarning) {
       << excluded.out;
   const json report = ValidReport(reportFile);
   ASSERT_EQ(report["sections"].size(), 1u);
-  ASSERT_EQ(report["sections"][0]["tables"].size(), 1u) << report["sections"];
+  ASSERT_EQ(report["sections"][0]["tables"].size(), 2u) << report["sections"];
   EXPECT_EQ(TableOf(report, other)["copied"], 1);
-  EXPECT_EQ(TableOf(report, other)["dropped"], true);
-  EXPECT_EQ(report["outcome"]["tablesCopied"], 1);
+  EXPECT_EQ(TableOf(report, other)["dropped"], false);
+  EXPECT_EQ(TableOf(report, refused)["copied"], 3);
+  EXPECT_EQ(TableOf(report, refused)["dropped"], true);
+  EXPECT_EQ(report["outcome"]["tablesCopied"], 2);
 }
 
 // --plan into PostgreSQL: each table's CREATE and column types with their rules, a reserved
@@ -436,9 +437,9 @@ TEST_F(ReportCli, APlanTellsWhatWouldHappenAndChangesNothing) {
   RunSql(pg, {"DROP TABLE IF EXISTS " + Lower(good), "DROP TABLE IF EXISTS " + Lower(reserved),
               "DROP TABLE IF EXISTS " + Lower(refused),
               "CREATE TABLE " + Lower(refused) + " (sifra INTEGER)"});
-  std::vector<std::string> args = {"--from", "paradox:PX", "--table", good,      "--table",
-                                   refused,  "--table",    reserved,  "--plan", "--report",
-                                   reportFile.string()};
+  std::vector<std::string> args = {"--from",  "paradox:PX", "--table",          good,
+                                   "--table", refused,      "--table",          reserved,
+                                   "--plan",  "--report",   reportFile.string()};
   for (const std::string& a : Postgres()) args.push_back(a);
   const Outcome outcome = Transfer(args);
   EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
@@ -453,9 +454,9 @@ TEST_F(ReportCli, APlanTellsWhatWouldHappenAndChangesNothing) {
                      "ftString: "),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("\nTable " + refused +
-                     ": 3 records; the destination holds a table of this name\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("\nTable " + refused + ": 3 records; the destination holds a table of this name\n"),
+      std::string::npos)
       << out;
   EXPECT_NE(out.find("  refused: the destination holds a table of this name already; without "
                      "--drop or --append"),

@@ -227,9 +227,10 @@ void TTransferRun::WalkStatusTable() {
     }
     table.Read = counters.Processed;
     table.Copied = counters.Copied;
-    table.Refused = table.State == TTableState::Refused || table.State == TTableState::Compared
-                        ? 0
-                        : std::max(0, counters.Processed - counters.Copied);
+    // Records the destination refused one by one; a failed copy's lost rest is not that.
+    table.Refused = table.State == TTableState::Copied || table.State == TTableState::Stopped
+                        ? std::max(0, counters.Processed - counters.Copied)
+                        : 0;
     table.Verification = lastVerification_;
     table.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     CountLogLines(table, logBefore);
