@@ -489,3 +489,19 @@ TEST_F(ReportCli, APlanTellsWhatWouldHappenAndChangesNothing) {
     EXPECT_FALSE(table["columns"].empty()) << table;
   }
 }
+
+// A destination that does not open: the report is still written, every chosen table in it as
+// not reached, and the end's failure counted.
+TEST_F(ReportCli, AReportIsWrittenWhenAnEndDoesNotOpen) {
+  const Outcome outcome =
+      Transfer({"--from", "paradox:PX", "--to", "sqlserver:selvane_no_such_source", "--table",
+                good, "--table", refused, "--report", reportFile.string()});
+  EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
+  const json report = ValidReport(reportFile);
+  EXPECT_EQ(report["outcome"]["databasesNotOpened"], 1);
+  EXPECT_EQ(report["outcome"]["exitStatus"], 1);
+  for (const std::string& name : {good, refused}) {
+    EXPECT_EQ(TableOf(report, name)["state"], "not-reached");
+    EXPECT_EQ(TableOf(report, name)["sourceRecords"], 3);
+  }
+}

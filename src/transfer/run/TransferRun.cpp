@@ -144,7 +144,15 @@ void TTransferRun::TransferDatabase(TTransferMode mode) {
   connectionLost_ = false;
   if (mode == TTransferMode::tmCompany && Hooks.ApplyCompanySettings)
     Hooks.ApplyCompanySettings(*this);
-  if (!OpenEnds(mode)) return;
+  if (!OpenEnds(mode)) {
+    // Nothing was tried; each ticked table is still accounted for. (A company's tables are
+    // listed only once its ends are open.)
+    if (mode == TTransferMode::tmSingle) {
+      objects_.StatusTable.First();
+      NotReached(objects_.StatusTable, {}, true);
+    }
+    return;
+  }
   struct CloseAtEnd {
     TTransferRun& run;
     ~CloseAtEnd() { run.CloseEnds(); }
@@ -296,8 +304,9 @@ void TTransferRun::CountLogLines(TTableOutcome& table, std::size_t from) const {
   }
 }
 
-void TTransferRun::NotReached(TTable& status, const std::string& why) {
-  for (status.Next(); !status.Eof(); status.Next()) {
+void TTransferRun::NotReached(TTable& status, const std::string& why, bool fromCurrent) {
+  if (!fromCurrent) status.Next();
+  for (; !status.Eof(); status.Next()) {
     if (status.FieldByName("Transfer").AsString() != "T") continue;
     TTableOutcome table;
     table.Name = status.FieldByName("TableName").AsString();

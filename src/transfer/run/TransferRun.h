@@ -130,9 +130,9 @@ class TTransferRun {
   void CompareOnly(TTable& status, const std::string& tableName, TTableOutcome& table);
   // The table's error-log lines since `from`, counted into it.
   void CountLogLines(TTableOutcome& table, std::size_t from) const;
-  // Every ticked row after the current one, as not reached; each with an error line saying
-  // `why`, when it says anything.
-  void NotReached(TTable& status, const std::string& why = {});
+  // Every ticked row after the current one (from it, with `fromCurrent`), as not reached;
+  // each with an error line saying `why`, when it says anything.
+  void NotReached(TTable& status, const std::string& why = {}, bool fromCurrent = false);
   void Report(const TCopyCounters& counters);
   void LogCompanyHeader();
   // Reads the copied table back and compares it with the source (options Verify).
