@@ -494,8 +494,8 @@ TEST_F(ReportCli, APlanTellsWhatWouldHappenAndChangesNothing) {
 // not reached, and the end's failure counted.
 TEST_F(ReportCli, AReportIsWrittenWhenAnEndDoesNotOpen) {
   const Outcome outcome =
-      Transfer({"--from", "paradox:PX", "--to", "sqlserver:selvane_no_such_source", "--table",
-                good, "--table", refused, "--report", reportFile.string()});
+      Transfer({"--from", "paradox:PX", "--to", "sqlserver:selvane_no_such_source", "--table", good,
+                "--table", refused, "--report", reportFile.string()});
   EXPECT_EQ(outcome.status, 1) << clitest::Describe(outcome);
   const json report = ValidReport(reportFile);
   EXPECT_EQ(report["outcome"]["databasesNotOpened"], 1);

@@ -983,14 +983,13 @@ TEST_F(TransferCli, CompanyJobsCopyWhatOneCompanyAtATimeCopiesAndSayTheSame) {
   const auto [jobsOutcome, jobs] = run("2");
   // One report section per company, the same with --jobs.
   EXPECT_EQ(sections(), sectionsOfOne);
-  EXPECT_EQ(sectionsOfOne,
-            (std::vector<std::string>{
-                "A prvo|" + companies[0].second + "|ARTIKLI|copied|2",
-                "A prvo|" + companies[0].second + "|KUPCI|copied|1",
-                "B drugo|" + companies[1].second + "|ARTIKLI|copied|2",
-                "C tretje|" + companies[2].second + "|ARTIKLI|copied|2",
-                "C tretje|" + companies[2].second + "|KUPCI|copied|1",
-            }));
+  EXPECT_EQ(sectionsOfOne, (std::vector<std::string>{
+                               "A prvo|" + companies[0].second + "|ARTIKLI|copied|2",
+                               "A prvo|" + companies[0].second + "|KUPCI|copied|1",
+                               "B drugo|" + companies[1].second + "|ARTIKLI|copied|2",
+                               "C tretje|" + companies[2].second + "|ARTIKLI|copied|2",
+                               "C tretje|" + companies[2].second + "|KUPCI|copied|1",
+                           }));
   const std::string what = "--jobs 1: " + clitest::Describe(oneOutcome) +
                            "\n--jobs 2: " + clitest::Describe(jobsOutcome);
   ExpectSameRun(jobs, one, what);
