@@ -11,6 +11,7 @@ packages=(
   postgresql-15 postgresql-client-15 mariadb-server mariadb-client
   firebird3.0-server-core firebird3.0-utils firebird3.0-examples firebird-dev libfbclient2
   pxlib1 pxlib-dev
+  libssl-dev nlohmann-json3-dev python3-jsonschema
   xvfb xauth fonts-dejavu-core
   dpkg-dev fakeroot lintian desktop-file-utils appstream bash-completion man-db file
 )

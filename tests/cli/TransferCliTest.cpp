@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 
@@ -907,6 +908,21 @@ TEST_F(TransferCli, CompanyJobsCopyWhatOneCompanyAtATimeCopiesAndSayTheSame) {
   THdbc admin;
   ConnectPostgres(admin);
   const std::string server = test::FixtureValue("SELVANE_PG_HOST");
+  const auto report = scratch.Path() / "report.json";
+  // Each company's section of the report: company, database, and each table's state and count.
+  auto sections = [&] {
+    const auto json = nlohmann::json::parse(clitest::ReadFile(report));
+    std::vector<std::string> told;
+    for (const auto& section : json.at("sections"))
+      for (const auto& table : section.at("tables"))
+        told.push_back(section.at("company").get<std::string>() + "|" +
+                       section.at("database").get<std::string>() + "|" +
+                       table.at("name").get<std::string>() + "|" +
+                       table.at("state").get<std::string>() + "|" +
+                       std::to_string(table.at("copied").get<int>()));
+    std::sort(told.begin(), told.end());
+    return told;
+  };
   auto run = [&](const std::string& jobs) {
     for (const auto& [company, folder] : companies)
       Execute(admin, {"DROP DATABASE IF EXISTS " + folder});
@@ -944,7 +960,9 @@ TEST_F(TransferCli, CompanyJobsCopyWhatOneCompanyAtATimeCopiesAndSayTheSame) {
                                      "--error-log",
                                      errorLog.string(),
                                      "--jobs",
-                                     jobs};
+                                     jobs,
+                                     "--report",
+                                     report.string()};
     const Outcome outcome =
         clitest::Run(args, scratch.Path() / "run",
                      {{"SELVANE_ALIASES", (scratch.Path() / "aliases.conf").string()},
@@ -961,7 +979,17 @@ TEST_F(TransferCli, CompanyJobsCopyWhatOneCompanyAtATimeCopiesAndSayTheSame) {
   };
   const auto [oneOutcome, one] = run("1");
   const std::vector<std::string> rowsOfOne = companyRows();
+  const std::vector<std::string> sectionsOfOne = sections();
   const auto [jobsOutcome, jobs] = run("2");
+  // One report section per company, the same with --jobs.
+  EXPECT_EQ(sections(), sectionsOfOne);
+  EXPECT_EQ(sectionsOfOne, (std::vector<std::string>{
+                               "A prvo|" + companies[0].second + "|ARTIKLI|copied|2",
+                               "A prvo|" + companies[0].second + "|KUPCI|copied|1",
+                               "B drugo|" + companies[1].second + "|ARTIKLI|copied|2",
+                               "C tretje|" + companies[2].second + "|ARTIKLI|copied|2",
+                               "C tretje|" + companies[2].second + "|KUPCI|copied|1",
+                           }));
   const std::string what = "--jobs 1: " + clitest::Describe(oneOutcome) +
                            "\n--jobs 2: " + clitest::Describe(jobsOutcome);
   ExpectSameRun(jobs, one, what);

@@ -613,5 +613,49 @@ TEST_F(EdgeCases, VerifyReadsTheCopyBackAndNamesEachDifference) {
                                                   "'x'"});
 }
 
+// The checksums of a column do not depend on the order of the rows, and a value twice is not
+// the same as no value (as it would be under an exclusive or): the same rows in another order
+// sum alike, a row repeated in place of another does not, though the comparison of either
+// pair finds differences record by record.
+TEST_F(EdgeCases, ColumnChecksumsIgnoreRowOrderAndCountEachValue) {
+  const std::vector<Column> columns = {
+      {"ID", ftInteger, 0}, {"NAZIV", ftString, 20}, {"ZNESEK", ftCurrency, 0}};
+  const std::vector<std::vector<Variant>> rows = {{Int(1), Str("Čebula"), Variant::FromFloat(1.25)},
+                                                  {Int(2), Str("Šipek"), Variant::FromFloat(-3.5)},
+                                                  {Int(3), Null(), Null()}};
+  MakeTable(ParadoxPath("src"), "VRSTNI", columns, rows);
+  MakeTable(ParadoxPath("src"), "OBRNJENI", columns, {rows[2], rows[0], rows[1]});
+  // Row 1 three times against row 1 once: under an exclusive or, 1 ^ 1 ^ 1 = 1 and the sums
+  // would agree.
+  MakeTable(ParadoxPath("src"), "PONOVLJENI", columns, {rows[0], rows[0], rows[0]});
+  MakeTable(ParadoxPath("src"), "EDINI", columns, {rows[0]});
+  auto compare = [&](const std::string& sentName, const std::string& gotName) {
+    TTable sent;
+    sent.SetDatabaseName(ParadoxPath("src").string());
+    sent.SetTableName(sentName);
+    sent.Open();
+    TTable got;
+    got.SetDatabaseName(ParadoxPath("src").string());
+    got.SetTableName(gotName);
+    got.Open();
+    TErrorLog log;
+    return VerifyCopy(sent, got, sentName, 0, 0, log);
+  };
+  const TVerifyResult reordered = compare("VRSTNI", "OBRNJENI");
+  EXPECT_GT(reordered.Mismatches, 0);
+  ASSERT_EQ(reordered.Checksums.size(), 3u);
+  for (const TColumnChecksums& column : reordered.Checksums) {
+    EXPECT_EQ(column.Source, column.Destination) << column.Column;
+    EXPECT_EQ(column.SourceValues, 3) << column.Column;
+    EXPECT_EQ(column.Source.size(), 64u) << column.Column;
+  }
+  const TVerifyResult repeated = compare("EDINI", "PONOVLJENI");
+  ASSERT_EQ(repeated.Checksums.size(), 3u);
+  for (const TColumnChecksums& column : repeated.Checksums) {
+    EXPECT_NE(column.Source, column.Destination) << column.Column;
+    EXPECT_EQ(column.DestinationValues, 3) << column.Column;
+  }
+}
+
 }  // namespace
 }  // namespace selvane::transfertest

@@ -182,6 +182,22 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
       if (std::find(parsed.tables.begin(), parsed.tables.end(), name) != parsed.tables.end())
         throw EUsage("--table " + name + " is given twice");
       parsed.tables.push_back(name);
+    } else if (arg == "--exclude") {
+      const std::string pattern = value();
+      if (pattern.empty()) throw EUsage("--exclude needs a table name or pattern");
+      parsed.excludes.push_back(pattern);
+    } else if (arg == "--tables-from") {
+      if (!parsed.tablesFrom.empty()) throw EUsage("--tables-from is given twice");
+      parsed.tablesFrom = value();
+      if (parsed.tablesFrom.empty()) throw EUsage("--tables-from needs a file name");
+    } else if (arg == "--report") {
+      if (!parsed.report.empty()) throw EUsage("--report is given twice");
+      parsed.report = value();
+      if (parsed.report.empty()) throw EUsage("--report needs a file name");
+    } else if (arg == "--plan") {
+      flag(parsed.plan);
+    } else if (arg == "--verify-only") {
+      flag(parsed.verifyOnly);
     } else if (arg == "--drop") {
       flag(parsed.dropExisting);
     } else if (arg == "--append") {
@@ -253,6 +269,16 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
     }
   }
 
+  if (parsed.plan && parsed.verifyOnly)
+    throw EUsage("--plan and --verify-only do not go together: choose one");
+  if (parsed.verifyOnly && (parsed.dropExisting || parsed.appendToExisting))
+    throw EUsage("--verify-only changes nothing at the destination: no --drop or --append");
+  if (parsed.companies && (parsed.plan || parsed.verifyOnly))
+    throw EUsage("--plan and --verify-only are for one database, not --companies");
+  if (parsed.companies && (!parsed.excludes.empty() || !parsed.tablesFrom.empty()))
+    throw EUsage(
+        "--exclude and --tables-from do not go with --companies: a company run copies every "
+        "table");
   if (!parsed.workerReport.empty() && parsed.jobs > 1)
     throw EUsage("--worker-report belongs to the processes a run with --jobs starts");
   if (parsed.companies) {
@@ -288,11 +314,26 @@ Ends (KIND is paradox, interbase or sqlserver):
   --to KIND:NAME            the destination, the same way
 
 Tables:
-  --table NAME              copy this table (repeat for more); default: every table
+  --table NAME              copy this table (repeat for more); default: every table. NAME
+                            may be a shell pattern ('Ra*', 'Art?[0-9]'), letter case ignored;
+                            a pattern that matches no table is a warning, a plain name the
+                            source lacks stops the run before anything is copied
+  --exclude PATTERN         leave out the tables PATTERN matches (repeat for more)
+  --tables-from FILE        the names or patterns of FILE, one a line (blank lines and lines
+                            starting with # are passed over), as if each were a --table
   --drop                    drop each destination table before creating it
   --append                  copy the records also into a table that exists already
   --verify                  read each table back from the destination and compare every
                             value with the source; each difference is an error-log line
+  --verify-only             copy nothing: read each table the destination holds already
+                            (an earlier run's or another tool's copy) and compare every value
+                            with the source, as --verify does
+  --plan                    open both ends and change nothing: print for each table the
+                            records, the CREATE it would run, each column's type and the rule
+                            that chose it, and what the destination would refuse or warn of
+  --report FILE.json        at the end of the run (also after Ctrl-C or a failure), write
+                            what it did as JSON: both ends, the options, each table's counts,
+                            warnings, verification and per-column checksums (docs/report.md)
   --blob-limit BYTES        leave out binary values above BYTES bytes: the field is cleared,
                             the record still copied, one error-log line per value left out;
                             default 0, every binary value arrives whole whatever its size

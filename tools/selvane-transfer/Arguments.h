@@ -57,8 +57,19 @@ struct TTransferArguments {
   bool version = false;
   TEndArgument source;
   TEndArgument dest;
-  // Empty: every table the source lists.
+  // --table: names or shell patterns ("Ra*", "?ik[0-9]"), letter case ignored; empty: every
+  // table the source lists (unless --tables-from names a file).
   std::vector<std::string> tables;
+  // --exclude: patterns of tables left out of those chosen.
+  std::vector<std::string> excludes;
+  // --tables-from: a file of names or patterns, one a line (read when the run starts).
+  std::string tablesFrom;
+  // --report: the JSON file the run's report is written to at its end.
+  std::string report;
+  // --plan: tell what the run would do, change nothing.
+  bool plan = false;
+  // --verify-only: compare the destination's tables with the source, copy nothing.
+  bool verifyOnly = false;
   bool dropExisting = false;
   bool appendToExisting = false;
   // Read each copied table back and compare it with the source.

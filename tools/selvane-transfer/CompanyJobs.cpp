@@ -47,7 +47,7 @@ class CompanyJobs {
 
 TCompanyJobsResult CompanyJobs::Run(int jobs, const std::vector<std::string>& names) {
   for (const std::string& name : names)
-    result_.companies.push_back({name, "", "", false, false, false});
+    result_.companies.push_back({name, "", "", false, false, false, {}});
   TJobPool pool;
   pool.Start = [this](int index) { return Start(index); };
   pool.Finished = [this](int index, const WorkerProcess& process, bool stopAsked) {
@@ -93,6 +93,7 @@ void CompanyJobs::Finish(int index, const WorkerProcess& process, bool stopAsked
   }
   row.Close();
   company.copied = !report.companies.empty();
+  company.outcome = report.outcome;
   result_.tablesCompared += report.tablesCompared;
   result_.tablesVerified += report.tablesVerified;
   result_.recordsVerified += report.recordsVerified;

@@ -21,6 +21,7 @@
 
 #include "Arguments.h"
 #include "transfer/common/ErrorLog.h"
+#include "transfer/common/RunOutcome.h"
 
 namespace selvane::cli {
 
@@ -35,6 +36,8 @@ struct TCompanyJobsResult {
     bool copied = false;
     // Everything of it arrived, as its process found.
     bool arrived = false;
+    // What its process reported of its tables.
+    TRunOutcome outcome = {};
   };
   // In the order of the source company table.
   std::vector<TCompany> companies;

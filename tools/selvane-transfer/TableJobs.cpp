@@ -71,6 +71,13 @@ TTableJobsResult TableJobs::Run(int jobs, std::vector<TStatusRow> rows) {
 
   // Tables the stop left unstarted were ticked and got nothing, as in a run without --jobs.
   const int unstarted = ticked_ - started;
+  for (int index = std::max(started, 0); index < ticked_; ++index) {
+    const TStatusRow& row = result_.rows[queue[static_cast<std::size_t>(index)]];
+    TTableOutcome table;
+    table.Name = row.table;
+    table.SourceRecords = row.records;
+    result_.outcome.Tables.push_back(std::move(table));
+  }
   result_.outcome.TablesTicked += unstarted;
   result_.outcome.Aborted = result_.outcome.Aborted || unstarted > 0;
   // Named after the last table started, as a run without --jobs names the one it stopped at.
@@ -117,6 +124,13 @@ void TableJobs::Finish(std::size_t index, const WorkerProcess& process, bool sto
     const bool stoppedBeforeCopying = stopAsked && report.tables.empty() &&
                                       process.HowItEnded() == "signal " + std::to_string(SIGINT);
     ++result_.outcome.TablesTicked;
+    // Its process told nothing of it: not reached, or failed with the line below.
+    TTableOutcome lost;
+    lost.Name = row.table;
+    lost.SourceRecords = row.records;
+    lost.State = stoppedBeforeCopying ? TTableState::NotReached : TTableState::Failed;
+    lost.Errors = stoppedBeforeCopying ? 0 : 1;
+    result_.outcome.Tables.push_back(std::move(lost));
     if (stoppedBeforeCopying) {
       result_.outcome.Aborted = true;
       return;

@@ -14,6 +14,8 @@
 #include "Passwords.h"
 #include "PrivateFolder.h"
 #include "Report.h"
+#include "RunReport.h"
+#include "TableChoice.h"
 #include "TableJobs.h"
 #include "WorkerReport.h"
 #include "core/UiSeams.h"
@@ -59,44 +61,6 @@ std::string EndText(const TEndArgument& end) {
   return kinds.at(end.kind) + ":" + (end.IsConnectionString() ? "DRIVER=" + end.driver : end.name);
 }
 
-// Names are matched exactly, else without regard to letter case.
-bool SameTableName(const std::string& a, const std::string& b) {
-  auto upper = [](std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-  };
-  return a == b || upper(a) == upper(b);
-}
-
-bool Named(const std::vector<std::string>& tables, const std::string& name) {
-  for (const std::string& table : tables)
-    if (SameTableName(table, name)) return true;
-  return false;
-}
-
-// Leaves ticked exactly the rows named; false, after saying which, when the source has no
-// table of a name.
-bool TickOnly(TTable& status, const std::vector<std::string>& tables, std::ostream& err) {
-  std::map<std::string, bool> found;
-  for (const std::string& name : tables) found[name] = false;
-  for (status.First(); !status.Eof(); status.Next()) {
-    const std::string name = status.FieldByName(kStatusTableNameField).AsString();
-    bool wanted = false;
-    for (const std::string& table : tables)
-      if (SameTableName(table, name)) wanted = found[table] = true;
-    status.Edit();
-    status.FieldByName(kStatusTransferField).SetAsString(wanted ? kTransferYes : kTransferNo);
-    status.Post();
-  }
-  bool all = true;
-  for (const auto& [name, seen] : found) {
-    if (seen) continue;
-    err << "selvane-transfer: the source has no table " << name << "\n";
-    all = false;
-  }
-  return all;
-}
-
 std::vector<TStatusRow> StatusRows(TTable& status) {
   std::vector<TStatusRow> rows;
   auto integer = [&](const char* field) {
@@ -112,7 +76,7 @@ std::vector<TStatusRow> StatusRows(TTable& status) {
 // The closing lines; the exit status. Warnings (every record arrived, but not exactly as the
 // source holds or claims it) are told and do not fail the run.
 int Summary(std::ostream& out, const ErrorLogFile& logFile, const TErrorLog& errorLog,
-            bool complete) {
+            bool complete, bool verifyOnly = false) {
   complete = complete && errorLog.Errors() == 0 && !Interrupted();
   if (Interrupted()) out << "Stopped by Ctrl-C.\n";
   if (logFile.Lines() > 0) {
@@ -127,6 +91,8 @@ int Summary(std::ostream& out, const ErrorLogFile& logFile, const TErrorLog& err
     out << (logFile.Lines() > 0
                 ? "Not everything arrived; see the messages above and the error log.\n"
                 : "Not everything arrived; see the messages above.\n");
+  else if (verifyOnly)
+    out << "Every chosen table at the destination matches its source.\n";
   else if (errorLog.Warnings() > 0)
     out << "Every ticked table and record arrived; see the warnings in the error log.\n";
   else
@@ -165,20 +131,51 @@ struct TCommandLineRun {
   // A run (or a company's) whose destination is its source's database, or some of whose
   // tables are the source's own: refused, exit status 2.
   bool sourceIsDestination = false;
+  // The tables --table, --exclude and --tables-from choose.
+  TTableChoice choice = {};
+
+  // The exit status of a run whose destination is its source: nothing of the source was
+  // touched, and the run says so rather than "Not everything arrived" alone.
+  constexpr int kSourceIsDestination = 2;
+
+  void TellSourceIsDestination(const TCommandLineRun& run) {
+    run.err << "selvane-transfer: the destination is the source's own database (see the error "
+               "log); nothing was dropped, created or written there\n";
+  }
+  // --report: what the run did, gathered as it goes.
+  TRunReport* runReport = nullptr;
 };
 
-// The exit status of a run whose destination is its source: nothing of the source was
-// touched, and the run says so rather than "Not everything arrived" alone.
-constexpr int kSourceIsDestination = 2;
-
-void TellSourceIsDestination(const TCommandLineRun& run) {
-  run.err << "selvane-transfer: the destination is the source's own database (see the error "
-             "log); nothing was dropped, created or written there\n";
+// Leaves ticked exactly the rows chosen; false, after saying which, when the source has no
+// table of a name given plainly. A pattern that matches nothing is a warning.
+bool TickChosen(TCommandLineRun& run) {
+  TTable& status = run.session.StatusTable;
+  std::vector<std::string> names;
+  for (status.First(); !status.Eof(); status.Next())
+    names.push_back(status.FieldByName(kStatusTableNameField).AsString());
+  const TChosenTables chosen = ChooseTables(run.choice, names);
+  for (status.First(); !status.Eof(); status.Next()) {
+    const bool wanted =
+        ChosenTable(run.choice, status.FieldByName(kStatusTableNameField).AsString());
+    status.Edit();
+    status.FieldByName(kStatusTransferField).SetAsString(wanted ? kTransferYes : kTransferNo);
+    status.Post();
+  }
+  for (const std::string& pattern : chosen.unmatchedPatterns) {
+    run.err << "selvane-transfer: warning: the pattern " << pattern
+            << " matches no table of the source\n";
+    run.session.ErrorLog.AppendWarning(
+        WarningLine(pattern, "vzorec se ne ujema z nobeno tabelo izvora"));
+    if (run.runReport) run.runReport->AddWarning("the pattern " + pattern + " matches no table");
+  }
+  for (const std::string& name : chosen.missingNames)
+    run.err << "selvane-transfer: the source has no table " << name << "\n";
+  return chosen.missingNames.empty();
 }
 
 // With --verify, what the reading back found.
 void ReportVerified(const TCommandLineRun& run) {
-  if (!run.arguments.verify) return;
+  if (!run.arguments.verify && !run.arguments.verifyOnly) return;
   run.out << "Verified: " << run.tablesVerified << " of " << run.tablesCompared
           << (run.tablesCompared == 1 ? " table" : " tables") << " read back match their source ("
           << run.recordsVerified << " records)\n";
@@ -230,7 +227,10 @@ TTransferHooks CommandLineHooks(TCommandLineRun& run) {
     run.endFailed = run.endFailed || !connected;
     return connected;
   };
-  hooks.OnDestinationDialect = [&run](const TDialect& dialect) { run.header.Show(dialect.Name); };
+  hooks.OnDestinationDialect = [&run](const TDialect& dialect) {
+    if (run.runReport) run.runReport->SetDestinationDialect(dialect.Name);
+    run.header.Show(dialect.Name);
+  };
   hooks.AbortRequested = [] { return Interrupted(); };
   hooks.OnVerified = [&run](const std::string&, const TVerifyResult& result) {
     ++run.tablesCompared;
@@ -254,7 +254,7 @@ bool ListSourceTables(TCommandLineRun& run) {
   };
   // A process of a run with --jobs counts only its own table; the run has listed the others.
   if (run.report)
-    listing.Takes = [&run](const std::string& table) { return Named(run.arguments.tables, table); };
+    listing.Takes = [&run](const std::string& table) { return ChosenTable(run.choice, table); };
   const bool listed =
       IsOdbcKind(source.kind)
           ? ListOdbcTables(session.SourceConnection, session.ListStatement, session.Catalog,
@@ -269,20 +269,19 @@ bool ListSourceTables(TCommandLineRun& run) {
   // anyway, when it is only told.
   for (const auto& [table, cause] : notListed) {
     run.err << "selvane-transfer: the table " << table << " could not be listed: " << cause << "\n";
-    if (run.arguments.tables.empty() || Named(run.arguments.tables, table))
+    if (ChosenTable(run.choice, table))
       session.ErrorLog.Append(NotListedLine(table, cause));
     else
       session.ErrorLog.AppendWarning(WarningLine(table, "ni na seznamu tabel: " + cause));
   }
-  return run.arguments.tables.empty() ||
-         TickOnly(session.StatusTable, run.arguments.tables, run.err);
+  return (run.choice.everything && run.choice.exclude.empty()) || TickChosen(run);
 }
 
 // The run's opening line, held until an ODBC destination has named its dialect (a desktop
 // destination's dialect is its kind, which the line names already).
 void HoldHeader(TCommandLineRun& run) {
-  run.header.Hold("Copying " + EndText(run.arguments.source) + " -> " +
-                  EndText(run.arguments.dest));
+  run.header.Hold((run.arguments.verifyOnly ? "Comparing " : "Copying ") +
+                  EndText(run.arguments.source) + " -> " + EndText(run.arguments.dest));
   if (!IsOdbcKind(run.arguments.dest.kind)) run.header.Show();
 }
 
@@ -386,6 +385,12 @@ bool RunCompanies(TCommandLineRun& run, const TTransferEnds& ends, const TTransf
   };
   companies.OnCompanyFinished = [&](TTransferRun& company) {
     run.sourceIsDestination = run.sourceIsDestination || company.Outcome().SourceIsDestination();
+    if (run.runReport)
+      run.runReport->AddSection(company.CompanyName(),
+                                destCompanies.FieldByName("DatabaseName").AsString(),
+                                company.Outcome());
+    // A process of a run with --jobs hands its company's tables to that run.
+    if (run.report) run.report->Outcome(company.Outcome());
     run.header.Show();
     progress->Finish();
     // Records: what the source holds (each company's listing counts them), so that a table
@@ -445,8 +450,11 @@ std::optional<int> CompaniesByJobs(TCommandLineRun& run) {
   else
     complete = false;
   destCompanies.Close();
-  for (const auto& company : result->companies)
+  for (const auto& company : result->companies) {
     if (!company.started) run.out << "  " << company.name << ": not started, the run was stopped\n";
+    if (run.runReport && company.started)
+      run.runReport->AddSection(company.name, company.database, company.outcome);
+  }
   run.tablesCompared = result->tablesCompared;
   run.tablesVerified = result->tablesVerified;
   run.recordsVerified = result->recordsVerified;
@@ -568,8 +576,44 @@ int CopyByJobs(TCommandLineRun& run, int jobs) {
   run.tablesCompared = result.tablesCompared;
   run.tablesVerified = result.tablesVerified;
   run.recordsVerified = result.recordsVerified;
+  if (run.runReport) run.runReport->AddSection({}, {}, result.outcome);
   ReportVerified(run);
-  return Summary(run.out, run.logFile, run.session.ErrorLog, complete);
+  return Summary(run.out, run.logFile, run.session.ErrorLog, complete, run.arguments.verifyOnly);
+}
+
+// --plan: what the run would do, printed (and kept for the report); nothing is changed. The
+// exit status: 0 when nothing would be refused.
+int Plan(TCommandLineRun& run, TTransferRun& transfer) {
+  run.header.Hold("Plan for " + EndText(run.arguments.source) + " -> " +
+                  EndText(run.arguments.dest));
+  const TRunPlan plan = transfer.PlanDatabase();
+  run.header.Show(plan.DestinationDialect);
+  if (run.runReport) run.runReport->SetPlan(plan);
+  if (!plan.Opened) {
+    run.out << "Plan: an end did not open; nothing can be planned.\n";
+    return 1;
+  }
+  std::ostream& out = run.out;
+  int refused = 0;
+  out << "Plan (nothing is changed): " << plan.Tables.size()
+      << (plan.Tables.size() == 1 ? " table" : " tables") << "\n";
+  for (const TTablePlan& table : plan.Tables) {
+    out << "\nTable " << table.Name << ": " << Grouped(table.SourceRecords) << " records"
+        << (table.Exists ? "; the destination holds a table of this name" : "") << "\n";
+    if (!table.Create.empty()) out << "  " << table.Create << "\n";
+    for (const TColumnPlan& column : table.Columns)
+      out << "  " << column.Name << " " << column.SourceType << " -> " << column.Type << "  ("
+          << column.Rule << ")\n";
+    for (const std::string& refusal : table.Refusals) out << "  refused: " << refusal << "\n";
+    for (const std::string& warning : table.Warnings) out << "  warning: " << warning << "\n";
+    refused += table.Refusals.empty() ? 0 : 1;
+  }
+  out << "\n"
+      << (refused == 0 ? std::string("Nothing would be refused.")
+                       : std::to_string(refused) + (refused == 1 ? " table" : " tables") +
+                             " would not arrive whole.")
+      << "\n";
+  return refused == 0 ? 0 : 1;
 }
 
 // One run once the passwords are known: the status table in `statusFolder`, the ends and
@@ -598,6 +642,7 @@ int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder)
   options.AppendToExisting = arguments.appendToExisting;
   options.Verify = arguments.verify;
   options.BlobLimit = arguments.blobLimit;
+  options.VerifyOnly = arguments.verifyOnly;
   const TTransferHooks hooks = CommandLineHooks(run);
 
   if (arguments.companies) {
@@ -621,7 +666,7 @@ int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder)
   }
   if (!ListSourceTables(run)) return 1;
   TTransferObjects objects = session.Objects();
-  if (!run.report) {
+  if (!run.report && !arguments.plan) {
     int ticked = 0;
     for (const TStatusRow& row : StatusRows(session.StatusTable)) ticked += row.ticked ? 1 : 0;
     if (const int jobs = TableJobsFor(run, ticked); jobs > 1) {
@@ -637,14 +682,60 @@ int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder)
   }
   TTransferRun transfer(objects, ends, options, hooks);
   if (run.report) return ReportAsWorker(run, transfer);
+  if (arguments.plan) return Plan(run, transfer);
   const auto outcomes = CopyTickedTables(run, transfer);
+  if (run.runReport) run.runReport->AddSection({}, {}, transfer.Outcome());
   // The run's own tally also knows the tables that got nothing although the source is empty.
   const bool complete = ReportArrived(run, outcomes) && transfer.Outcome().EverythingArrived();
   ReportVerified(run);
-  const int status = Summary(run.out, run.logFile, session.ErrorLog, complete);
+  const int status =
+      Summary(run.out, run.logFile, session.ErrorLog, complete, arguments.verifyOnly);
   if (!transfer.Outcome().SourceIsDestination()) return status;
   TellSourceIsDestination(run);
   return kSourceIsDestination;
+}
+
+}  // namespace
+
+namespace {
+
+// The run itself; `counts` gets the error log's errors and warnings as the run leaves it.
+int TransferAndCount(const TTransferArguments& arguments, std::ostream& out, std::ostream& err,
+                     bool terminal, TRunReport* runReport, std::pair<int, int>& counts) {
+  std::string sourcePassword;
+  std::string destPassword;
+  if (!ReadPasswords(arguments, sourcePassword, destPassword, err)) return 2;
+  TTableChoice choice;
+  choice.include = arguments.tables;
+  choice.exclude = arguments.excludes;
+  choice.everything = arguments.tables.empty() && arguments.tablesFrom.empty();
+
+  ScopedUiSeams seams(CommandLineSeams(err));
+  try {
+    if (!arguments.tablesFrom.empty())
+      for (const std::string& line : ReadTableList(arguments.tablesFrom))
+        choice.include.push_back(line);
+    PrivateFolder statusFolder;
+    TTransferSession session("cliSource", "cliDest");
+    struct CountAtEnd {
+      const TErrorLog& log;
+      std::pair<int, int>& counts;
+      ~CountAtEnd() { counts = {log.Errors(), log.Warnings()}; }
+    } countAtEnd{session.ErrorLog, counts};
+    ErrorLogFile logFile(arguments.errorLog, err);
+    TCommandLineRun run{arguments, out, err, sourcePassword, destPassword, session, logFile};
+    run.live = terminal && arguments.progress == TTransferArguments::Progress::Auto;
+    run.show = arguments.progress != TTransferArguments::Progress::None;
+    run.folder = statusFolder.WithSeparator();
+    run.choice = choice;
+    run.runReport = runReport;
+    if (!arguments.workerReport.empty())
+      run.report = std::make_unique<WorkerReportFile>(arguments.workerReport);
+    return TransferWithPasswords(run, statusFolder.WithSeparator());
+  } catch (const std::exception& e) {
+    err << "selvane-transfer: " << PlainLines(e.what()) << "\n";
+    return 1;
+  }
 }
 
 }  // namespace
@@ -655,26 +746,18 @@ int RunTransfer(const TTransferArguments& arguments, std::ostream& out, std::ost
   // button from its start, before it has anything to leave behind.
   std::optional<InterruptAsAbort> stopFromTheStart;
   if (!arguments.workerReport.empty()) stopFromTheStart.emplace();
-  std::string sourcePassword;
-  std::string destPassword;
-  if (!ReadPasswords(arguments, sourcePassword, destPassword, err)) return 2;
-
-  ScopedUiSeams seams(CommandLineSeams(err));
-  try {
-    PrivateFolder statusFolder;
-    TTransferSession session("cliSource", "cliDest");
-    ErrorLogFile logFile(arguments.errorLog, err);
-    TCommandLineRun run{arguments, out, err, sourcePassword, destPassword, session, logFile};
-    run.live = terminal && arguments.progress == TTransferArguments::Progress::Auto;
-    run.show = arguments.progress != TTransferArguments::Progress::None;
-    run.folder = statusFolder.WithSeparator();
-    if (!arguments.workerReport.empty())
-      run.report = std::make_unique<WorkerReportFile>(arguments.workerReport);
-    return TransferWithPasswords(run, statusFolder.WithSeparator());
-  } catch (const std::exception& e) {
-    err << "selvane-transfer: " << PlainLines(e.what()) << "\n";
-    return 1;
-  }
+  std::optional<TRunReport> runReport;
+  if (!arguments.report.empty() && arguments.workerReport.empty()) runReport.emplace(arguments);
+  std::pair<int, int> counts{0, 0};
+  int status =
+      TransferAndCount(arguments, out, err, terminal, runReport ? &*runReport : nullptr, counts);
+  // A report that was asked for and could not be written fails a run that went well.
+  if (runReport &&
+      !runReport->Write(arguments.report, status, Interrupted(), counts.first, counts.second,
+                        err) &&
+      status == 0)
+    status = 1;
+  return status;
 }
 
 }  // namespace selvane::cli

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "TableChoice.h"
+
 namespace selvane::cli {
 namespace {
 
@@ -32,6 +34,7 @@ std::vector<std::string> CommonArguments(const TTransferArguments& run,
   if (run.dropExisting) args.push_back("--drop");
   if (run.appendToExisting) args.push_back("--append");
   if (run.verify) args.push_back("--verify");
+  if (run.verifyOnly) args.push_back("--verify-only");
   if (run.blobLimit > 0) args.insert(args.end(), {"--blob-limit", std::to_string(run.blobLimit)});
   args.insert(args.end(), {"--worker-report", reportFile});
   return args;
@@ -53,7 +56,7 @@ std::vector<std::string> TableWorkerArguments(const TTransferArguments& run,
                                               const std::string& table,
                                               const std::string& reportFile) {
   std::vector<std::string> args = CommonArguments(run, reportFile);
-  args.insert(args.end(), {"--table", table, "--progress", "none"});
+  args.insert(args.end(), {"--table", ExactTablePattern(table), "--progress", "none"});
   return args;
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ErrorLogFile.h"
+#include "RunReport.h"
 
 namespace selvane::cli {
 namespace {
@@ -63,6 +64,8 @@ void WorkerReportFile::Outcome(const TRunOutcome& o) {
   record << "outcome\t" << o.TablesTicked << "\t" << o.TablesCopied << "\t" << o.TablesRefused
          << "\t" << o.TablesFailed << "\t" << o.RecordsCopied << "\t" << o.RecordsRefused << "\t"
          << o.DatabasesNotOpened << "\t" << (o.Aborted ? 1 : 0);
+  // JSON's dump is one line: a line break inside a name is written as \n.
+  for (const TTableOutcome& table : o.Tables) Write("result\t" + TableJson(table).dump());
   Write(record.str());
 }
 
@@ -108,6 +111,14 @@ TWorkerReport ReadWorkerReport(const std::string& path) {
       o.RecordsRefused = Number(f[6]);
       o.DatabasesNotOpened = int32(f[7]);
       o.Aborted = f[8] == "1";
+    } else if (kind == "result") {
+      const auto f = Fields(line, 1);
+      if (f.size() != 2) continue;
+      try {
+        report.outcome.Tables.push_back(TableFromJson(nlohmann::ordered_json::parse(f[1])));
+      } catch (const std::exception&) {
+        // A line cut short by the process's end: its table is told by the run instead.
+      }
     } else if (kind == "verified") {
       const auto f = Fields(line, 3);
       if (f.size() != 4) continue;

@@ -47,6 +47,7 @@ class WorkerReportFile {
   void TableFinished(const TProgressPrinter::TTableOutcome& table);
   void Status(const TStatusRow& row);
   void CompanyStarted(const std::string& company);
+  // The run's outcome, its tables included (each one record).
   void Outcome(const TRunOutcome& outcome);
   void Verified(int compared, int verified, std::int64_t records);
   void EndFailed();

@@ -1,6 +1,16 @@
 #include "transfer/common/RunOutcome.h"
 
+#include <map>
+
 namespace selvane {
+
+const char* TableStateName(TTableState state) {
+  static const std::map<TTableState, const char*> names = {
+      {TTableState::Copied, "copied"},          {TTableState::Refused, "refused"},
+      {TTableState::Failed, "failed"},          {TTableState::Stopped, "stopped"},
+      {TTableState::NotReached, "not-reached"}, {TTableState::Compared, "compared"}};
+  return names.at(state);
+}
 
 std::string AbortedRunLine(const std::string& tableName, const TRunOutcome& outcome) {
   return " <-Tabela-> " + tableName + " <-Napaka-> Prenos prekinjen: prepisanih tabel " +

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "transfer/common/VerifyCopy.h"
 
 namespace selvane {
 
@@ -9,6 +14,37 @@ namespace selvane {
 // written.
 inline constexpr const char* kSameDatabaseMessage =
     "Izvor in cilj sta ista baza podatkov: prenos ni mogoč.";
+// What became of one ticked table.
+enum class TTableState {
+  Copied,      // the copy ran to its end: every record read was offered to the destination
+  Refused,     // got nothing: not created (and not to be appended to), or not opened
+  Failed,      // the copy failed part-way; what arrived is counted
+  Stopped,     // the abort stopped its copy part-way
+  NotReached,  // an abort or a lost connection ended the run before it
+  Compared,    // read back and compared only (a run that verifies an earlier copy)
+};
+
+const char* TableStateName(TTableState state);
+
+struct TTableOutcome {
+  std::string Name;
+  TTableState State = TTableState::NotReached;
+  // The records the source listed for it; read from the source; arrived; read but refused.
+  std::int64_t SourceRecords = 0;
+  std::int64_t Read = 0;
+  std::int64_t Copied = 0;
+  std::int64_t Refused = 0;
+  bool Created = false;
+  bool Dropped = false;
+  // Its records went into a table that was there already.
+  bool Appended = false;
+  // Its error-log lines: errors, and warnings counted by kind (WarningKind.h).
+  int Errors = 0;
+  std::map<std::string, int> Warnings;
+  // Read back and compared (options Verify, VerifyOnly); nothing when it was not.
+  std::optional<TVerifyResult> Verification;
+  double Seconds = 0;
+};
 
 // What one run achieved, as the window's box and the command line's last line tell it. A
 // company run adds up the runs of its companies.
@@ -36,6 +72,8 @@ struct TRunOutcome {
 
   // A run that would have written into its own source.
   bool SourceIsDestination() const { return SameDatabase || TablesSameAsSource > 0; }
+  // Each ticked table, in the order the run took them.
+  std::vector<TTableOutcome> Tables;
 
   bool EverythingArrived() const {
     return !Aborted && !SameDatabase && TablesRefused == 0 && TablesFailed == 0 &&
@@ -53,6 +91,7 @@ struct TRunOutcome {
     Aborted = Aborted || other.Aborted;
     SameDatabase = SameDatabase || other.SameDatabase;
     TablesSameAsSource += other.TablesSameAsSource;
+    Tables.insert(Tables.end(), other.Tables.begin(), other.Tables.end());
     return *this;
   }
 };

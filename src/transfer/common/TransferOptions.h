@@ -21,6 +21,9 @@ struct TTransferOptions {
   // After each table, read its records back from the destination and compare them with the
   // source (VerifyCopy.h).
   bool Verify = false;
+  // Nothing is created or copied: each table the destination holds already (from an earlier
+  // run or another tool) is read back and compared with the source, as Verify does.
+  bool VerifyOnly = false;
 };
 
 // A run for the two databases chosen in the lists, or for one company of a company run.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "dataset/Fields.h"
 #include "transfer/common/ErrorLog.h"
 #include "transfer/common/RecordCopy.h"
+#include "transfer/common/ValueChecksum.h"
 
 namespace selvane {
 namespace {
@@ -154,6 +157,48 @@ bool Same(TCompareAs how, const Variant& sent, const Variant& got, bool padded) 
   return false;
 }
 
+// The text a value is summed as: two values the comparison calls equal have the same text.
+std::string Canonical(TCompareAs how, const Variant& value) {
+  if (how == TCompareAs::Text) return "V" + (value.IsNull() ? "" : TrimRight(value.ToString()));
+  if (value.IsNull()) return "N";
+  switch (how) {
+    case TCompareAs::Integer:
+      return "V" + std::to_string(value.ToInt64());
+    case TCompareAs::Float: {
+      const double number = value.ToDouble();
+      char text[40];
+      std::snprintf(text, sizeof text, "%.12g", number == 0 ? 0.0 : number);
+      return std::string("V") + text;
+    }
+    case TCompareAs::Decimal:
+      return "V" + std::to_string(std::llround(value.ToDouble() * 10000));
+    case TCompareAs::Logical: {
+      const auto truth = Truth(value);
+      return truth ? (*truth ? "V1" : "V0") : "?" + value.ToString();
+    }
+    case TCompareAs::Moment:
+      return "V" + std::to_string(std::llround(value.ToDateTime() * 86400000.0));
+    case TCompareAs::FixedBytes:
+    case TCompareAs::Bytes: {
+      const Bytes bytes =
+          how == TCompareAs::FixedBytes ? WithoutTrailingZeros(AsBytes(value)) : AsBytes(value);
+      return "V" + std::string(bytes.begin(), bytes.end());
+    }
+    case TCompareAs::Text:
+      break;
+  }
+  return "?";
+}
+
+// Adds a value to a column's checksum; a value that cannot be read counts as unreadable.
+void AddToChecksum(TValueChecksum& sum, TCompareAs how, const std::function<Variant()>& value) {
+  try {
+    sum.Add(Canonical(how, value()));
+  } catch (const std::exception&) {
+    sum.Add("E");
+  }
+}
+
 // What the copy sent for a source field.
 Variant Sent(const TField& field, std::int64_t blobLimit) {
   switch (field.DataType()) {
@@ -199,6 +244,22 @@ TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& ta
         pairs.emplace_back(i, j);
         break;
       }
+  auto compareAs = [&](int sourceField) {
+    const auto how = kCompareAs.find(source.Fields(sourceField).DataType());
+    return how == kCompareAs.end() ? TCompareAs::Text : how->second;
+  };
+  std::vector<TValueChecksum> sentSums(pairs.size());
+  std::vector<TValueChecksum> gotSums(pairs.size());
+  auto sumSent = [&] {
+    for (std::size_t p = 0; p < pairs.size(); ++p)
+      AddToChecksum(sentSums[p], compareAs(pairs[p].first),
+                    [&] { return Sent(source.Fields(pairs[p].first), blobLimit); });
+  };
+  auto sumGot = [&] {
+    for (std::size_t p = 0; p < pairs.size(); ++p)
+      AddToChecksum(gotSums[p], compareAs(pairs[p].first),
+                    [&] { return dest.Fields(pairs[p].second).AsVariant(); });
+  };
   // The fields of the current pair of records that differ, with what was sent and read.
   struct Difference {
     std::string field;
@@ -230,6 +291,7 @@ TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& ta
   std::int64_t record = 0;
   for (; !source.Eof(); source.Next()) {
     ++record;
+    sumSent();
     if (dest.Eof()) {
       if (passable > 0)
         --passable;
@@ -247,6 +309,7 @@ TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& ta
       if (++result.Mismatches <= kLinesPerTable)
         line("zapis " + std::to_string(record) + ", polje " + d.field + ": poslano '" +
              Shown(d.sent) + "', prebrano '" + Shown(d.got) + "'");
+    sumGot();
     dest.Next();
   }
   if (missing > 0) {
@@ -254,13 +317,19 @@ TVerifyResult VerifyCopy(TDataSet& source, TDataSet& dest, const std::string& ta
     line(std::to_string(missing) + " zapisov izvora ni na cilju");
   }
   std::int64_t extra = 0;
-  for (; !dest.Eof(); dest.Next()) ++extra;
+  for (; !dest.Eof(); dest.Next()) {
+    ++extra;
+    sumGot();
+  }
   if (extra > 0) {
     result.Mismatches += extra;
     line("cilj ima " + std::to_string(extra) + " zapisov več kot izvor");
   }
   if (result.Mismatches > kLinesPerTable)
     line("še " + std::to_string(result.Mismatches - kLinesPerTable) + " razlik");
+  for (std::size_t p = 0; p < pairs.size(); ++p)
+    result.Checksums.push_back({source.Fields(pairs[p].first).FieldName(), sentSums[p].Hex(),
+                                gotSums[p].Hex(), sentSums[p].Values(), gotSums[p].Values()});
   return result;
 }
 

@@ -28,19 +28,37 @@
 // Each value that differs gets one error-log line
 // " <-Tabela-> T <-Napaka-> preverjanje: zapis r, polje F: poslano 'x', prebrano 'y'"
 // up to 100 per table, then one line with how many more there were.
+//
+// Each pair of columns also gets two checksums (ValueChecksum.h), one over every value the
+// copy sent for the source's records and one over every value read back, each value taken in
+// the canonical form of the comparison above (text without trailing blanks, null as empty;
+// whole numbers in decimal; floating point to 12 significant digits; money and BCD in
+// ten-thousandths; logical as 1 or 0; dates and times in milliseconds; bytes as they are).
+// Equal tables give equal sums, whatever order their rows come in and whichever database
+// holds them.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace selvane {
 
 class TDataSet;
 class TErrorLog;
 
+struct TColumnChecksums {
+  std::string Column;  // the source field's name
+  std::string Source;  // 64 hex digits
+  std::string Destination;
+  std::int64_t SourceValues = 0;
+  std::int64_t DestinationValues = 0;
+};
+
 struct TVerifyResult {
   std::int64_t Records = 0;     // destination records compared with their source records
   std::int64_t Mismatches = 0;  // values that differ
   bool Compared = false;        // false when the destination held more records
+  std::vector<TColumnChecksums> Checksums;  // one per column compared, in source field order
   bool Verified() const { return Compared && Mismatches == 0; }
 };
 

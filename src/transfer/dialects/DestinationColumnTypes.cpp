@@ -334,6 +334,20 @@ std::string ColumnTypeText(TFieldType type, std::uint16_t size, const TColumnTyp
   return WithSize(TakesLonger(row, size) ? row.Longer : row.Text, size);
 }
 
+std::string ColumnTypeRule(TFieldType type, std::uint16_t size, const TColumnTypeTable& table) {
+  const TColumnTypeRow& row = RowOf(type, table);
+  const bool own = &row != &table.Otherwise;
+  std::string rule = own ? std::string("the row of ") + FieldTypeName(type)
+                         : std::string("the row of every type without its own");
+  rule += ": " + row.Text;
+  if (row.Longer.empty()) return rule;
+  const std::string range =
+      "sizes " + std::to_string(row.MinSize) + " to " + std::to_string(row.Limit);
+  if (TakesLonger(row, size))
+    return rule + "; size " + std::to_string(size) + " is outside " + range + ", so " + row.Longer;
+  return rule + " for " + range + ", " + row.Longer + " beyond";
+}
+
 std::string LongerTextType(TFieldType type, std::uint16_t size, const TColumnTypeTable& table) {
   const TColumnTypeRow& row = RowOf(type, table);
   if (row.Longer.empty() || TakesLonger(row, size) || row.Text.find("{n}") == std::string::npos)

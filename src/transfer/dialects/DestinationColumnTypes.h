@@ -88,6 +88,10 @@ std::string ColumnTypeText(TFieldType type, std::uint16_t size, const TDialect& 
 // The desktop kinds' tables, and for dkSqlServer Microsoft SQL Server's.
 std::string ColumnTypeText(TFieldType type, std::uint16_t size, TDatabaseKind destKind);
 
+// Why ColumnTypeText chose its type, in words: the row of the table that served the field
+// type, and whether the size took its longer type.
+std::string ColumnTypeRule(TFieldType type, std::uint16_t size, const TColumnTypeTable& table);
+
 // The long text type a column of this type and size gets when its row must shrink; empty
 // when its type is no sized text.
 std::string LongerTextType(TFieldType type, std::uint16_t size, const TColumnTypeTable& table);

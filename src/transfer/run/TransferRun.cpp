@@ -11,6 +11,7 @@
 #include "transfer/common/DestinationFailure.h"
 #include "transfer/common/ErrorLog.h"
 #include "transfer/common/VerifyCopy.h"
+#include "transfer/common/WarningKind.h"
 #include "transfer/schema/NameCollisions.h"
 #include "transfer/schema/StructureCopy.h"
 
@@ -142,6 +143,7 @@ void TTransferRun::Verify(const std::string& tableName, const TCopyCounters& cou
   }
   source_->CloseTable();
   dest_->CloseReadBack();
+  lastVerification_ = result;
   if (Hooks.OnVerified) Hooks.OnVerified(tableName, result);
 }
 
@@ -151,7 +153,15 @@ void TTransferRun::TransferDatabase(TTransferMode mode) {
   connectionLost_ = false;
   if (mode == TTransferMode::tmCompany && Hooks.ApplyCompanySettings)
     Hooks.ApplyCompanySettings(*this);
-  if (!OpenEnds(mode)) return;
+  if (!OpenEnds(mode)) {
+    // Nothing was tried; each ticked table is still accounted for. (A company's tables are
+    // listed only once its ends are open.)
+    if (mode == TTransferMode::tmSingle) {
+      objects_.StatusTable.First();
+      NotReached(objects_.StatusTable, {}, true);
+    }
+    return;
+  }
   struct CloseAtEnd {
     TTransferRun& run;
     ~CloseAtEnd() { run.CloseEnds(); }
@@ -229,32 +239,55 @@ void TTransferRun::WalkStatusTable() {
     currentCount_ = status.FieldByName("RecordCount").IsNull()
                         ? 0
                         : status.FieldByName("RecordCount").AsInteger();
-    bool created = false;
-    bool refused = false;
-    if (sameServerDatabase_) {
-      // Never dropped or written: it is the table being read.
-      AppendError(SameTableLine(tableName));
-      ++outcome_.TablesSameAsSource;
-      refused = true;
-    } else if (const auto name = nameRefusals.find(tableName); name != nameRefusals.end()) {
-      AppendError(" <-Tabela-> " + tableName + kErrorMarker + name->second);
-      refused = true;
-    } else if (const auto text = BuildCreateTable(tableName)) {
-      if (options_.DropExisting) DropTable(tableName);
-      created = ExecuteDdl(tableName, *text);
-    }
+    const auto began = std::chrono::steady_clock::now();
+    const std::size_t logBefore = objects_.ErrorLog.Lines().size();
+    TTableOutcome table;
+    table.Name = tableName;
+    table.SourceRecords = currentCount_;
     TCopyCounters counters;
     stoppedInCopy_ = false;
-    refused = refused || namesRefused_;
-    if ((options_.AppendToExisting && !sourceUnreadable_ && !refused) || created) {
-      status.Edit();
-      const bool ran = CopyTable(tableName, counters);
-      if (copyStarted_) status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
-      status.Post();
-      Tally(ran, counters);
+    lastVerification_.reset();
+    if (options_.VerifyOnly) {
+      CompareOnly(status, tableName, table);
     } else {
-      ++outcome_.TablesRefused;
+      bool created = false;
+      bool refused = false;
+      if (sameServerDatabase_) {
+        // Never dropped or written: it is the table being read.
+        AppendError(SameTableLine(tableName));
+        ++outcome_.TablesSameAsSource;
+        refused = true;
+      } else if (const auto name = nameRefusals.find(tableName); name != nameRefusals.end()) {
+        AppendError(" <-Tabela-> " + tableName + kErrorMarker + name->second);
+        refused = true;
+      } else if (const auto text = BuildCreateTable(tableName)) {
+        if (options_.DropExisting) table.Dropped = DropTable(tableName);
+        created = ExecuteDdl(tableName, *text);
+      }
+      refused = refused || namesRefused_;
+      table.Created = created;
+      table.State = TTableState::Refused;
+      if ((options_.AppendToExisting && !sourceUnreadable_ && !refused) || created) {
+        status.Edit();
+        const bool ran = CopyTable(tableName, counters);
+        if (copyStarted_) status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
+        status.Post();
+        table.State = Tally(ran, counters);
+        table.Appended = !created && copyStarted_;
+      } else {
+        ++outcome_.TablesRefused;
+      }
     }
+    table.Read = counters.Processed;
+    table.Copied = counters.Copied;
+    // Records the destination refused one by one; a failed copy's lost rest is not that.
+    table.Refused = table.State == TTableState::Copied || table.State == TTableState::Stopped
+                        ? std::max(0, counters.Processed - counters.Copied)
+                        : 0;
+    table.Verification = lastVerification_;
+    table.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    CountLogLines(table, logBefore);
+    outcome_.Tables.push_back(std::move(table));
     processedBefore_ += counters.Processed;
     ++tablesDone_;
     Report(counters);
@@ -266,6 +299,7 @@ void TTransferRun::WalkStatusTable() {
     if (Hooks.AbortRequested && Hooks.AbortRequested()) {
       // An abort after the last table stopped nothing.
       outcome_.Aborted = stoppedInCopy_ || tablesDone_ < tablesTicked_;
+      if (outcome_.Aborted) NotReached(status);
       break;
     }
   }
@@ -290,29 +324,69 @@ int TTransferRun::ResetTickedCounts() {
   return ticked;
 }
 
-void TTransferRun::Tally(bool ran, const TCopyCounters& counters) {
+TTableState TTransferRun::Tally(bool ran, const TCopyCounters& counters) {
   outcome_.RecordsCopied += counters.Copied;
   if (!copyStarted_) {
     ++outcome_.TablesRefused;
-    return;
+    return TTableState::Refused;
   }
   if (!ran) {
     ++outcome_.TablesFailed;
-    return;
+    return TTableState::Failed;
   }
   outcome_.RecordsRefused += counters.Processed - counters.Copied;
   // A stop at the pump after the table's last record stopped nothing of it.
   if (stoppedInCopy_ && currentCount_ > 0 && counters.Processed >= currentCount_)
     stoppedInCopy_ = false;
-  if (!stoppedInCopy_) ++outcome_.TablesCopied;
+  if (stoppedInCopy_) return TTableState::Stopped;
+  ++outcome_.TablesCopied;
+  return TTableState::Copied;
+}
+
+void TTransferRun::CompareOnly(TTable& status, const std::string& tableName, TTableOutcome& table) {
+  table.State = TTableState::Compared;
+  Verify(tableName, {});
+  // The status row's count is what the destination holds and matched, when it was read.
+  const std::int64_t matched = lastVerification_ ? lastVerification_->Records : 0;
+  status.Edit();
+  status.FieldByName("RecordTransfered").SetAsInteger(static_cast<std::int32_t>(matched));
+  status.Post();
+  if (lastVerification_ && lastVerification_->Verified())
+    ++outcome_.TablesCopied;
+  else
+    ++outcome_.TablesFailed;
+}
+
+void TTransferRun::CountLogLines(TTableOutcome& table, std::size_t from) const {
+  const std::vector<std::string>& lines = objects_.ErrorLog.Lines();
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].find(kWarningMarker) != std::string::npos)
+      ++table.Warnings[WarningKindOf(lines[i])];
+    else if (lines[i].find(kErrorMarker) != std::string::npos)
+      ++table.Errors;
+  }
+}
+
+void TTransferRun::NotReached(TTable& status, const std::string& why, bool fromCurrent) {
+  if (!fromCurrent) status.Next();
+  for (; !status.Eof(); status.Next()) {
+    if (status.FieldByName("Transfer").AsString() != "T") continue;
+    TTableOutcome table;
+    table.Name = status.FieldByName("TableName").AsString();
+    table.SourceRecords = status.FieldByName("RecordCount").IsNull()
+                              ? 0
+                              : status.FieldByName("RecordCount").AsInteger();
+    if (!why.empty()) {
+      AppendError(" <-Tabela-> " + table.Name + kErrorMarker + why);
+      table.Errors = 1;
+    }
+    outcome_.Tables.push_back(std::move(table));
+  }
 }
 
 void TTransferRun::SkipTheRest(TTable& status) {
   // The destination is gone: every ticked table after this one is told, not tried.
-  for (status.Next(); !status.Eof(); status.Next())
-    if (status.FieldByName("Transfer").AsString() == "T")
-      AppendError(" <-Tabela-> " + status.FieldByName("TableName").AsString() + kErrorMarker +
-                  "ni prenesena, povezava s ciljem je prekinjena");
+  NotReached(status, "ni prenesena, povezava s ciljem je prekinjena");
 }
 
 bool TTransferRun::Pump(const TCopyCounters& counters) {

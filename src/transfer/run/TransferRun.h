@@ -73,6 +73,7 @@
 #include "transfer/ends/SourceEnd.h"
 #include "transfer/ends/TransferEnds.h"
 #include "transfer/ends/TransferObjects.h"
+#include "transfer/run/TransferPlan.h"
 
 namespace selvane {
 
@@ -108,6 +109,9 @@ class TTransferRun {
   // processes: opens both ends, and true, after the error-log line, when the destination is
   // the source's database (proved, or named so by both servers); closes them again.
   bool DestinationIsSource(TTransferMode mode);
+  // What TransferDatabase would do for the ticked tables, without changing either end
+  // (TransferPlan.h).
+  TRunPlan PlanDatabase();
   // What the runs of this object achieved so far.
   const TRunOutcome& Outcome() const { return outcome_; }
 
@@ -135,12 +139,20 @@ class TTransferRun {
   int ResetTickedCounts();
   bool Pump(const TCopyCounters& counters);
   // Adds one copied table to the outcome: `ran` and the counters are CopyTable's.
-  void Tally(bool ran, const TCopyCounters& counters);
+  TTableState Tally(bool ran, const TCopyCounters& counters);
+  // Options VerifyOnly: the table as the destination holds it, compared with the source.
+  void CompareOnly(TTable& status, const std::string& tableName, TTableOutcome& table);
+  // The table's error-log lines since `from`, counted into it.
+  void CountLogLines(TTableOutcome& table, std::size_t from) const;
+  // Every ticked row after the current one (from it, with `fromCurrent`), as not reached;
+  // each with an error line saying `why`, when it says anything.
+  void NotReached(TTable& status, const std::string& why = {}, bool fromCurrent = false);
   void Report(const TCopyCounters& counters);
   void LogCompanyHeader();
   // Reads the copied table back and compares it with the source (options Verify).
   void Verify(const std::string& tableName, const TCopyCounters& counters);
   void SkipTheRest(TTable& status);
+  TTablePlan PlanTable(const std::string& tableName);
 
   TTransferObjects& objects_;
   TTransferEnds ends_;
@@ -162,6 +174,8 @@ class TTransferRun {
   bool connectionLost_ = false;
   // The abort stopped the current table's copy at a pump.
   bool stoppedInCopy_ = false;
+  // What reading the current table back found, when it was.
+  std::optional<TVerifyResult> lastVerification_;
   TRunOutcome outcome_;
 
   // progress of the current table and of the run
