@@ -75,15 +75,17 @@ TEST_P(ResultsTest, EachSqlTypeGetsItsCType) {
   Use(stmt, "SELECT * FROM " + t);
   stmt.Execute();
   ASSERT_EQ(stmt.NumCols(), 10);
+  // SQLite keeps up to 64 bits in any integer column, whatever type the column declares.
+  const SQLSMALLINT smallerInteger = IsPostgres() ? SQL_C_SLONG : SQL_C_SBIGINT;
   const std::vector<std::pair<int, SQLSMALLINT>> expected = {
-      {I, SQL_C_SLONG},
+      {I, smallerInteger},
       {D, SQL_C_DOUBLE},
       {C, SQL_C_CHAR},
       {V, SQL_C_CHAR},
       {DT, SQL_C_TYPE_DATE},
       {TS, SQL_C_TYPE_TIMESTAMP},
       {BIG, SQL_C_SBIGINT},
-      {S, SQL_C_SSHORT},
+      {S, IsPostgres() ? SQL_C_SSHORT : SQL_C_SBIGINT},
       // A time is read as its text, the one form that keeps its fraction on every driver.
       {TM, SQL_C_CHAR},
   };
@@ -255,6 +257,8 @@ TEST_P(ResultsTest, IntegersBeyondTheirCellAreRefused) {
       {BIG, "-9223372036854775808", INT64_MIN, ""},
   };
   for (const Case& c : cases) {
+    // SQLite's integer cells are all 64 bits wide: only the 64-bit cases concern it.
+    if (!IsPostgres() && c.col != BIG) continue;
     SCOPED_TRACE(c.text);
     stmt.SetColString(S, "-7");
     stmt.SetColString(I, "1");
@@ -268,8 +272,10 @@ TEST_P(ResultsTest, IntegersBeyondTheirCellAreRefused) {
     EXPECT_EQ(stmt.CellLargeint(c.col, 1), c.stored);
   }
   // The numeric setters go the same way.
-  EXPECT_THROW(stmt.SetColDouble(I, 1e10), EQuarnelix);
-  EXPECT_EQ(stmt.ColInteger(I), 1);
+  if (IsPostgres()) {
+    EXPECT_THROW(stmt.SetColDouble(I, 1e10), EQuarnelix);
+    EXPECT_EQ(stmt.ColInteger(I), 1);
+  }
 }
 
 TEST_P(ResultsTest, ValuesLongerThanTheirBufferAreReportedAndReadWhole) {

@@ -22,12 +22,13 @@ struct TypeCase {
 
 TEST_P(ColumnTypesTest, EachColumnBecomesTheFieldThatKeepsItsValues) {
   std::vector<TypeCase> cases = {
-      {"VARCHAR(20)", ftString, 20}, {"CHAR(10)", ftString, 10},   {"INTEGER", ftInteger, 0},
-      {"SMALLINT", ftSmallint, 0},   {"BIGINT", ftLargeint, 0},    {"DATE", ftDate, 0},
-      {"TIME", ftTime, 0},           {"TIMESTAMP", ftDateTime, 0}, {"NUMERIC(10,2)", ftFloat, 0},
-      {"TEXT", ftMemo, 0},
+      {"VARCHAR(20)", ftString, 20}, {"CHAR(10)", ftString, 10}, {"BIGINT", ftLargeint, 0},
+      {"DATE", ftDate, 0},           {"TIME", ftTime, 0},        {"TIMESTAMP", ftDateTime, 0},
+      {"NUMERIC(10,2)", ftFloat, 0}, {"TEXT", ftMemo, 0},
   };
   if (IsPostgres()) {
+    cases.push_back({"INTEGER", ftInteger, 0});
+    cases.push_back({"SMALLINT", ftSmallint, 0});
     cases.push_back({"DOUBLE PRECISION", ftFloat, 0});
     cases.push_back({"NUMERIC(18,4)", ftBCD, 4});
     cases.push_back({"NUMERIC(18,0)", ftLargeint, 0});
@@ -35,6 +36,9 @@ TEST_P(ColumnTypesTest, EachColumnBecomesTheFieldThatKeepsItsValues) {
     cases.push_back({"BYTEA", ftBlob, 0});
     cases.push_back({"UUID", ftString, 36});
   } else {
+    // SQLite keeps up to 64 bits in any integer column, whatever type it declares.
+    cases.push_back({"INTEGER", ftLargeint, 0});
+    cases.push_back({"SMALLINT", ftLargeint, 0});
     cases.push_back({"DOUBLE", ftFloat, 0});
     // SQLite holds a binary value of any length whatever size its column declares (its driver
     // says BINARY(255) of a BLOB): each is a long column, or longer values would be cut.

@@ -559,13 +559,15 @@ TEST_P(PostgresSource, VarcharKeepsItsBlanksCharDropsItsPadding) {
   const auto lines = RunFromPostgres({texts}, verified);
   EXPECT_TRUE(verified);
   // InterBase's CHAR columns pad what they hold.
-  ExpectArrived({"ID", "V", "C"},
-                {{1, {{"ID", "1"}, {"V", "trail  "}, {"C", "ab"}}},
-                 {2, {{"ID", "2"}, {"V", "   "}, {"C", ""}}},
-                 {3, {{"ID", "3"}, {"V", "x"}, {"C", Value()}}}},
-                &lines, texts,
-                GetParam() == Dest::InterBase ? std::vector<std::string>{"V", "C"}
-                                              : std::vector<std::string>{});
+  ExpectArrived(
+      {"ID", "V", "C"},
+      {{1, {{"ID", "1"}, {"V", "trail  "}, {"C", "ab"}}},
+       // Paradox keeps no empty text.
+       {2, {{"ID", "2"}, {"V", "   "}, {"C", GetParam() == Dest::Paradox ? Value() : ""}}},
+       {3, {{"ID", "3"}, {"V", "x"}, {"C", Value()}}}},
+      &lines, texts,
+      GetParam() == Dest::InterBase ? std::vector<std::string>{"V", "C"}
+                                    : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOtherDestination, PostgresSource,
