@@ -238,7 +238,12 @@ json TRunReport::Json(int exitStatus, bool interrupted, int errors, int warnings
 
 bool TRunReport::Write(const std::string& path, int exitStatus, bool interrupted, int errors,
                        int warnings, std::ostream& err) const {
-  const std::string text = Json(exitStatus, interrupted, errors, warnings).dump(2) + "\n";
+  // A byte that is not UTF-8 (in a name read from a damaged file) becomes U+FFFD rather than
+  // costing the report.
+  const std::string text =
+      Json(exitStatus, interrupted, errors, warnings)
+          .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+      "\n";
   // Beside the target, so that the rename stays on one file system.
   const std::string temporary = path + ".part-" + std::to_string(getpid());
   // On disk before the rename, so that a crash after it cannot leave an empty report.

@@ -65,7 +65,9 @@ void WorkerReportFile::Outcome(const TRunOutcome& o) {
          << "\t" << o.TablesFailed << "\t" << o.RecordsCopied << "\t" << o.RecordsRefused << "\t"
          << o.DatabasesNotOpened << "\t" << (o.Aborted ? 1 : 0);
   // JSON's dump is one line: a line break inside a name is written as \n.
-  for (const TTableOutcome& table : o.Tables) Write("result\t" + TableJson(table).dump());
+  for (const TTableOutcome& table : o.Tables)
+    Write("result\t" +
+          TableJson(table).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   Write(record.str());
 }
 
