@@ -338,12 +338,13 @@ TEST_F(EdgeCases, ProgressIsWrittenEveryFiftyRecordsAndTheFinalCountAtTheEnd) {
   TTransferRun run = Run(ParadoxDirectory("dest"), dkParadox);
   struct Seen {
     int processed, copied, statusRow, ofCount;
+    std::int64_t runProcessed;
   };
   std::vector<Seen> seen;
   run.Hooks.OnProgress = [&](const TTransferProgress& p) {
     seen.push_back({p.Processed, p.Copied,
                     status.FieldByName(kStatusRecordTransferedField).AsInteger(),
-                    p.TableRecordCount});
+                    p.TableRecordCount, p.RunProcessed});
   };
   run.TransferDatabase(TTransferMode::tmSingle);
   // Two pumps during the copy, then the table is done.
@@ -354,6 +355,10 @@ TEST_F(EdgeCases, ProgressIsWrittenEveryFiftyRecordsAndTheFinalCountAtTheEnd) {
             (std::vector<int>{100, 100, 100}));
   EXPECT_EQ(seen[2].copied, 120);
   EXPECT_EQ(seen[0].ofCount, 120);
+  // The run's own tally, which its rate is made of, counts the finished table once.
+  EXPECT_EQ(
+      (std::vector<std::int64_t>{seen[0].runProcessed, seen[1].runProcessed, seen[2].runProcessed}),
+      (std::vector<std::int64_t>{50, 100, 120}));
   EXPECT_EQ(Transfered("STO20"), 120);
 }
 

@@ -15,7 +15,9 @@ struct TTransferProgress {
   std::int32_t Copied = 0;
   int TablesDone = 0;
   int TablesTicked = 0;
-  // Records processed per second since the run began.
+  // Records processed since the run began, this table's included; the rate is these over the
+  // run's time.
+  std::int64_t RunProcessed = 0;
   double RecordsPerSecond = 0;
 };
 

@@ -288,9 +288,10 @@ void TTransferRun::WalkStatusTable() {
     table.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     CountLogLines(table, logBefore);
     outcome_.Tables.push_back(std::move(table));
-    processedBefore_ += counters.Processed;
     ++tablesDone_;
+    // Told before the table joins the run's earlier ones, which Report adds it to.
     Report(counters);
+    processedBefore_ += counters.Processed;
     ProcessMessages();
     if (connectionLost_) {
       SkipTheRest(status);
@@ -411,9 +412,8 @@ void TTransferRun::Report(const TCopyCounters& counters) {
   progress.TablesTicked = tablesTicked_;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-  if (seconds > 0)
-    progress.RecordsPerSecond =
-        static_cast<double>(processedBefore_ + counters.Processed) / seconds;
+  progress.RunProcessed = processedBefore_ + counters.Processed;
+  if (seconds > 0) progress.RecordsPerSecond = static_cast<double>(progress.RunProcessed) / seconds;
   Hooks.OnProgress(progress);
 }
 
