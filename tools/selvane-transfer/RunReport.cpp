@@ -9,10 +9,7 @@
 #include <ostream>
 
 #include "transfer/common/DatabaseKind.h"
-
-#ifndef SELVANE_PROGRAM_VERSION
-#define SELVANE_PROGRAM_VERSION "unknown"
-#endif
+#include "version/Version.h"
 
 namespace selvane::cli {
 namespace {
@@ -94,7 +91,7 @@ json PlanJson(const TRunPlan& plan) {
 
 }  // namespace
 
-std::string ProgramVersion() { return SELVANE_PROGRAM_VERSION; }
+std::string ProgramVersion() { return VersionText(); }
 
 std::string IsoUtc(std::chrono::system_clock::time_point time) {
   const auto milliseconds =
