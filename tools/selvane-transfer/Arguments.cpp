@@ -390,7 +390,8 @@ Output:
 At the end the status table is printed: each table, the records the source listed and the
 records copied. Exit status: 0 when every table was created and every record copied; 1 when
 a database could not be opened, a table was not created or copied, or a record was refused
-(see the error log); 2 for a bad command line.
+(see the error log); 2 for a bad command line, or a destination that is the source's own
+database (nothing was dropped, created or written).
 
 Example: the sample Paradox tables into the sample SQL Server data source (scripts/samples.sh):
   . ~/.local/share/selvane/samples/selvane.env
