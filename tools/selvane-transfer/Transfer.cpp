@@ -133,18 +133,18 @@ struct TCommandLineRun {
   bool sourceIsDestination = false;
   // The tables --table, --exclude and --tables-from choose.
   TTableChoice choice = {};
-
-  // The exit status of a run whose destination is its source: nothing of the source was
-  // touched, and the run says so rather than "Not everything arrived" alone.
-  constexpr int kSourceIsDestination = 2;
-
-  void TellSourceIsDestination(const TCommandLineRun& run) {
-    run.err << "selvane-transfer: the destination is the source's own database (see the error "
-               "log); nothing was dropped, created or written there\n";
-  }
   // --report: what the run did, gathered as it goes.
   TRunReport* runReport = nullptr;
 };
+
+// The exit status of a run whose destination is its source: nothing of the source was
+// touched, and the run says so rather than "Not everything arrived" alone.
+constexpr int kSourceIsDestination = 2;
+
+void TellSourceIsDestination(const TCommandLineRun& run) {
+  run.err << "selvane-transfer: the destination is the source's own database (see the error "
+             "log); nothing was dropped, created or written there\n";
+}
 
 // Leaves ticked exactly the rows chosen; false, after saying which, when the source has no
 // table of a name given plainly. A pattern that matches nothing is a warning.
