@@ -20,7 +20,9 @@ TRunMessage RunMessage(const TRunOutcome& o) {
   if (o.TablesFailed > 0)
     text += "\r\nTabel, prekinjenih zaradi napake: " + Count(o.TablesFailed) + ".";
   if (o.RecordsRefused > 0) text += "\r\nZavrnjenih zapisov: " + Count(o.RecordsRefused) + ".";
-  if (o.TablesRefused > 0 || o.TablesFailed > 0 || o.RecordsRefused > 0)
+  if (o.ObjectsRefused > 0)
+    text += "\r\nZavrnjenih ključev, indeksov in števcev: " + Count(o.ObjectsRefused) + ".";
+  if (o.TablesRefused > 0 || o.TablesFailed > 0 || o.RecordsRefused > 0 || o.ObjectsRefused > 0)
     text += "\r\nPodrobnosti so na strani \"Napake\".";
   return {text, TMsgDlgType::mtWarning};
 }

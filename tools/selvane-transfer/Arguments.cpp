@@ -186,6 +186,8 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
       flag(parsed.appendToExisting);
     } else if (arg == "--verify") {
       flag(parsed.verify);
+    } else if (arg == "--no-keys") {
+      flag(parsed.noKeys);
     } else if (arg == "--blob-limit") {
       parsed.blobLimit = ParseBlobLimit(value());
     } else if (arg == "--companies") {
@@ -291,6 +293,8 @@ Tables:
   --append                  copy the records also into a table that exists already
   --verify                  read each table back from the destination and compare every
                             value with the source; each difference is an error-log line
+  --no-keys                 create columns only: no primary key, secondary indexes, NOT NULL
+                            or counter (by default each table gets those its source declares)
   --blob-limit BYTES        leave out binary values above BYTES bytes: the field is cleared,
                             the record still copied, one error-log line per value left out;
                             default 0, every binary value arrives whole whatever its size

@@ -64,6 +64,8 @@ void WorkerReportFile::Outcome(const TRunOutcome& o) {
          << "\t" << o.TablesFailed << "\t" << o.RecordsCopied << "\t" << o.RecordsRefused << "\t"
          << o.DatabasesNotOpened << "\t" << (o.Aborted ? 1 : 0);
   Write(record.str());
+  // Keys, indexes and counters refused: a record of its own, after the outcome it adds to.
+  Write("objects\t" + std::to_string(o.ObjectsRefused));
 }
 
 void WorkerReportFile::Verified(int compared, int verified, std::int64_t records) {
@@ -108,6 +110,9 @@ TWorkerReport ReadWorkerReport(const std::string& path) {
       o.RecordsRefused = Number(f[6]);
       o.DatabasesNotOpened = int32(f[7]);
       o.Aborted = f[8] == "1";
+    } else if (kind == "objects") {
+      const auto f = Fields(line, 1);
+      if (f.size() == 2) report.outcome.ObjectsRefused = int32(f[1]);
     } else if (kind == "verified") {
       const auto f = Fields(line, 3);
       if (f.size() != 4) continue;

@@ -21,6 +21,10 @@ struct TTransferOptions {
   // After each table, read its records back from the destination and compare them with the
   // source (VerifyCopy.h).
   bool Verify = false;
+  // "Ključi in indeksi": each table gets the key, the secondary indexes, the required columns
+  // and the counter its source declares, as far as the destination can hold them. Off, the
+  // tables get their columns only.
+  bool Keys = true;
 };
 
 // A run for the two databases chosen in the lists, or for one company of a company run.

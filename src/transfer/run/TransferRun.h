@@ -114,6 +114,9 @@ class TTransferRun {
   // false when the tables could not be opened (nothing copied) or the copy failed part-way
   // (what arrived is committed and counted, and the failure logged).
   bool CopyTable(const std::string& tableName, TCopyCounters& counters);
+  // After the records of a table this run created: its secondary indexes, then its counter's
+  // next number. Each refusal is one error-log line; the records stay.
+  void FinishKeys(const std::string& tableName);
 
  private:
   bool OpenEnds(TTransferMode mode);
@@ -127,6 +130,10 @@ class TTransferRun {
   // Reads the copied table back and compares it with the source (options Verify).
   void Verify(const std::string& tableName, const TCopyCounters& counters);
   void SkipTheRest(TTable& status);
+  // The current table's key plan from its source's description; warnings for what it lacks.
+  void PlanTableKeys(const std::string& tableName, TDataSet& source);
+  void RefuseObject(const std::string& tableName, const std::string& what,
+                    const std::string& message);
 
   TTransferObjects& objects_;
   TTransferEnds ends_;
@@ -145,6 +152,10 @@ class TTransferRun {
   // The abort stopped the current table's copy at a pump.
   bool stoppedInCopy_ = false;
   TRunOutcome outcome_;
+  // The current table's keys, and its CREATE text without them (used when the destination
+  // refuses the one with them).
+  TKeyPlan keys_;
+  std::string plainCreate_;
 
   // progress of the current table and of the run
   std::string currentTable_;

@@ -23,6 +23,7 @@ struct TColumnText {
   std::string Name;
   std::string Type;
   std::string Longer;  // the long text type it may become; empty when none
+  std::string Suffix;  // counter and NOT NULL
   std::uint32_t Bytes = kOtherColumnBytes;
   bool Large = false;
 };
@@ -48,7 +49,7 @@ void FitRow(std::vector<TColumnText>& columns, const TColumnTypeTable& types) {
 }  // namespace
 
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
-                            const TDialect& dest) {
+                            const TDialect& dest, const TKeyPlan* keys) {
   const TColumnTypeTable& types = *dest.Types;
   std::vector<TColumnText> columns;
   for (int i = 0; i < source.FieldCount(); ++i) {
@@ -60,6 +61,11 @@ std::string CreateTableText(const TDataSet& source, const std::string& tableName
     if (!column.Longer.empty())
       column.Bytes = static_cast<std::uint32_t>(field.Size()) * types.BytesPerCharacter + 2;
     column.Large = IsLargeObjectColumn(field.DataType());
+    if (keys) {
+      if (field.FieldName() == keys->Counter) column.Suffix += keys->CounterClause;
+      for (const std::string& required : keys->NotNull)
+        if (field.FieldName() == required) column.Suffix += " NOT NULL";
+    }
     columns.push_back(std::move(column));
   }
   FitRow(columns, types);
@@ -69,16 +75,23 @@ std::string CreateTableText(const TDataSet& source, const std::string& tableName
     for (const TColumnText& column : columns) {
       if (column.Large != large) continue;
       if (!first) text += ", ";
-      text += column.Name + " " + column.Type;
+      text += column.Name + " " + column.Type + column.Suffix;
       first = false;
     }
   }
+  if (keys && !keys->PrimaryKey.empty()) {
+    text += ", PRIMARY KEY (";
+    for (std::size_t i = 0; i < keys->PrimaryKey.size(); ++i)
+      text += (i ? ", " : "") + QuoteIdentifier(keys->PrimaryKey[i], dest.Identifiers);
+    text += ")";
+  }
+  if (keys) text += keys->CounterIndex;
   return text + ")" + dest.TableOptions;
 }
 
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
                             TDatabaseKind destKind) {
-  return CreateTableText(source, tableName, DialectOfKind(destKind));
+  return CreateTableText(source, tableName, DialectOfKind(destKind), nullptr);
 }
 
 std::optional<std::string> ExecuteDesktopDdl(TQuery& query, TDatabase& dest,
