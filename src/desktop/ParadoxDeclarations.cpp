@@ -65,7 +65,7 @@ ParadoxDeclarations ReadParadoxDeclarations(const std::filesystem::path& dbFile,
   for (int i = 0; i < facts.info.keyFieldCount; ++i) declared.keyFields.push_back(fields[i].name);
   for (const auto& field : fields)
     if (field.kind == paradox::FieldKind::AutoInc) declared.autoIncFields.push_back(field.name);
-  declared.nextAutoInc = facts.info.nextAutoInc;
+  declared.lastAutoInc = facts.info.nextAutoInc;
 
   for (const auto& path : SecondaryIndexFiles(dbFile)) {
     try {
@@ -73,14 +73,18 @@ ParadoxDeclarations ReadParadoxDeclarations(const std::filesystem::path& dbFile,
       const auto index = paradox::detail::ParseSecondaryIndexHeader(
           ReadHead(file), file.Name(), facts.info.keyFieldCount, facts.iconvName);
       ParadoxIndex found;
+      bool text = false;
       for (const int number : index.fieldNumbers) {
         if (number > static_cast<int>(fields.size()))
           throw EDatabaseError(file.Name() + ": indexes field " + std::to_string(number) +
                                " of a table with " + std::to_string(fields.size()));
-        found.fields.push_back(fields[static_cast<std::size_t>(number - 1)].name);
+        const auto& field = fields[static_cast<std::size_t>(number - 1)];
+        found.fields.push_back(field.name);
+        text = text || field.kind == paradox::FieldKind::Alpha;
       }
       found.name = index.name.empty() ? found.fields.front() : index.name;
-      found.caseInsensitive = index.caseInsensitive;
+      // The flag is kept also on an index of numbers, where it changes nothing.
+      found.caseInsensitive = index.caseInsensitive && text;
       found.descending = index.descending;
       declared.indexes.push_back(std::move(found));
     } catch (const std::exception& e) {

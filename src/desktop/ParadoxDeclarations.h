@@ -24,9 +24,9 @@ struct ParadoxIndex {
 struct ParadoxDeclarations {
   std::vector<std::string> keyFields;
   std::vector<ParadoxIndex> indexes;
-  // Every AutoInc field; the header keeps one next number for the table.
+  // Every AutoInc field; the header keeps one number for the table: the last it gave.
   std::vector<std::string> autoIncFields;
-  std::int64_t nextAutoInc = 0;
+  std::int64_t lastAutoInc = 0;
   // "<file>: <why>" for each declaration that was not read.
   std::vector<std::string> skipped;
 };

@@ -10,12 +10,13 @@
 namespace selvane::paradox::detail {
 namespace {
 
-constexpr int kSingleUnkeyed = 3;
-constexpr int kSingleKeyed = 5;
-constexpr int kCompositeUnkeyed = 6;
-constexpr int kCompositeKeyed = 8;
-// An unkeyed table's index orders by record number and block after the indexed fields.
-constexpr int kUnkeyedBookkeeping = 2;
+// By record number (3, 6) or by the table's key (5, 8); single field (3, 5) or named (6, 8).
+constexpr int kSingleByNumber = 3;
+constexpr int kSingleByKey = 5;
+constexpr int kNamedByNumber = 6;
+constexpr int kNamedByKey = 8;
+// An index by record number orders by record number and block after the indexed fields.
+constexpr int kNumberBookkeeping = 2;
 constexpr std::uint16_t kDescendingBit = 0x8000;
 constexpr std::uint8_t kCaseInsensitiveBit = 0x01;
 constexpr std::size_t kFlagsOffset = 0x55;
@@ -31,15 +32,15 @@ SecondaryIndexHeader ParseSecondaryIndexHeader(const std::vector<std::uint8_t>& 
   if (head.size() < 0x78) fail("file is too short to be a secondary index");
   const std::uint8_t* b = head.data();
   const int fileType = b[0x04];
-  const bool keyedTable = fileType == kSingleKeyed || fileType == kCompositeKeyed;
-  if (!keyedTable && fileType != kSingleUnkeyed && fileType != kCompositeUnkeyed)
+  const bool byKey = fileType == kSingleByKey || fileType == kNamedByKey;
+  if (!byKey && fileType != kSingleByNumber && fileType != kNamedByNumber)
     fail("not a secondary index (file type " + std::to_string(fileType) + ")");
   const std::size_t headerSize = GetU16(b + 0x02);
   if (headerSize > head.size()) fail("header could not be read in full");
   const int numFields = GetU16(b + 0x21);
   const int orderedBy = GetU16(b + 0x23);
   const int fileVersion = b[0x39];
-  const int indexed = orderedBy - (keyedTable ? tableKeyFields : kUnkeyedBookkeeping);
+  const int indexed = orderedBy - (byKey ? tableKeyFields : kNumberBookkeeping);
   if (numFields < 1 || numFields > 255 || indexed < 1 || indexed > numFields)
     fail("absurd field counts (" + std::to_string(numFields) + " fields, " +
          std::to_string(orderedBy) + " ordered by)");
@@ -61,7 +62,7 @@ SecondaryIndexHeader ParseSecondaryIndexHeader(const std::vector<std::uint8_t>& 
     fail("field numbers run past the header");
 
   SecondaryIndexHeader index;
-  index.composite = !(fileType == kSingleKeyed || fileType == kSingleUnkeyed);
+  index.composite = fileType == kNamedByKey || fileType == kNamedByNumber;
   for (int i = 0; i < indexed; ++i) {
     const std::uint16_t number = GetU16(b + p + 2 * static_cast<std::size_t>(i));
     if (number & kDescendingBit) index.descending = true;

@@ -6,10 +6,10 @@
 //
 // A secondary index file is laid out like a table: the same header, whose field descriptors
 // are the indexed fields followed by the file's own bookkeeping fields. What it adds:
-// - byte 0x04, the file type: 3 (single field, unkeyed table), 5 (single field, keyed table),
-//   6 (named or composite, unkeyed table), 8 (named or composite, keyed table);
+// - byte 0x04, the file type: 3 and 5 for a single-field index, 6 and 8 for a named or
+//   composite one; 3 and 6 point at records by record number, 5 and 8 by the table's key;
 // - the word at 0x23 counts the fields the file orders by: the indexed fields, then the
-//   table's key fields (keyed table) or record number and block (unkeyed table, two);
+//   table's key fields (types 5 and 8) or record number and block (types 3 and 6, two);
 // - after the field names, one word per field: for each indexed field its number in the
 //   table (counted from 1; bit 0x8000 set where it is ordered descending), for the others
 //   their place in the file;

@@ -66,7 +66,7 @@ TTableDescription TDesktopSourceEnd::Describe(const std::string& tableName, cons
   }
   if (!declared.autoIncFields.empty()) {
     description.Counter = declared.autoIncFields.front();
-    description.CounterNext = declared.nextAutoInc;
+    description.CounterNext = declared.lastAutoInc + 1;
   }
   // The table numbers one field; a second AutoInc field stays a plain integer.
   for (std::size_t i = 1; i < declared.autoIncFields.size(); ++i)

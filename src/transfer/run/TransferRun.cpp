@@ -163,14 +163,16 @@ void TTransferRun::FinishKeys(const std::string& tableName) {
   for (const TPlannedIndex& index : keys_.Indexes)
     if (const auto refusal = dest_->RunStatement(index.Statement))
       RefuseObject(tableName, "indeks " + index.Name, *refusal);
-  if (keys_.Counter.empty()) return;
+  if (keys_.Counter.empty() || dest_->Dialect().Keys.RestartCounter.empty()) return;
   try {
     const std::int64_t highest =
         dest_->ReadInteger(HighestCounterText(keys_, tableName, dest_->Dialect())).value_or(0);
-    const std::string restart = RestartCounterText(keys_, tableName, highest, dest_->Dialect());
-    if (restart.empty()) return;
-    if (const auto refusal = dest_->RunStatement(restart))
-      RefuseObject(tableName, "števec " + keys_.Counter, *refusal);
+    for (const std::string& restart :
+         RestartCounterText(keys_, tableName, highest, dest_->Dialect()))
+      if (const auto refusal = dest_->RunStatement(restart)) {
+        RefuseObject(tableName, "števec " + keys_.Counter, *refusal);
+        return;
+      }
   } catch (const std::exception& e) {
     RefuseObject(tableName, "števec " + keys_.Counter, e.what());
   }

@@ -62,7 +62,10 @@ std::string CreateTableText(const TDataSet& source, const std::string& tableName
       column.Bytes = static_cast<std::uint32_t>(field.Size()) * types.BytesPerCharacter + 2;
     column.Large = IsLargeObjectColumn(field.DataType());
     if (keys) {
-      if (field.FieldName() == keys->Counter) column.Suffix += keys->CounterClause;
+      if (field.FieldName() == keys->Counter) {
+        if (!keys->CounterType.empty()) column.Type = keys->CounterType;
+        column.Suffix += keys->CounterClause;
+      }
       for (const std::string& required : keys->NotNull)
         if (field.FieldName() == required) column.Suffix += " NOT NULL";
     }
@@ -79,7 +82,7 @@ std::string CreateTableText(const TDataSet& source, const std::string& tableName
       first = false;
     }
   }
-  if (keys && !keys->PrimaryKey.empty()) {
+  if (keys && !keys->PrimaryKey.empty() && !keys->CounterDeclaresKey) {
     text += ", PRIMARY KEY (";
     for (std::size_t i = 0; i < keys->PrimaryKey.size(); ++i)
       text += (i ? ", " : "") + QuoteIdentifier(keys->PrimaryKey[i], dest.Identifiers);

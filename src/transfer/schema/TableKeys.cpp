@@ -88,6 +88,8 @@ void PlanCounter(const TTableDescription& description, const std::vector<std::st
   if (rules.CounterIsIntegerKey) {
     if (plan.PrimaryKey == std::vector<std::string>{counter}) {
       plan.Counter = counter;
+      plan.CounterClause = rules.CounterClause;
+      plan.CounterDeclaresKey = true;
       plan.CounterNext = description.CounterNext;
       return;
     }
@@ -95,13 +97,14 @@ void PlanCounter(const TTableDescription& description, const std::vector<std::st
                             " šteje samo ključ iz enega celoštevilskega stolpca");
     return;
   }
-  if (rules.CounterClause.empty()) {
+  if (rules.CounterClause.empty() && rules.CounterType.empty()) {
     plan.Warnings.push_back("stolpec " + counter + " ni števec, le celo število: " + dest.Name +
                             " ga ne zna šteti");
     return;
   }
   plan.Counter = counter;
   plan.CounterClause = rules.CounterClause;
+  plan.CounterType = rules.CounterType;
   plan.CounterNext = description.CounterNext;
   if (rules.CounterNeedsIndex && (plan.PrimaryKey.empty() || plan.PrimaryKey.front() != counter))
     plan.CounterIndex = ", KEY (" + QuoteIdentifier(counter, dest.Identifiers) + ")";
@@ -176,15 +179,22 @@ std::int64_t NextCounterValue(const TKeyPlan& plan, std::int64_t highest) {
   return std::max({highest + 1, plan.CounterNext, std::int64_t{1}});
 }
 
-std::string RestartCounterText(const TKeyPlan& plan, const std::string& tableName,
-                               std::int64_t highest, const TDialect& dest) {
-  if (plan.Counter.empty() || dest.Keys.RestartCounter.empty()) return {};
+std::vector<std::string> RestartCounterText(const TKeyPlan& plan, const std::string& tableName,
+                                            std::int64_t highest, const TDialect& dest) {
+  std::vector<std::string> statements;
+  if (plan.Counter.empty()) return statements;
   const std::int64_t next = NextCounterValue(plan, highest);
-  std::string text = dest.Keys.RestartCounter;
-  text = Replaced(text, "{table}", QuoteIdentifier(tableName, dest.Identifiers));
-  text = Replaced(text, "{column}", QuoteIdentifier(plan.Counter, dest.Identifiers));
-  text = Replaced(text, "{next}", std::to_string(next));
-  return Replaced(text, "{last}", std::to_string(next - 1));
+  std::string literal = "'";
+  for (const char c : tableName) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  literal += "'";
+  for (std::string text : dest.Keys.RestartCounter) {
+    text = Replaced(text, "{table}", QuoteIdentifier(tableName, dest.Identifiers));
+    text = Replaced(text, "{column}", QuoteIdentifier(plan.Counter, dest.Identifiers));
+    text = Replaced(text, "{name}", literal);
+    text = Replaced(text, "{next}", std::to_string(next));
+    statements.push_back(Replaced(text, "{last}", std::to_string(next - 1)));
+  }
+  return statements;
 }
 
 std::string HighestCounterText(const TKeyPlan& plan, const std::string& tableName,

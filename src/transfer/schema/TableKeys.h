@@ -35,6 +35,9 @@ struct TKeyPlan {
   // The column the destination numbers itself; empty for none.
   std::string Counter;
   std::string CounterClause;
+  std::string CounterType;  // instead of the column's own type; empty to keep it
+  // The counter's clause declares the key too (SQLite): no key after the columns.
+  bool CounterDeclaresKey = false;
   // Inside the CREATE TABLE after the key: the index a counter column needs (MariaDB).
   std::string CounterIndex;
   std::int64_t CounterNext = 0;
@@ -55,11 +58,11 @@ TKeyPlan PlanKeys(const TTableDescription& description, const std::string& table
 std::string IndexName(const std::string& tableName, const std::string& indexName,
                       std::size_t limit);
 
-// The statement that lets the counter continue after `highest`, the highest value the
-// destination holds (0 for none), and after the source's own next number; empty when the
+// The statements that let the counter continue after `highest`, the highest value the
+// destination holds (0 for none), and after the source's own next number; none when the
 // destination needs none.
-std::string RestartCounterText(const TKeyPlan& plan, const std::string& tableName,
-                               std::int64_t highest, const TDialect& dest);
+std::vector<std::string> RestartCounterText(const TKeyPlan& plan, const std::string& tableName,
+                                            std::int64_t highest, const TDialect& dest);
 // The number the next insert gets after a restart.
 std::int64_t NextCounterValue(const TKeyPlan& plan, std::int64_t highest);
 
