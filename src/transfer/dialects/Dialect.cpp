@@ -98,10 +98,11 @@ TKeyRules InterBaseKeys() {
   return keys;
 }
 
-// Local SQL declares a key of one leading column, and nothing else.
+// Local SQL declares a key on the table's leading columns, and no index or required column.
 TKeyRules ParadoxKeys() {
   TKeyRules keys;
-  keys.CompositeKey = false;
+  keys.CompositeKey = true;
+  keys.LeadingKey = true;
   keys.Indexes = false;
   keys.NotNull = false;
   keys.NameLimit = 0;

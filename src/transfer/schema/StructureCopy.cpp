@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include "dataset/DataSet.h"
@@ -46,6 +47,15 @@ void FitRow(std::vector<TColumnText>& columns, const TColumnTypeTable& types) {
   }
 }
 
+// A type that says NULL itself (Microsoft SQL Server's "INTEGER NULL") says NOT NULL instead.
+void RequireValue(TColumnText& column) {
+  constexpr std::string_view kNull = " NULL";
+  if (column.Type.size() > kNull.size() &&
+      column.Type.compare(column.Type.size() - kNull.size(), kNull.size(), kNull) == 0)
+    column.Type.erase(column.Type.size() - kNull.size());
+  column.Suffix += " NOT NULL";
+}
+
 }  // namespace
 
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
@@ -67,7 +77,7 @@ std::string CreateTableText(const TDataSet& source, const std::string& tableName
         column.Suffix += keys->CounterClause;
       }
       for (const std::string& required : keys->NotNull)
-        if (field.FieldName() == required) column.Suffix += " NOT NULL";
+        if (field.FieldName() == required) RequireValue(column);
     }
     columns.push_back(std::move(column));
   }

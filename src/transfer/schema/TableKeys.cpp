@@ -56,10 +56,14 @@ void PlanKey(const TTableDescription& description, const std::vector<std::string
       return;
     }
   const TKeyRules& rules = dest.Keys;
-  if (!rules.PrimaryKey ||
-      (!rules.CompositeKey && (key.size() > 1 || key.front() != columns.front()))) {
+  if (!rules.PrimaryKey || (!rules.CompositeKey && key.size() > 1)) {
     plan.Warnings.push_back("ključ (" + Joined(key) + ") ni ustvarjen: " + dest.Name +
-                            " pozna le ključ enega, prvega stolpca");
+                            " pozna le ključ enega stolpca");
+    return;
+  }
+  if (rules.LeadingKey && !std::equal(key.begin(), key.end(), columns.begin())) {
+    plan.Warnings.push_back("ključ (" + Joined(key) + ") ni ustvarjen: " + dest.Name +
+                            " pozna le ključ na prvih stolpcih tabele");
     return;
   }
   plan.PrimaryKey = key;
