@@ -418,6 +418,45 @@ TEST_P(KeysRoutes, AnIndexTheDestinationRefusesIsOneLineAndTheRecordsStay) {
   EXPECT_EQ(Read(customer).primary, std::vector<std::string>{"CUSTNO"});
 }
 
+// An application edits and deletes a copied row by its key: the project's own data set finds
+// the key in the destination's catalog (without it: "Unable to determine primary columns").
+TEST_P(KeysRoutes, TheOdbcDataSetEditsAndDeletesACopiedRowByItsKey) {
+  const End end = GetParam();
+  // MariaDB's driver answers the data set's editable cursor with "Optional feature not
+  // implemented" whether the table has a key or not: a matter of the data set, not of keys.
+  if (end != End::PostgreSql) GTEST_SKIP() << "the editable data set is tested on PostgreSQL";
+  const std::string customer = Bring(SharedTables()[0]);
+  Run(true);
+  Connect();
+  const Rows before =
+      Select("SELECT MIN(" + Q("CustNo") + "), MAX(" + Q("CustNo") + ") FROM " + Q(customer));
+  ASSERT_EQ(before.size(), 1u);
+  const std::string first = before[0][0];
+  const std::string last = before[0][1];
+  {
+    TOEQuery edit;
+    edit.SetHdbc(&reader_);
+    edit.SetCached(false);
+    edit.SetEditable(true);
+    edit.SetSQL("SELECT * FROM " + Q(customer) + " WHERE " + Q("CustNo") + " = " + first);
+    edit.Open();
+    edit.Edit();
+    edit.FieldByName("City").SetAsString("Ljubljana");
+    edit.Post();
+    edit.Close();
+    edit.SetSQL("SELECT * FROM " + Q(customer) + " WHERE " + Q("CustNo") + " = " + last);
+    edit.Open();
+    edit.Delete();
+    edit.Close();
+  }
+  EXPECT_EQ(Select("SELECT " + Q("City") + " FROM " + Q(customer) + " WHERE " + Q("CustNo") +
+                   " = " + first),
+            (Rows{{"Ljubljana"}}));
+  EXPECT_TRUE(
+      Select("SELECT 1 FROM " + Q(customer) + " WHERE " + Q("CustNo") + " = " + last).empty());
+  EXPECT_EQ(Select("SELECT COUNT(*) FROM " + Q(customer)), (Rows{{"19"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(EachDestination, KeysRoutes,
                          ::testing::Values(End::Paradox, End::InterBase, End::Sqlite,
                                            End::PostgreSql, End::MariaDb),
