@@ -422,8 +422,8 @@ TEST_P(KeysRoutes, AnIndexTheDestinationRefusesIsOneLineAndTheRecordsStay) {
 // the key in the destination's catalog (without it: "Unable to determine primary columns").
 TEST_P(KeysRoutes, TheOdbcDataSetEditsAndDeletesACopiedRowByItsKey) {
   const End end = GetParam();
-  // MariaDB's driver answers the data set's editable cursor with "Optional feature not
-  // implemented" whether the table has a key or not: a matter of the data set, not of keys.
+  // MariaDB's driver answers the data set's editable query here with "Optional feature not
+  // implemented", with the key in place; the cause is not known yet.
   if (end != End::PostgreSql) GTEST_SKIP() << "the editable data set is tested on PostgreSQL";
   const std::string customer = Bring(SharedTables()[0]);
   Run(true);
