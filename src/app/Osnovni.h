@@ -257,6 +257,8 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   QCheckBox* cbPrikazTabelSamRecords = nullptr;
   // After each table its records are read back from the destination and compared.
   QCheckBox* cbPreveriPrenos = nullptr;
+  // Each table gets the key, indexes, required columns and counter its source declares.
+  QCheckBox* cbKljuciIndeksi = nullptr;
 
   QPlainTextEdit* mError = nullptr;
   QPushButton* bShraniNapake = nullptr;

@@ -329,6 +329,9 @@ void TOsnovniF::BuildParametersPage() {
             "cbPrikazTabelSamRecords");
   cbPreveriPrenos = Named(new QCheckBox(QString::fromUtf8("Preveri prenesene zapise"), tsParametri),
                           "cbPreveriPrenos");
+  cbKljuciIndeksi =
+      Named(new QCheckBox(QString::fromUtf8("Ključi in indeksi"), tsParametri), "cbKljuciIndeksi");
+  cbKljuciIndeksi->setChecked(true);
   auto* layout = new QVBoxLayout(tsParametri);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(cbPrikazPodjetijSam);
@@ -338,6 +341,7 @@ void TOsnovniF::BuildParametersPage() {
   indented->addWidget(cbPrikazTabelSamRecords);
   layout->addLayout(indented);
   layout->addWidget(cbPreveriPrenos);
+  layout->addWidget(cbKljuciIndeksi);
   layout->addStretch(1);
 }
 

@@ -341,6 +341,7 @@ TTransferOptions TOsnovniF::ChosenOptions() const {
   options.DropExisting = cbDropExistTable->isChecked();
   options.AppendToExisting = fAppendVObstojece->isChecked();
   options.Verify = cbPreveriPrenos->isChecked();
+  options.Keys = cbKljuciIndeksi->isChecked();
   return options;
 }
 

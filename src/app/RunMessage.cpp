@@ -59,9 +59,11 @@ TRunMessage RunMessage(const TRunOutcome& o, const TVerifyTally& verify, bool st
   if (o.TablesFailed > 0)
     text += "\r\nTabel, prekinjenih zaradi napake: " + Count(o.TablesFailed) + ".";
   if (o.RecordsRefused > 0) text += "\r\nZavrnjenih zapisov: " + Count(o.RecordsRefused) + ".";
+  if (o.ObjectsRefused > 0)
+    text += "\r\nZavrnjenih ključev, indeksov in števcev: " + Count(o.ObjectsRefused) + ".";
   if (!verified.empty()) text += "\r\n" + verified;
-  if (o.TablesRefused > 0 || o.TablesFailed > 0 || o.RecordsRefused > 0 || verify.Differing > 0 ||
-      stoppedByFailure)
+  if (o.TablesRefused > 0 || o.TablesFailed > 0 || o.RecordsRefused > 0 || o.ObjectsRefused > 0 ||
+      verify.Differing > 0 || stoppedByFailure)
     text += kSeeErrors;
   return {text, TMsgDlgType::mtWarning};
 }

@@ -230,9 +230,8 @@ class Parser {
         Expect("KEY");
         if (!c.primaryKey.empty()) Fail("A table has one primary key");
         ExpectSymbol('(');
-        c.primaryKey = Name("column name");
-        if (Peek().kind == Tok::Symbol && Peek().text == ",")
-          Fail("Local SQL supports a primary key on one column");
+        do c.primaryKey.push_back(Name("column name"));
+        while (TakeSymbol(','));
         ExpectSymbol(')');
         continue;
       }
@@ -247,10 +246,10 @@ class Parser {
     } while (TakeSymbol(','));
     ExpectSymbol(')');
     if (c.columns.empty()) Fail("A table needs at least one column");
-    if (!c.primaryKey.empty()) {
+    for (const auto& key : c.primaryKey) {
       bool found = false;
-      for (const auto& col : c.columns) found = found || SameText(col.name, c.primaryKey);
-      if (!found) Fail("The primary key names an unknown column " + c.primaryKey);
+      for (const auto& col : c.columns) found = found || SameText(col.name, key);
+      if (!found) Fail("The primary key names an unknown column " + key);
     }
     return c;
   }

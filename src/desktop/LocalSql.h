@@ -40,7 +40,8 @@ struct DropTable {
 struct CreateTable {
   std::string table;
   std::vector<ColumnDef> columns;
-  std::string primaryKey;  // one column, or empty
+  // The key's columns, the table's leading ones (the table refuses others); empty for none.
+  std::vector<std::string> primaryKey;
 };
 
 using Statement = std::variant<SelectCount, DeleteAll, UpdateColumn, DropTable, CreateTable>;

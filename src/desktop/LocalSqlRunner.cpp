@@ -94,9 +94,7 @@ std::int64_t Create(const localsql::CreateTable& s, const std::filesystem::path&
   const auto file = ParadoxTableFile(directory, s.table);
   if (Exists(file)) throw EDatabaseError("Table already exists: " + s.table);
   std::vector<localsql::ColumnDef> columns = s.columns;
-  std::vector<std::string> key;
-  if (!s.primaryKey.empty()) key.push_back(s.primaryKey);
-  CreateParadoxTable(file, columns, key, codePage);
+  CreateParadoxTable(file, columns, s.primaryKey, codePage);
   return 0;
 }
 

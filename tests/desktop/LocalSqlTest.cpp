@@ -68,7 +68,12 @@ TEST(LocalSql, CreateTableGivesOneFieldTypePerColumnType) {
 
   auto keyed = std::get<CreateTable>(
       Parse("create table \"Status\" (TableName char(80), No integer, primary key (TableName))"));
-  EXPECT_EQ(keyed.primaryKey, "TableName");
+  EXPECT_EQ(keyed.primaryKey, std::vector<std::string>{"TableName"});
+  // A key of several leading columns, as a Paradox table keeps one.
+  auto twoColumns =
+      std::get<CreateTable>(Parse("CREATE TABLE t (Alpha CHAR(10), Numerisch FLOAT, Opis CHAR(5), "
+                                  "PRIMARY KEY (Alpha, Numerisch))"));
+  EXPECT_EQ(twoColumns.primaryKey, (std::vector<std::string>{"Alpha", "Numerisch"}));
 }
 
 TEST(LocalSql, NamesWhatItDoesNotSupport) {
@@ -89,8 +94,8 @@ TEST(LocalSql, NamesWhatItDoesNotSupport) {
       {"CREATE TABLE t (a INTEGER NOT NULL)", "Local SQL does not support NOT NULL columns"},
       {"CREATE TABLE t (a INTEGER, A CHAR(2))", "Column A is defined twice"},
       {"CREATE TABLE t (a INTEGER, PRIMARY KEY (b))", "The primary key names an unknown column b"},
-      {"CREATE TABLE t (a INTEGER, b INTEGER, PRIMARY KEY (a, b))",
-       "Local SQL supports a primary key on one column"},
+      {"CREATE TABLE t (a INTEGER, b INTEGER, PRIMARY KEY (a, c))",
+       "The primary key names an unknown column c"},
       {"CREATE TABLE t (a CHAR)", "Expected '(' but found ')'"},
       {"DROP TABLE t; DROP TABLE u", "Unexpected ';' at the end of the statement"},
       {"DELETE FROM \"open", "Unterminated quoted name in SQL"},

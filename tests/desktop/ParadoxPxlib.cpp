@@ -53,6 +53,20 @@ std::string NormalizeBcd(const std::string& text) {
 
 }  // namespace
 
+std::optional<PxlibHeader> ReadPxlibHeader(const std::filesystem::path& file) {
+  static const bool booted = (PX_boot(), true);
+  (void)booted;
+  std::unique_ptr<pxdoc_t, DocCloser> doc(
+      PX_new3(IgnoreErrors, nullptr, nullptr, nullptr, nullptr));
+  if (PX_open_file(doc.get(), file.string().c_str()) < 0) {
+    PX_delete(doc.release());
+    return std::nullopt;
+  }
+  const pxhead_t* head = doc->px_head;
+  return PxlibHeader{head->px_filetype, head->px_primarykeyfields, head->px_indexfieldnumber,
+                     head->px_autoinc};
+}
+
 PxlibTable ReadWithPxlib(const std::filesystem::path& dbFile) {
   PxlibTable out;
   static const bool booted = (PX_boot(), true);

@@ -140,7 +140,8 @@ TEST_P(OdbcDestination, EveryValueOfRealTablesArrives) {
   options.DropExisting = true;
   TTransferRun run = Run(options);
   run.TransferDatabase(TTransferMode::tmSingle);
-  for (const auto& line : errorLog.Lines()) EXPECT_TRUE(RefusedForADayBeforeYearOne(line)) << line;
+  for (const auto& line : errorLog.Lines())
+    EXPECT_TRUE(RefusedForADayBeforeYearOne(line) || IsKeyWarning(line)) << line;
 
   ASSERT_TRUE(OpenByAlias(sourceDatabase, source, dkParadox, true));
   destConnection.Connect();
@@ -448,7 +449,8 @@ TEST_P(OdbcDestination, TablesOfAnOdbcSourceArriveInParadoxAndInAnotherOdbcDatab
     TTransferRun load = Run(options);
     load.TransferDatabase(TTransferMode::tmSingle);
   }
-  for (const auto& line : errorLog.Lines()) ASSERT_TRUE(RefusedForADayBeforeYearOne(line)) << line;
+  for (const auto& line : errorLog.Lines())
+    ASSERT_TRUE(RefusedForADayBeforeYearOne(line) || IsKeyWarning(line)) << line;
   errorLog = {};
 
   // This driver's database is now the source: into Paradox ...

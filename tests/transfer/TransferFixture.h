@@ -106,6 +106,15 @@ inline bool RefusedForADayBeforeYearOne(const std::string& line) {
          line.find(" je pred letom 1") != std::string::npos;
 }
 
+// A warning about a table's key, indexes, counter or validity rules that the destination does
+// not get as the source declares them; it says nothing about records or values.
+inline bool IsKeyWarning(const std::string& line) {
+  if (line.find(" <-Opozorilo-> ") == std::string::npos) return false;
+  for (const char* what : {"ključ", "indeks", "števec", "pravila veljavnosti"})
+    if (line.find(what) != std::string::npos) return true;
+  return false;
+}
+
 // CHAR columns of a server pad their values with blanks.
 inline std::string WithoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();

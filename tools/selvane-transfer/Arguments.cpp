@@ -204,6 +204,8 @@ TTransferArguments ParseTransferArguments(const std::vector<std::string>& args) 
       flag(parsed.appendToExisting);
     } else if (arg == "--verify") {
       flag(parsed.verify);
+    } else if (arg == "--no-keys") {
+      flag(parsed.noKeys);
     } else if (arg == "--blob-limit") {
       parsed.blobLimit = ParseBlobLimit(value());
     } else if (arg == "--companies") {
@@ -334,6 +336,8 @@ Tables:
   --report FILE.json        at the end of the run (also after Ctrl-C or a failure), write
                             what it did as JSON: both ends, the options, each table's counts,
                             warnings, verification and per-column checksums (docs/report.md)
+  --no-keys                 create columns only: no primary key, secondary indexes, NOT NULL
+                            or counter (by default each table gets those its source declares)
   --blob-limit BYTES        leave out binary values above BYTES bytes: the field is cleared,
                             the record still copied, one error-log line per value left out;
                             default 0, every binary value arrives whole whatever its size

@@ -74,6 +74,8 @@ struct TTransferArguments {
   bool appendToExisting = false;
   // Read each copied table back and compare it with the source.
   bool verify = false;
+  // --no-keys: columns and records only, no key, index, NOT NULL or counter.
+  bool noKeys = false;
   // --blob-limit BYTES: binary values above it are left out, each with its error-log line;
   // 0 (the default) leaves nothing out.
   std::int64_t blobLimit = 0;

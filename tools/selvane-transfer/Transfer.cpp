@@ -641,6 +641,7 @@ int TransferWithPasswords(TCommandLineRun& run, const std::string& statusFolder)
   options.DropExisting = arguments.dropExisting;
   options.AppendToExisting = arguments.appendToExisting;
   options.Verify = arguments.verify;
+  options.Keys = !arguments.noKeys;
   options.BlobLimit = arguments.blobLimit;
   options.VerifyOnly = arguments.verifyOnly;
   const TTransferHooks hooks = CommandLineHooks(run);

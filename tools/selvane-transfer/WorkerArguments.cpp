@@ -35,6 +35,7 @@ std::vector<std::string> CommonArguments(const TTransferArguments& run,
   if (run.appendToExisting) args.push_back("--append");
   if (run.verify) args.push_back("--verify");
   if (run.verifyOnly) args.push_back("--verify-only");
+  if (run.noKeys) args.push_back("--no-keys");
   if (run.blobLimit > 0) args.insert(args.end(), {"--blob-limit", std::to_string(run.blobLimit)});
   args.insert(args.end(), {"--worker-report", reportFile});
   return args;

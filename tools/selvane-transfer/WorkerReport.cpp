@@ -69,6 +69,8 @@ void WorkerReportFile::Outcome(const TRunOutcome& o) {
     Write("result\t" +
           TableJson(table).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   Write(record.str());
+  // Keys, indexes and counters refused: a record of its own, after the outcome it adds to.
+  Write("objects\t" + std::to_string(o.ObjectsRefused));
 }
 
 void WorkerReportFile::Verified(int compared, int verified, std::int64_t records) {
@@ -121,6 +123,9 @@ TWorkerReport ReadWorkerReport(const std::string& path) {
       } catch (const std::exception&) {
         // A line cut short by the process's end: its table is told by the run instead.
       }
+    } else if (kind == "objects") {
+      const auto f = Fields(line, 1);
+      if (f.size() == 2) report.outcome.ObjectsRefused = int32(f[1]);
     } else if (kind == "verified") {
       const auto f = Fields(line, 3);
       if (f.size() != 4) continue;

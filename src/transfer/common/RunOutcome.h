@@ -60,6 +60,9 @@ struct TRunOutcome {
   std::int64_t RecordsCopied = 0;
   // Records read but refused by the destination.
   std::int64_t RecordsRefused = 0;
+  // Keys, indexes and counters the destination refused (each told in the error log); the
+  // records stay.
+  int ObjectsRefused = 0;
   // A database the run could not open (its opening operation said why).
   int DatabasesNotOpened = 0;
   // The abort button (or Ctrl-C) stopped the run.
@@ -77,7 +80,7 @@ struct TRunOutcome {
 
   bool EverythingArrived() const {
     return !Aborted && !SameDatabase && TablesRefused == 0 && TablesFailed == 0 &&
-           RecordsRefused == 0 && DatabasesNotOpened == 0;
+           RecordsRefused == 0 && ObjectsRefused == 0 && DatabasesNotOpened == 0;
   }
 
   TRunOutcome& operator+=(const TRunOutcome& other) {
@@ -87,6 +90,7 @@ struct TRunOutcome {
     TablesFailed += other.TablesFailed;
     RecordsCopied += other.RecordsCopied;
     RecordsRefused += other.RecordsRefused;
+    ObjectsRefused += other.ObjectsRefused;
     DatabasesNotOpened += other.DatabasesNotOpened;
     Aborted = Aborted || other.Aborted;
     SameDatabase = SameDatabase || other.SameDatabase;

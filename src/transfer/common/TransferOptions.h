@@ -24,6 +24,10 @@ struct TTransferOptions {
   // Nothing is created or copied: each table the destination holds already (from an earlier
   // run or another tool) is read back and compared with the source, as Verify does.
   bool VerifyOnly = false;
+  // "Ključi in indeksi": each table gets the key, the secondary indexes, the required columns
+  // and the counter its source declares, as far as the destination can hold them. Off, the
+  // tables get their columns only.
+  bool Keys = true;
 };
 
 // A run for the two databases chosen in the lists, or for one company of a company run.

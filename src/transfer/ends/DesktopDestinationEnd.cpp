@@ -68,6 +68,18 @@ std::unique_ptr<TRecordSink> TDesktopDestinationEnd::OpenSink(const std::string&
   return MakeDataSetSink(table_);
 }
 
+std::optional<std::int64_t> TDesktopDestinationEnd::ReadInteger(const std::string& sql) {
+  query_.Close();
+  query_.SetDatabaseName(database_->DatabaseName());
+  query_.SQL().Clear();
+  query_.SQL().Add(sql);
+  query_.Open();
+  std::optional<std::int64_t> value;
+  if (!query_.Eof() && !query_.Fields(0).IsNull()) value = query_.Fields(0).AsLargeInt();
+  query_.Close();
+  return value;
+}
+
 void TDesktopDestinationEnd::Begin() {
   if (database_->InTransaction()) database_->Commit();
   StartDesktopTransaction(*database_);

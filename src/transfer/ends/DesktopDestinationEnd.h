@@ -33,6 +33,7 @@ class TDesktopDestinationEnd : public TDestinationEnd {
   void Begin() override;
   void Commit() override;
   void CloseTable() override;
+  std::optional<std::int64_t> ReadInteger(const std::string& sql) override;
 
  protected:
   std::optional<std::string> Execute(const std::string& sql) override;

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "desktop/Database.h"
+#include "desktop/ParadoxDeclarations.h"
+#include "desktop/ParadoxFiles.h"
 #include "desktop/Table.h"
 #include "transfer/common/ErrorLog.h"
 #include "transfer/ends/DesktopTables.h"
@@ -49,5 +51,32 @@ void TDesktopSourceEnd::LogReadProblems(const std::string& tableName) const {
 }
 
 TEndIdentity TDesktopSourceEnd::Identity() { return DesktopIdentity(*database_); }
+
+TTableDescription TDesktopSourceEnd::Describe(const std::string& tableName, const TDataSet&) {
+  TTableDescription description;
+  if (database_ == nullptr || database_->Driver() != kParadoxDriver) return description;
+  const desktop::ParadoxDeclarations declared = desktop::ReadParadoxDeclarations(
+      desktop::ParadoxTableFile(database_->Directory(), tableName), database_->TextCodePage());
+  description.PrimaryKey = declared.keyFields;
+  for (const desktop::ParadoxIndex& index : declared.indexes) {
+    TIndexDescription described;
+    described.Name = index.name;
+    described.Columns = index.fields;
+    described.CaseInsensitive = index.caseInsensitive;
+    described.Descending = index.descending;
+    description.Indexes.push_back(std::move(described));
+  }
+  if (!declared.autoIncFields.empty()) {
+    description.Counter = declared.autoIncFields.front();
+    description.CounterNext = declared.lastAutoInc + 1;
+  }
+  // The table numbers one field; a second AutoInc field stays a plain integer.
+  for (std::size_t i = 1; i < declared.autoIncFields.size(); ++i)
+    description.Skipped.push_back("polje " + declared.autoIncFields[i] +
+                                  " ni števec, le celo število: tabela šteje le eno polje");
+  description.Skipped.insert(description.Skipped.end(), declared.skipped.begin(),
+                             declared.skipped.end());
+  return description;
+}
 
 }  // namespace selvane

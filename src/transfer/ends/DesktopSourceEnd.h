@@ -27,6 +27,8 @@ class TDesktopSourceEnd : public TSourceEnd {
   TDataSet& OpenTable(const std::string& tableName) override;
   void CloseTable() override;
   void LogReadProblems(const std::string& tableName) const override;
+  // A Paradox table's key, secondary indexes and AutoInc field.
+  TTableDescription Describe(const std::string& tableName, const TDataSet& open) override;
 
  private:
   TDatabase* database_;

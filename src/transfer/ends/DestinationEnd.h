@@ -17,6 +17,7 @@
 // A destination that speaks another SQL overrides the texts; one with a faster way in
 // overrides OpenSink.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "transfer/common/TransferHooks.h"
 #include "transfer/dialects/Dialect.h"
 #include "transfer/ends/EndIdentity.h"
+#include "transfer/schema/TableKeys.h"
 
 namespace selvane {
 
@@ -59,7 +61,9 @@ class TDestinationEnd {
 
   // The statement for the open source data set's fields. Fails with EDatabaseError on a name
   // that cannot be quoted.
-  virtual std::string CreateTableText(const TDataSet& source, const std::string& tableName) const;
+  // With `keys`, the key, the required columns and the counter are declared in it too.
+  virtual std::string CreateTableText(const TDataSet& source, const std::string& tableName,
+                                      const TKeyPlan* keys = nullptr) const;
   // False when the DROP could not be written or failed; never reported.
   bool DropTable(const std::string& tableName);
   // Runs the CREATE text; the destination's message when it was refused.
@@ -74,6 +78,13 @@ class TDestinationEnd {
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void CloseTable() = 0;
+
+  // Runs one statement outside a copy (an index, a counter's restart); the refusal's message,
+  // nothing when it ran.
+  std::optional<std::string> RunStatement(const std::string& sql) { return Execute(sql); }
+  // The integer the query's first column holds in its first row; nothing for NULL or no row.
+  // Fails with the destination's message.
+  virtual std::optional<std::int64_t> ReadInteger(const std::string& sql) = 0;
 
  protected:
   virtual std::string DropTableText(const std::string& tableName) const;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "odbc/Dbc.h"
+#include "odbc/Stmt.h"
 #include "transfer/dialects/ConnectionDialect.h"
 #include "transfer/dialects/Identifier.h"
 #include "transfer/ends/OdbcSource.h"
@@ -67,6 +68,25 @@ void TOdbcDestinationEnd::CloseReadBack() { CloseOdbcSource(readBack_); }
 std::unique_ptr<TRecordSink> TOdbcDestinationEnd::OpenSink(const std::string& tableName) {
   if (bulk_) return bulk_->OpenSink(tableName, Dialect());
   return std::make_unique<TOdbcBatchInsert>(*connection_, tableName, Dialect(), batchRows_);
+}
+
+std::optional<std::int64_t> TOdbcDestinationEnd::ReadInteger(const std::string& sql) {
+  if (ddlStatement_.hDbc() != connection_) ddlStatement_.SetHdbc(connection_);
+  struct CloseAtEnd {
+    THstmt& statement;
+    ~CloseAtEnd() {
+      try {
+        statement.Close();
+      } catch (const std::exception&) {
+      }
+    }
+  } closeAtEnd{ddlStatement_};
+  ddlStatement_.SetSQL(sql);
+  ddlStatement_.Execute();
+  if (!ddlStatement_.FetchNext() || ddlStatement_.ColNull(1)) return std::nullopt;
+  const std::string text = ddlStatement_.ColString(1);
+  if (text.empty()) return std::nullopt;
+  return std::stoll(text);
 }
 
 void TOdbcDestinationEnd::Begin() { connection_->StartTransaction(); }

@@ -41,6 +41,7 @@ class TOdbcDestinationEnd : public TDestinationEnd {
   void Begin() override;
   void Commit() override;
   void CloseTable() override;
+  std::optional<std::int64_t> ReadInteger(const std::string& sql) override;
 
  protected:
   std::optional<std::string> Execute(const std::string& sql) override;

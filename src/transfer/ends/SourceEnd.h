@@ -18,6 +18,7 @@
 #include "transfer/common/DatabaseKind.h"
 #include "transfer/common/TransferHooks.h"
 #include "transfer/ends/EndIdentity.h"
+#include "transfer/schema/TableDescription.h"
 
 namespace selvane {
 
@@ -47,6 +48,11 @@ class TSourceEnd {
   virtual TDataSet& OpenTable(const std::string& tableName) = 0;
   virtual void CloseTable() = 0;
   virtual void LogReadProblems(const std::string& /*tableName*/) const {}
+  // What the table declares beside its columns; `open` is the table as OpenTable gave it.
+  // Nothing by default; fails only when the table itself cannot be read.
+  virtual TTableDescription Describe(const std::string& /*tableName*/, const TDataSet& /*open*/) {
+    return {};
+  }
 
  private:
   TDatabaseKind kind_;

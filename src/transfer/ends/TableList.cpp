@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/StringList.h"
+#include "core/Text.h"
 #include "dataset/Field.h"
 #include "desktop/Database.h"
 #include "desktop/Query.h"
@@ -12,6 +13,8 @@
 #include "odbc/Stmt.h"
 #include "transfer/common/ErrorLog.h"
 #include "transfer/common/StatusTable.h"
+#include "transfer/dialects/ConnectionDialect.h"
+#include "transfer/dialects/Dialect.h"
 #include "transfer/dialects/Identifier.h"
 #include "transfer/ends/OdbcSource.h"
 
@@ -33,6 +36,11 @@ TStringList CatalogTableNames(THdbc& connection, TOECatalog& catalog) {
   catalog.RefreshCatalog();
   TStringList names = catalog.TableNames();
   catalog.ReleaseStatement();
+  // SQLite keeps its own bookkeeping in tables named "sqlite_..." (sqlite_sequence, the
+  // counters of AUTOINCREMENT keys), a prefix no table of a user may have: no data of theirs.
+  if (DialectKindOfDbms(connection.DbmsName()) == TDialectKind::Sqlite)
+    for (int i = names.Count() - 1; i >= 0; --i)
+      if (UpperCase(names.Strings(i)).rfind("SQLITE_", 0) == 0) names.Delete(i);
   return names;
 }
 

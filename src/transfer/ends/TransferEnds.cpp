@@ -15,9 +15,9 @@ namespace selvane {
 TSourceEnd::~TSourceEnd() = default;
 TDestinationEnd::~TDestinationEnd() = default;
 
-std::string TDestinationEnd::CreateTableText(const TDataSet& source,
-                                             const std::string& tableName) const {
-  return selvane::CreateTableText(source, tableName, Dialect());
+std::string TDestinationEnd::CreateTableText(const TDataSet& source, const std::string& tableName,
+                                             const TKeyPlan* keys) const {
+  return selvane::CreateTableText(source, tableName, Dialect(), keys);
 }
 
 std::string TDestinationEnd::DropTableText(const std::string& tableName) const {

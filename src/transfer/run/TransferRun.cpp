@@ -49,7 +49,11 @@ std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tab
     return std::nullopt;
   }
   try {
-    std::string text = dest_->CreateTableText(*source, tableName);
+    keys_ = {};
+    plainCreate_ = dest_->CreateTableText(*source, tableName);
+    if (options_.Keys) PlanTableKeys(tableName, *source);
+    std::string text =
+        keys_.Empty() ? plainCreate_ : dest_->CreateTableText(*source, tableName, &keys_);
     source->Close();
     return text;
   } catch (const std::exception& e) {
@@ -61,9 +65,43 @@ std::optional<std::string> TTransferRun::BuildCreateTable(const std::string& tab
 
 bool TTransferRun::DropTable(const std::string& tableName) { return dest_->DropTable(tableName); }
 
+void TTransferRun::PlanTableKeys(const std::string& tableName, TDataSet& source) {
+  TTableDescription description;
+  try {
+    description = source_->Describe(tableName, source);
+  } catch (const std::exception& e) {
+    objects_.ErrorLog.AppendWarning(
+        WarningLine(tableName, std::string("ključi in indeksi niso prebrani: ") + e.what()));
+    return;
+  }
+  std::vector<std::string> columns;
+  for (int i = 0; i < source.FieldCount(); ++i) columns.push_back(source.Fields(i).FieldName());
+  keys_ = PlanKeys(description, tableName, columns, dest_->Dialect());
+  for (const std::string& skipped : description.Skipped)
+    objects_.ErrorLog.AppendWarning(WarningLine(tableName, skipped));
+  for (const std::string& warning : keys_.Warnings)
+    objects_.ErrorLog.AppendWarning(WarningLine(tableName, warning));
+}
+
+void TTransferRun::RefuseObject(const std::string& tableName, const std::string& what,
+                                const std::string& message) {
+  ++outcome_.ObjectsRefused;
+  AppendError(" <-Tabela-> " + tableName + kErrorMarker + what + " ni ustvarjen: '" + message +
+              "'");
+}
+
 bool TTransferRun::ExecuteDdl(const std::string& tableName, const std::string& sql) {
-  const auto refusal = dest_->CreateTable(tableName, sql);
+  auto refusal = dest_->CreateTable(tableName, sql);
   if (!refusal) return true;
+  // A key the destination refuses (a key too long, a type it cannot index) leaves the table
+  // with its columns: the records still arrive.
+  if (sql != plainCreate_ && !dest_->CreateTable(tableName, plainCreate_)) {
+    RefuseObject(tableName, "ključ ali števec", *refusal);
+    keys_.PrimaryKey.clear();
+    keys_.NotNull.clear();
+    keys_.Counter.clear();
+    return true;
+  }
   // Appending, the table is expected to be there already: its refused CREATE is only told.
   if (options_.AppendToExisting)
     objects_.ErrorLog.AppendWarning(WarningLine(tableName, "'" + *refusal + "'"));
@@ -129,6 +167,25 @@ bool TTransferRun::CopyTable(const std::string& tableName, TCopyCounters& counte
   }
   if (options_.Verify) Verify(tableName, counters);
   return true;
+}
+
+void TTransferRun::FinishKeys(const std::string& tableName) {
+  for (const TPlannedIndex& index : keys_.Indexes)
+    if (const auto refusal = dest_->RunStatement(index.Statement))
+      RefuseObject(tableName, "indeks " + index.Name, *refusal);
+  if (keys_.Counter.empty() || dest_->Dialect().Keys.RestartCounter.empty()) return;
+  try {
+    const std::int64_t highest =
+        dest_->ReadInteger(HighestCounterText(keys_, tableName, dest_->Dialect())).value_or(0);
+    for (const std::string& restart :
+         RestartCounterText(keys_, tableName, highest, dest_->Dialect()))
+      if (const auto refusal = dest_->RunStatement(restart)) {
+        RefuseObject(tableName, "števec " + keys_.Counter, *refusal);
+        return;
+      }
+  } catch (const std::exception& e) {
+    RefuseObject(tableName, "števec " + keys_.Counter, e.what());
+  }
 }
 
 void TTransferRun::Verify(const std::string& tableName, const TCopyCounters& counters) {
@@ -272,6 +329,7 @@ void TTransferRun::WalkStatusTable() {
         const bool ran = CopyTable(tableName, counters);
         if (copyStarted_) status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
         status.Post();
+        if (created && copyStarted_ && !connectionLost_) FinishKeys(tableName);
         table.State = Tally(ran, counters);
         table.Appended = !created && copyStarted_;
       } else {

@@ -128,6 +128,9 @@ class TTransferRun {
   // false when the tables could not be opened (nothing copied) or the copy failed part-way
   // (what arrived is committed and counted, and the failure logged).
   bool CopyTable(const std::string& tableName, TCopyCounters& counters);
+  // After the records of a table this run created: its secondary indexes, then its counter's
+  // next number. Each refusal is one error-log line; the records stay.
+  void FinishKeys(const std::string& tableName);
 
  private:
   bool OpenEnds(TTransferMode mode);
@@ -153,6 +156,10 @@ class TTransferRun {
   void Verify(const std::string& tableName, const TCopyCounters& counters);
   void SkipTheRest(TTable& status);
   TTablePlan PlanTable(const std::string& tableName);
+  // The current table's key plan from its source's description; warnings for what it lacks.
+  void PlanTableKeys(const std::string& tableName, TDataSet& source);
+  void RefuseObject(const std::string& tableName, const std::string& what,
+                    const std::string& message);
 
   TTransferObjects& objects_;
   TTransferEnds ends_;
@@ -177,6 +184,10 @@ class TTransferRun {
   // What reading the current table back found, when it was.
   std::optional<TVerifyResult> lastVerification_;
   TRunOutcome outcome_;
+  // The current table's keys, and its CREATE text without them (used when the destination
+  // refuses the one with them).
+  TKeyPlan keys_;
+  std::string plainCreate_;
 
   // progress of the current table and of the run
   std::string currentTable_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include "dataset/DataSet.h"
@@ -23,6 +24,7 @@ struct TColumnText {
   std::string Name;
   std::string Type;
   std::string Longer;  // the long text type it may become; empty when none
+  std::string Suffix;  // counter and NOT NULL
   std::uint32_t Bytes = kOtherColumnBytes;
   bool Large = false;
 };
@@ -45,10 +47,19 @@ void FitRow(std::vector<TColumnText>& columns, const TColumnTypeTable& types) {
   }
 }
 
+// A type that says NULL itself (Microsoft SQL Server's "INTEGER NULL") says NOT NULL instead.
+void RequireValue(TColumnText& column) {
+  constexpr std::string_view kNull = " NULL";
+  if (column.Type.size() > kNull.size() &&
+      column.Type.compare(column.Type.size() - kNull.size(), kNull.size(), kNull) == 0)
+    column.Type.erase(column.Type.size() - kNull.size());
+  column.Suffix += " NOT NULL";
+}
+
 }  // namespace
 
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
-                            const TDialect& dest) {
+                            const TDialect& dest, const TKeyPlan* keys) {
   const TColumnTypeTable& types = *dest.Types;
   std::vector<TColumnText> columns;
   for (int i = 0; i < source.FieldCount(); ++i) {
@@ -60,6 +71,14 @@ std::string CreateTableText(const TDataSet& source, const std::string& tableName
     if (!column.Longer.empty())
       column.Bytes = static_cast<std::uint32_t>(field.Size()) * types.BytesPerCharacter + 2;
     column.Large = IsLargeObjectColumn(field.DataType());
+    if (keys) {
+      if (field.FieldName() == keys->Counter) {
+        if (!keys->CounterType.empty()) column.Type = keys->CounterType;
+        column.Suffix += keys->CounterClause;
+      }
+      for (const std::string& required : keys->NotNull)
+        if (field.FieldName() == required) RequireValue(column);
+    }
     columns.push_back(std::move(column));
   }
   FitRow(columns, types);
@@ -69,16 +88,23 @@ std::string CreateTableText(const TDataSet& source, const std::string& tableName
     for (const TColumnText& column : columns) {
       if (column.Large != large) continue;
       if (!first) text += ", ";
-      text += column.Name + " " + column.Type;
+      text += column.Name + " " + column.Type + column.Suffix;
       first = false;
     }
   }
+  if (keys && !keys->PrimaryKey.empty() && !keys->CounterDeclaresKey) {
+    text += ", PRIMARY KEY (";
+    for (std::size_t i = 0; i < keys->PrimaryKey.size(); ++i)
+      text += (i ? ", " : "") + QuoteIdentifier(keys->PrimaryKey[i], dest.Identifiers);
+    text += ")";
+  }
+  if (keys) text += keys->CounterIndex;
   return text + ")" + dest.TableOptions;
 }
 
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
                             TDatabaseKind destKind) {
-  return CreateTableText(source, tableName, DialectOfKind(destKind));
+  return CreateTableText(source, tableName, DialectOfKind(destKind), nullptr);
 }
 
 std::optional<std::string> ExecuteDesktopDdl(TQuery& query, TDatabase& dest,

@@ -14,6 +14,7 @@
 
 #include "transfer/common/DatabaseKind.h"
 #include "transfer/dialects/Dialect.h"
+#include "transfer/schema/TableKeys.h"
 
 namespace selvane {
 
@@ -24,10 +25,10 @@ class THdbc;
 class THstmt;
 class TQuery;
 
-// The statement for an open data set's fields. Fails with EDatabaseError on a name that
-// cannot be quoted.
+// The statement for an open data set's fields, with the key, the required columns and the
+// counter of `keys` where given. Fails with EDatabaseError on a name that cannot be quoted.
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
-                            const TDialect& dest);
+                            const TDialect& dest, const TKeyPlan* keys = nullptr);
 // The same in the fixed dialect of a kind (Microsoft SQL Server's for dkSqlServer).
 std::string CreateTableText(const TDataSet& source, const std::string& tableName,
                             TDatabaseKind destKind);
