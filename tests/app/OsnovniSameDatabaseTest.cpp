@@ -79,10 +79,12 @@ TEST(OsnovniSameDatabaseTest, OneFolderByTwoAliasesIsRefusedInOneBoxAndOneLine) 
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages.front().text, kSameDatabaseMessage);
   EXPECT_EQ(ui.messages.front().type, TMsgDlgType::mtError);
+  // The run's own start line, then the refusal and nothing else.
   const QStringList log = w.mError->toPlainText().split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(log.size(), 1);
-  EXPECT_TRUE(log.front().contains(QString::fromUtf8("Izvor in cilj sta ista baza podatkov")))
-      << log.front().toStdString();
+  ASSERT_EQ(log.size(), 2);
+  EXPECT_TRUE(log.front().startsWith("===== ")) << log.front().toStdString();
+  EXPECT_TRUE(log.back().contains(QString::fromUtf8("Izvor in cilj sta ista baza podatkov")))
+      << log.back().toStdString();
   EXPECT_EQ(RecordsIn(folder, "ARTIKLI"), 7);
 }
 

@@ -306,18 +306,22 @@ TEST_F(EndingCli, TheSameRefusalOverAndOverIsToldOnceWithItsCount) {
   EXPECT_EQ(CopiedOf(outcome.out, closed), 0) << what;
   EXPECT_EQ(CopiedOf(outcome.out, mixed), 2) << what;
 
-  // Each line of a table: the record it names (its first value), or "+n" for a line that
-  // counts n more refusals with the cause of the line before it.
+  // Each line of a table: the record it names (its first value), "+n" for a line that
+  // counts n more refusals with the cause of the line before it, or "all n" for the one line
+  // of a table whose every record the destination refused alike.
   auto shape = [&](const std::string& table) {
     std::vector<std::string> seen;
     std::string cause;
     const std::string head = " <-Tabela-> " + table + " <-Napaka-> ";
     const std::string more = head + "še ";
+    const std::string all = head + "vseh ";
     for (const std::string& line : LinesOf(table)) {
       // The refused CREATE of a table that is there already, as --append expects.
       if (line.starts_with(" <-Tabela-> " + table + " <-Opozorilo-> ")) continue;
       const std::size_t record = line.find(" <-Zapis-> ");
-      if (record != std::string::npos) {
+      if (line.starts_with(all)) {
+        seen.push_back("all " + line.substr(all.size(), line.find(' ', all.size()) - all.size()));
+      } else if (record != std::string::npos) {
         cause = line.substr(head.size(), record - head.size());
         const std::string text = line.substr(record + 11);
         seen.push_back(text.substr(0, text.find(';')));
@@ -331,7 +335,8 @@ TEST_F(EndingCli, TheSameRefusalOverAndOverIsToldOnceWithItsCount) {
     }
     return seen;
   };
-  EXPECT_EQ(shape(closed), (std::vector<std::string>{"1", "2", "3", "+997"})) << what;
+  // Every record of the closed table refused alike: one line with the count.
+  EXPECT_EQ(shape(closed), (std::vector<std::string>{"all 1000"})) << what;
   EXPECT_EQ(shape(mixed),
             (std::vector<std::string>{"1", "100", "2", "101", "4", "5", "6", "+2", "10"}))
       << what;
@@ -539,8 +544,9 @@ TEST_F(EndingCli, UpperCaseCompanyFoldersArriveAndADatabaseThatDoesNotOpenIsTold
 }
 
 // The same rule on another destination and another way in: a PostgreSQL database that is
-// read-only by its own setting, appended to (COPY refused, then each record by INSERT).
-TEST_F(EndingCli, AReadOnlyPostgresDatabaseAppendedToIsToldInFourLines) {
+// read-only by its own setting, appended to (COPY refused, then each record by INSERT): the
+// whole table refused alike is one line with the count and the cause.
+TEST_F(EndingCli, AReadOnlyPostgresDatabaseAppendedToIsToldInOneLine) {
   const std::string database = "ro" + tag;
   const std::string table = "zaprta_" + tag;
   MakeTable(paradox, table, Numbered(1000));
@@ -565,10 +571,11 @@ TEST_F(EndingCli, AReadOnlyPostgresDatabaseAppendedToIsToldInFourLines) {
   std::vector<std::string> errors;
   for (const std::string& line : LinesOf(table))
     if (line.starts_with(" <-Tabela-> " + table + " <-Napaka-> ")) errors.push_back(line);
-  ASSERT_EQ(errors.size(), 4u) << what;
-  EXPECT_TRUE(errors[3].starts_with(" <-Tabela-> " + table +
-                                    " <-Napaka-> še 997 zapisov zavrnjenih z enakim vzrokom: "))
+  ASSERT_EQ(errors.size(), 1u) << what;
+  EXPECT_TRUE(errors[0].starts_with(" <-Tabela-> " + table +
+                                    " <-Napaka-> vseh 1000 poslanih zapisov tabele je ciljna baza "
+                                    "zavrnila z istim vzrokom: "))
       << what;
-  EXPECT_NE(errors[3].find("read-only"), std::string::npos) << what;
+  EXPECT_NE(errors[0].find("read-only"), std::string::npos) << what;
   DropPostgresDatabase(database);
 }

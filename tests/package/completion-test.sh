@@ -66,7 +66,7 @@ offered() {
 failures=0
 # line typed so far | what must be offered, exactly, separated by "|"
 cases=(
-  "selvane-transfer --ver|--verify|--version"
+  "selvane-transfer --ver|--verify|--verify-only|--version"
   "selvane-transfer --from pa|paradox:"
   "selvane-transfer --to |interbase:|paradox:|sqlserver:"
   "selvane-transfer --from paradox:|Podatki|Stare\\ podatki"
