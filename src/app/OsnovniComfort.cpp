@@ -40,6 +40,7 @@ constexpr RememberedBox kBoxes[] = {
     {"parametri/samodejniPrikazTabel", &TOsnovniF::cbPrikazTabelSam},
     {"parametri/prikazStevilaZapisov", &TOsnovniF::cbPrikazTabelSamRecords},
     {"parametri/preveriPreneseneZapise", &TOsnovniF::cbPreveriPrenos},
+    {"parametri/kljuciInIndeksi", &TOsnovniF::cbKljuciIndeksi},
 };
 
 }  // namespace
@@ -154,10 +155,11 @@ void TOsnovniF::SetTabOrder() {
                      sbLevoPodjetja, eLevoSQLServer, eLevoPotZaPodatke});
   side(rgDesnoTipBP, {cbDesnoImeBP, cbDesnoPodjetja, eDesnoPodjetja, sbDesnoPodjetjaCreate,
                       sbDesnoPodjetja, sbDesnoPodjetjaPrepis, eDesnoSQLServer, eDesnoPotZaPodatke});
-  order.insert(order.end(), {wwDBGrid2, bSelectAll, bDeSelectAll, wwDBGrid1, mStatus,
-                             cbPrikazPodjetijSam, cbPrikazTabelSam, cbPrikazTabelSamRecords,
-                             cbPreveriPrenos, mError, bShraniNapake, bPocistiNapake, bPrenos,
-                             bPrenosSmer, bKreiraSQLDB, bCreateDS, bRemoveDS, bPrekini});
+  order.insert(order.end(),
+               {wwDBGrid2, bSelectAll, bDeSelectAll, wwDBGrid1, mStatus, cbPrikazPodjetijSam,
+                cbPrikazTabelSam, cbPrikazTabelSamRecords, cbPreveriPrenos, cbKljuciIndeksi, mError,
+                bShraniNapake, bPocistiNapake, bPrenos, bPrenosSmer, bKreiraSQLDB, bCreateDS,
+                bRemoveDS, bPrekini});
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 

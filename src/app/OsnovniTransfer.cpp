@@ -103,7 +103,7 @@ void TOsnovniF::SetRunning(bool running) {
            bPrenos, bPrenosSmer, bKreiraSQLDB, bCreateDS, bRemoveDS, gbLevo, gbDesno,
            fAppendVObstojece, cbDropExistTable, bSelectAll, bDeSelectAll, wwDBGrid1, DBNavigator2,
            wwDBGrid2, cbPrikazPodjetijSam, cbPrikazTabelSam, cbPrikazTabelSamRecords,
-           cbPreveriPrenos})
+           cbPreveriPrenos, cbKljuciIndeksi})
     control->setEnabled(!running);
   bPrekini->setEnabled(running);
   // Escape stops the run wherever the focus stands in the window.

@@ -111,6 +111,7 @@ TEST_F(OsnovniComfortTest, ChoicesAndGeometryAreRemembered) {
   w.fAppendVObstojece->setChecked(true);
   w.cbPreveriPrenos->setChecked(true);
   w.cbPrikazPodjetijSam->setChecked(false);
+  w.cbKljuciIndeksi->setChecked(false);
   w.resize(700, 500);
   QCoreApplication::processEvents();
   const QSize left = w.size();
@@ -130,6 +131,7 @@ TEST_F(OsnovniComfortTest, ChoicesAndGeometryAreRemembered) {
   EXPECT_FALSE(again.cbDropExistTable->isChecked());
   EXPECT_TRUE(again.cbPreveriPrenos->isChecked());
   EXPECT_FALSE(again.cbPrikazPodjetijSam->isChecked());
+  EXPECT_FALSE(again.cbKljuciIndeksi->isChecked());
   EXPECT_EQ(again.size(), left);
   EXPECT_TRUE(ui_.failures.empty());
   settings.clear();

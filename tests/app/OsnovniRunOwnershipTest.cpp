@@ -49,6 +49,7 @@ TEST_F(OsnovniRunOwnershipTest, NothingTheOperatorReachesChangesARunningCopy) {
                                        {"Kreira DS", w.bCreateDS},
                                        {"Briše DS", w.bRemoveDS},
                                        {"Preveri", w.cbPreveriPrenos},
+                                       {"Ključi in indeksi", w.cbKljuciIndeksi},
                                        {"Samodejni prikaz tabel", w.cbPrikazTabelSam}};
   std::vector<std::string> enabledDuring;
   bool abortEnabledDuring = false;
