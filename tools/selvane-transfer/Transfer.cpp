@@ -33,6 +33,7 @@
 #include "transfer/dialects/ConnectionDialect.h"
 #include "transfer/dialects/Dialect.h"
 #include "transfer/ends/OpenDatabase.h"
+#include "transfer/ends/SourceEnd.h"
 #include "transfer/ends/SqlDatabase.h"
 #include "transfer/ends/TableList.h"
 #include "transfer/ends/TransferObjects.h"
@@ -133,18 +134,18 @@ struct TCommandLineRun {
   bool sourceIsDestination = false;
   // The tables --table, --exclude and --tables-from choose.
   TTableChoice choice = {};
-
-  // The exit status of a run whose destination is its source: nothing of the source was
-  // touched, and the run says so rather than "Not everything arrived" alone.
-  constexpr int kSourceIsDestination = 2;
-
-  void TellSourceIsDestination(const TCommandLineRun& run) {
-    run.err << "selvane-transfer: the destination is the source's own database (see the error "
-               "log); nothing was dropped, created or written there\n";
-  }
   // --report: what the run did, gathered as it goes.
   TRunReport* runReport = nullptr;
 };
+
+// The exit status of a run whose destination is its source: nothing of the source was
+// touched, and the run says so rather than "Not everything arrived" alone.
+constexpr int kSourceIsDestination = 2;
+
+void TellSourceIsDestination(const TCommandLineRun& run) {
+  run.err << "selvane-transfer: the destination is the source's own database (see the error "
+             "log); nothing was dropped, created or written there\n";
+}
 
 // Leaves ticked exactly the rows chosen; false, after saying which, when the source has no
 // table of a name given plainly. A pattern that matches nothing is a warning.
@@ -255,13 +256,14 @@ bool ListSourceTables(TCommandLineRun& run) {
   // A process of a run with --jobs counts only its own table; the run has listed the others.
   if (run.report)
     listing.Takes = [&run](const std::string& table) { return ChosenTable(run.choice, table); };
-  const bool listed =
-      IsOdbcKind(source.kind)
-          ? ListOdbcTables(session.SourceConnection, session.ListStatement, session.Catalog,
-                           source.name, session.StatusTable, {}, listing)
-          : ListDesktopTables(session.SourceDatabase, session.CountQuery, source.name, source.kind,
-                              run.sourcePassword, session.StatusTable, listing);
-  if (!listed) {
+  TTransferObjects objects = session.Objects();
+  const std::unique_ptr<TSourceEnd> end = MakeSourceEnd(
+      session.Ends(source.kind, source.name, run.arguments.dest.kind, run.arguments.dest.name),
+      objects);
+  if (!OpenAndListTables(
+          *end, {run.sourcePassword, {}},
+          {session.StatusTable, &session.CountQuery, &session.ListStatement, &session.Catalog},
+          listing)) {
     run.err << "selvane-transfer: the source " << EndText(source) << " could not be opened\n";
     return false;
   }
