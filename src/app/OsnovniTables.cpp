@@ -115,8 +115,16 @@ TTableListHooks ListingHooks(TOsnovniF& w) {
 
 void TOsnovniF::ListSourceTables() {
   listingPending_ = false;
-  TTransferObjects objects = RunObjects();
-  const std::unique_ptr<TSourceEnd> source = MakeSourceEnd(BoundEnds(), objects);
+  // The window's own objects, without the run's hold on the error log's pane.
+  TTransferObjects objects{*tLevo,       *oedsLevo,  *tDesno,  *oedsDesno, *qLevo,
+                           *oehstmtLevo, *oeCatalog, *tTabele, ErrorLog};
+  // The source side only: the destination may not be chosen yet.
+  TTransferEnds ends;
+  ends.SourceKind = CurrentKind;
+  ends.SourceName = CurrentNameList->currentText().toStdString();
+  ends.SourceDatabase = SourceDatabase;
+  ends.SourceConnection = SourceConnection;
+  const std::unique_ptr<TSourceEnd> source = MakeSourceEnd(ends, objects);
   const TListingLogin login{InterBasePassword(),
                             [this](THdbc& connection) { return ShowLoginDialog(connection); }};
   const TListingObjects listing{*tTabele, SourceQuery, SourceStatement, oeCatalog};
