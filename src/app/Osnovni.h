@@ -114,13 +114,9 @@ class TOsnovniF : public QWidget, public TSideModel<TOsnovniSideTypes> {
   void AttachDialogs(TKreiraSQLDBF& kreiraSQLDB, TSQLPrijavaF& sqlPrijava);
 
   // The status table and the source's tables in it (OsnovniTables.cpp).
-  void ListDesktopTables();
-  void ListOdbcTables();
   // The source's tables as the two boxes of the page "Parametri" ask: with counts ("Prikaz
   // števila zapisov v tabeli") or names only.
   void ListSourceTables();
-  void ListDesktopTableNames();
-  void ListOdbcTableNames();
   // Bound to "&Izb.Vse" and "&Odk.Vse"; `sender` is the button pressed.
   void bSelectAllClick(QPushButton* sender);
   TStatusGridModel& StatusGrid() const { return *statusGrid_; }

@@ -2,6 +2,7 @@
 // its database name changes, shown on the page "Tabele" with its navigator.
 
 #include <algorithm>
+#include <memory>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,10 @@
 #include "app/StatusGrid.h"
 #include "desktop/Table.h"
 #include "transfer/common/StatusTable.h"
+#include "transfer/ends/SourceEnd.h"
 #include "transfer/ends/TableList.h"
+#include "transfer/ends/TransferEnds.h"
+#include "transfer/ends/TransferObjects.h"
 
 namespace selvane {
 namespace {
@@ -91,26 +95,6 @@ void TOsnovniF::DatabaseNameChanged([[maybe_unused]] bool openByName) {
   ListSourceTables();
 }
 
-void TOsnovniF::ListSourceTables() {
-  listingPending_ = false;
-  if (cbPrikazTabelSamRecords->isChecked()) {
-    if (IsOdbcKind(CurrentKind))
-      ListOdbcTables();
-    else
-      ListDesktopTables();
-    return;
-  }
-  // Without counts: the names only, once the source is open.
-  const std::string name = CurrentNameList->currentText().toStdString();
-  if (IsOdbcKind(CurrentKind)) {
-    if (!ConnectDataSource(*SourceConnection, name, true)) return;
-    ListOdbcTableNames();
-  } else {
-    if (!OpenDesktopDatabase(*SourceDatabase, name, CurrentKind, true)) return;
-    ListDesktopTableNames();
-  }
-}
-
 namespace {
 
 TTableListHooks ListingHooks(TOsnovniF& w) {
@@ -129,29 +113,28 @@ TTableListHooks ListingHooks(TOsnovniF& w) {
 
 }  // namespace
 
-void TOsnovniF::ListDesktopTables() {
-  selvane::ListDesktopTables(*SourceDatabase, *SourceQuery,
-                             CurrentNameList->currentText().toStdString(), CurrentKind,
-                             InterBasePassword(), *tTabele, ListingHooks(*this));
-  statusGrid_->Reload();
-}
-
-void TOsnovniF::ListOdbcTables() {
-  selvane::ListOdbcTables(
-      *SourceConnection, *SourceStatement, *oeCatalog, CurrentNameList->currentText().toStdString(),
-      *tTabele, [this](THdbc& connection) { return ShowLoginDialog(connection); },
-      ListingHooks(*this));
-  statusGrid_->Reload();
-}
-
-void TOsnovniF::ListDesktopTableNames() {
-  selvane::ListDesktopTableNames(*SourceDatabase, *tTabele, ListingHooks(*this));
-  statusGrid_->Reload();
-}
-
-void TOsnovniF::ListOdbcTableNames() {
-  selvane::ListOdbcTableNames(*SourceConnection, *SourceStatement, *oeCatalog, *tTabele,
-                              ListingHooks(*this));
+void TOsnovniF::ListSourceTables() {
+  listingPending_ = false;
+  // The window's own objects, without the run's hold on the error log's pane.
+  TTransferObjects objects{*tLevo,       *oedsLevo,  *tDesno,  *oedsDesno, *qLevo,
+                           *oehstmtLevo, *oeCatalog, *tTabele, ErrorLog};
+  // The source side only: the destination may not be chosen yet.
+  TTransferEnds ends;
+  ends.SourceKind = CurrentKind;
+  ends.SourceName = CurrentNameList->currentText().toStdString();
+  ends.SourceDatabase = SourceDatabase;
+  ends.SourceConnection = SourceConnection;
+  const std::unique_ptr<TSourceEnd> source = MakeSourceEnd(ends, objects);
+  const TListingLogin login{InterBasePassword(),
+                            [this](THdbc& connection) { return ShowLoginDialog(connection); }};
+  const TListingObjects listing{*tTabele, SourceQuery, SourceStatement, oeCatalog};
+  if (cbPrikazTabelSamRecords->isChecked()) {
+    OpenAndListTables(*source, login, listing, ListingHooks(*this));
+  } else {
+    // Without counts: the names only, once the source is open.
+    if (!source->OpenForListing(login)) return;
+    source->ListTables(listing, false, ListingHooks(*this));
+  }
   statusGrid_->Reload();
 }
 

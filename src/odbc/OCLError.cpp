@@ -25,6 +25,11 @@ bool IsConnectionFailure(const std::vector<TErrorRec>& errors) {
   return false;
 }
 
+// What an EODBC says: its first record's text, exactly as the driver gave it.
+std::string FirstMessage(const std::vector<TErrorRec>& errors) {
+  return errors.empty() ? std::string() : errors.front().MessageText;
+}
+
 // Length of the UTF-8 sequence that starts at s[i], or 0 when it is not valid there.
 std::size_t Utf8SequenceLength(const std::string& s, std::size_t i) {
   const auto lead = static_cast<unsigned char>(s[i]);
@@ -117,7 +122,8 @@ struct EODBC::Shared {
 };
 
 EODBC::EODBC(THbase* source, std::vector<TErrorRec> errors, SQLRETURN retCode)
-    : EQuarnelix(errors.empty() ? std::string() : errors.front().MessageText),
+    : EDatabaseError(FirstMessage(errors)),
+      EQuarnelix(FirstMessage(errors)),
       state_(std::make_shared<Shared>()),
       ret_code_(retCode) {
   state_->errors = std::move(errors);
@@ -125,6 +131,20 @@ EODBC::EODBC(THbase* source, std::vector<TErrorRec> errors, SQLRETURN retCode)
     state_->source = source->Life();
     state_->had_source = true;
   }
+}
+
+// The virtual base takes the message before the records are moved into the shared state; the
+// EConnectionLost base's own message is unused, as the virtual base is built once, here.
+EODBCConnectionLost::EODBCConnectionLost(THbase* source, std::vector<TErrorRec> errors,
+                                         SQLRETURN retCode)
+    : EDatabaseError(FirstMessage(errors)),
+      EODBC(source, std::move(errors), retCode),
+      EConnectionLost(std::string()) {}
+
+bool ReportsLostConnection(const std::vector<TErrorRec>& errors) {
+  for (const TErrorRec& error : errors)
+    if (error.SqlState.starts_with("08") || error.SqlState.starts_with("57P0")) return true;
+  return false;
 }
 
 THbase* EODBC::Source() const {
@@ -210,6 +230,7 @@ void TODBCError::RaiseError(THbase& object, SQLRETURN code) {
   SetHandle(type, handle);
   std::vector<TErrorRec> errors = GetErrors(code);
   object.BeforeRaise();
+  if (ReportsLostConnection(errors)) throw EODBCConnectionLost(&object, std::move(errors), code);
   throw EODBC(&object, std::move(errors), code);
 }
 

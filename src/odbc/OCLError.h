@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ConnectionLost.h"
 #include "core/Exception.h"
 
 namespace selvane {
@@ -25,9 +26,12 @@ constexpr bool IsSuccess(SQLRETURN code) {
 }
 
 // Base of every failure this layer raises; its own misuse errors are raised as this class.
-class EQuarnelix : public EDatabaseError {
+class EQuarnelix : public virtual EDatabaseError {
  public:
-  using EDatabaseError::EDatabaseError;
+  explicit EQuarnelix(const std::string& message) : EDatabaseError(message) {}
+  // Copied, never moved: a move through the virtual base could be done twice over.
+  EQuarnelix(const EQuarnelix&) = default;
+  EQuarnelix& operator=(const EQuarnelix&) = default;
 };
 
 // One diagnostic record. The layer's own records have an empty SqlState and NativeError 0.
@@ -70,7 +74,21 @@ class EODBC : public EQuarnelix {
   int error_index_ = 0;
 };
 
-// Reads the diagnostic records of the handle being reported and raises them as EODBC. One
+// A failed ODBC call whose records say the connection itself is gone (ReportsLostConnection):
+// an EODBC with every record, and an EConnectionLost, so that a copy tells a lost connection
+// by its type wherever it catches it.
+class EODBCConnectionLost : public EODBC, public EConnectionLost {
+ public:
+  EODBCConnectionLost(THbase* source, std::vector<TErrorRec> errors, SQLRETURN retCode);
+};
+
+// Whether diagnostic records say the connection is gone: SQLSTATE class "08", or PostgreSQL's
+// class 57P0 (the server ended the session: an administrator, a shutdown, a crash), which its
+// driver passes through as they are.
+bool ReportsLostConnection(const std::vector<TErrorRec>& errors);
+
+// Reads the diagnostic records of the handle being reported and raises them as EODBC (as
+// EODBCConnectionLost when they report a lost connection). One
 // belongs to each environment; every handle object reports through the process environment's.
 class TODBCError {
  public:

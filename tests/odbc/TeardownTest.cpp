@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ConnectionLost.h"
 #include "odbc/OCL.h"
 #include "odbc/TestStatement.h"
 #include "support/RealDrivers.h"
@@ -48,6 +49,27 @@ class TeardownTest : public ::testing::Test {
   THdbc dbc_;
   int teardowns_ = 0;  // terminations of the allocated connection
 };
+
+// Whatever the driver says first when the server goes (its farewell or class 08), the ODBC
+// layer raises it as a lost connection, so that a copy needs no SQLSTATE to know it.
+TEST_F(TeardownTest, EveryFailureOfAStoppedServerIsALostConnection) {
+  TestStatement stmt(dbc_);
+  EXPECT_EQ(stmt.Scalar("SELECT 1"), "1");
+  server_->Stop("immediate");
+  bool classEight = false;
+  for (int attempt = 0; attempt < 3 && !classEight; ++attempt) {
+    try {
+      stmt.Execute("SELECT 1");
+      ADD_FAILURE() << "ran on a stopped server";
+    } catch (const EConnectionLost& e) {
+      const auto* odbc = dynamic_cast<const EODBC*>(&e);
+      ASSERT_NE(odbc, nullptr);
+      classEight = odbc->SqlState().starts_with("08");
+      EXPECT_TRUE(classEight || odbc->SqlState().starts_with("57P0")) << odbc->SqlState();
+    }
+  }
+  EXPECT_TRUE(classEight);
+}
 
 TEST_F(TeardownTest, StatementConnectionFailureEndsTheConnectionOnceTheLastHandlerIsDone) {
   TestStatement stmt(dbc_);

@@ -17,7 +17,9 @@
 #include "desktop/Table.h"
 #include "support/Aliases.h"
 #include "support/Scratch.h"
+#include "transfer/common/ErrorLog.h"
 #include "transfer/common/StatusTable.h"
+#include "transfer/ends/DesktopSourceEnd.h"
 
 namespace selvane {
 namespace {
@@ -132,6 +134,45 @@ TEST_F(DesktopTableListTest, EveryParadoxTableIsListedAndCountedWhateverItsName)
             (std::vector<std::string>{"Tabele", "repaint", "repaint", "repaint", "repaint",
                                       "repaint", "repaint", "Nastavitve", "repaint"}));
   EXPECT_FALSE(query_.Active());
+}
+
+// The window and the command line list a source through its end: counted, or by name only
+// (0 for every count); either way each row is numbered by its place in the engine's list.
+TEST_F(DesktopTableListTest, TheSourceEndListsItsOwnTablesCountedOrByNameOnly) {
+  MakeParadoxTable(data_, "ARTIKLI", 3);
+  MakeParadoxTable(data_, "Prazna", 0);
+  testsupport::ScopedAliases aliases(
+      dir_.Path(), "[Podatki]\nDRIVER=STANDARD\nPATH=" + data_ + "\nDEFAULT DRIVER=PARADOX\n");
+  TTable reading;
+  TErrorLog errorLog;
+  TDesktopSourceEnd end(dkParadox, "Podatki", &source_, reading, errorLog);
+  const TListingObjects objects{status_, &query_};
+  for (const bool counted : {true, false}) {
+    SCOPED_TRACE(counted ? "counted" : "names only");
+    EmptyStatusTable(status_, statusQuery_);
+    source_.Close();
+    if (counted) {
+      ASSERT_TRUE(OpenAndListTables(end, {}, objects, {}));
+    } else {
+      ASSERT_TRUE(end.OpenForListing({}));
+      end.ListTables(objects, false, {});
+    }
+    TStringList order;
+    source_.GetTableNames(order);
+    ASSERT_EQ(order.Count(), 2);
+    const int artikli = order.Strings(0) == "ARTIKLI" ? 1 : 2;
+    EXPECT_EQ(ListedRows(status_), (std::vector<Listed>{{"ARTIKLI", artikli, counted ? 3 : 0},
+                                                        {"Prazna", 3 - artikli, 0}}));
+  }
+  EXPECT_TRUE(messages_.empty());
+
+  TDesktopSourceEnd missing(dkParadox, "Ni", &source_, reading, errorLog);
+  EmptyStatusTable(status_, statusQuery_);
+  EXPECT_FALSE(OpenAndListTables(missing, {}, objects, hooks_.Hooks()));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("Prijava v banko podatkov ni možna!\r\n\r\n", 0), 0u);
+  EXPECT_TRUE(ListedRows(status_).empty());
+  EXPECT_TRUE(hooks_.events.empty());
 }
 
 TEST_F(DesktopTableListTest, AnEmptyDatabaseListsNothingAndReturnsToTheSettings) {

@@ -33,6 +33,7 @@
 #include "transfer/dialects/ConnectionDialect.h"
 #include "transfer/dialects/Dialect.h"
 #include "transfer/ends/OpenDatabase.h"
+#include "transfer/ends/SourceEnd.h"
 #include "transfer/ends/SqlDatabase.h"
 #include "transfer/ends/TableList.h"
 #include "transfer/ends/TransferObjects.h"
@@ -255,13 +256,14 @@ bool ListSourceTables(TCommandLineRun& run) {
   // A process of a run with --jobs counts only its own table; the run has listed the others.
   if (run.report)
     listing.Takes = [&run](const std::string& table) { return ChosenTable(run.choice, table); };
-  const bool listed =
-      IsOdbcKind(source.kind)
-          ? ListOdbcTables(session.SourceConnection, session.ListStatement, session.Catalog,
-                           source.name, session.StatusTable, {}, listing)
-          : ListDesktopTables(session.SourceDatabase, session.CountQuery, source.name, source.kind,
-                              run.sourcePassword, session.StatusTable, listing);
-  if (!listed) {
+  TTransferObjects objects = session.Objects();
+  const std::unique_ptr<TSourceEnd> end = MakeSourceEnd(
+      session.Ends(source.kind, source.name, run.arguments.dest.kind, run.arguments.dest.name),
+      objects);
+  if (!OpenAndListTables(
+          *end, {run.sourcePassword, {}},
+          {session.StatusTable, &session.CountQuery, &session.ListStatement, &session.Catalog},
+          listing)) {
     run.err << "selvane-transfer: the source " << EndText(source) << " could not be opened\n";
     return false;
   }

@@ -39,13 +39,9 @@ bool StorageRefused(const std::exception& failure) {
 }  // namespace
 
 bool LostConnection(const std::exception& failure) {
-  if (dynamic_cast<const EConnectionLost*>(&failure) != nullptr) return true;
-  const auto* odbc = dynamic_cast<const EODBC*>(&failure);
-  if (odbc == nullptr) return false;
-  // Class 08 is the connection's; PostgreSQL's 57P01..57P03 say the server ended the session.
-  for (const auto& error : odbc->Errors())
-    if (error.SqlState.rfind("08", 0) == 0 || error.SqlState.rfind("57P0", 0) == 0) return true;
-  return false;
+  // The layer that read the failure raised it as a lost connection (the ODBC layer for class
+  // 08 and PostgreSQL's ended sessions, the libpq and MariaDB session checks for theirs).
+  return dynamic_cast<const EConnectionLost*>(&failure) != nullptr;
 }
 
 bool EndsTheTable(const std::exception& failure) {

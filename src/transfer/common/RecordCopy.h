@@ -61,7 +61,7 @@ struct TCopyCounters {
   std::int32_t Copied = 0;
 };
 
-// One record on its way: destination column names and values, in destination order.
+// One record on its way: its values in the order of the sink's Columns().
 struct TRecordValues {
   std::vector<Variant> Values;  // one per destination column; null where nothing was set
 };

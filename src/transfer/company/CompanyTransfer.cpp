@@ -1,5 +1,7 @@
 #include "transfer/company/CompanyTransfer.h"
 
+#include <memory>
+
 #include "core/StringList.h"
 #include "core/UiSeams.h"
 #include "desktop/Database.h"
@@ -10,6 +12,7 @@
 #include "transfer/company/CompanyArrival.h"
 #include "transfer/company/CompanyDatabaseName.h"
 #include "transfer/company/CompanyTable.h"
+#include "transfer/ends/SourceEnd.h"
 #include "transfer/ends/SqlDatabase.h"
 #include "transfer/ends/TableList.h"
 
@@ -245,8 +248,10 @@ void TCompanyTransfer::RefillStatusTable(TTransferRun& run) {
   hooks.NotListed = [&run](const std::string& table, const std::string& cause) {
     run.AppendError(NotListedLine(table, cause));
   };
-  CountDesktopTables(*run.Ends().SourceDatabase, objects.Query, run.Ends().SourceKind,
-                     objects.StatusTable, hooks);
+  // A company's source is a desktop database (Run() lets no other through): it counts on the
+  // query.
+  const std::unique_ptr<TSourceEnd> source = MakeSourceEnd(run.Ends(), objects);
+  source->ListTables({objects.StatusTable, &objects.Query, nullptr, &objects.Catalog}, true, hooks);
   objects.StatusTable.First();
 }
 

@@ -5,36 +5,34 @@
 // longer type uses it for sizes outside [MinSize, Limit]. Every field type maps to a type
 // that holds all of its values at that destination:
 //
-// | field type    | Paradox       | InterBase     | MS SQL Server  | PostgreSQL    | MariaDB     |
-// SQLite     |
-// |---------------|---------------|---------------|----------------|---------------|-------------|------------|
-// | ftString,     | CHAR(n) to    | CHAR(n) to    | CHAR(n) NULL   | varchar(n),   | VARCHAR(n)  |
-// VARCHAR(n),| | ftFixedChar,  | 255, longer   | 8191, longer  | to 8000, longer| longer or 0:  |
-// to 16383,   | 0: TEXT    | | ftWideString  | MEMO          | BLOB SUB_TYPE | TEXT NULL      |
-// text          | else        |            | |               |               | TEXT          | | |
-// LONGTEXT    |            | | ftSmallint    | SMALLINT      | SMALLINT      | SMALLINT NULL  |
-// smallint      | SMALLINT    | SMALLINT   | | ftInteger,    | INTEGER       | INTEGER       |
-// INTEGER NULL   | integer       | INT         | INTEGER    | | ftWord,       |               | |
-// |               |             |            | | ftAutoInc     |               |               | |
-// |             |            | | ftLargeint    | NUMERIC(32,0) | BIGINT        | BIGINT NULL    |
-// bigint        | BIGINT      | BIGINT     | | ftBoolean     | CHAR(01)      | CHAR(01)      |
-// CHAR(01)       | CHAR(01)      | CHAR(01)    | CHAR(01)   | | ftFloat       | FLOAT         |
-// DOUBLE PRECISION | FLOAT NULL  | double precision | DOUBLE   | DOUBLE     | | ftCurrency    |
-// MONEY         | DECIMAL(18,4) | DECIMAL(18,4)  | double precision | DOUBLE   | DOUBLE     | | |
-// |               | NULL           |               |             |            | | ftBCD         |
-// NUMERIC(32,4) | DECIMAL(18,4) | DECIMAL(18,4)  | numeric(32,4) | DECIMAL(32,4)| NUMERIC(32,4)| |
-// |               |               | NULL           |               |             |            | |
-// ftDate        | DATE          | DATE          | DATETIME NULL  | date          | DATE        |
-// DATE       | | ftTime        | TIME          | TIME          | TIME NULL      | time(3)       |
-// TIME(3)     | TIME       | | ftDateTime    | TIMESTAMP     | TIMESTAMP     | DATETIME NULL  |
-// timestamp(3)  | DATETIME(3) | TIMESTAMP  | | ftBytes,      | BYTES(n) 1 to | BLOB          |
-// IMAGE NULL     | bytea         | LONGBLOB    | BLOB       | | ftVarBytes    | 255, else BLOB| |
-// |               |             |            | | ftMemo        | BLOB          | BLOB          |
-// TEXT NULL      | text          | LONGTEXT    | TEXT       | | ftBlob, ftGraphic, ftFmtMemo, |
-// BLOB | BLOB   | IMAGE NULL     | bytea         | LONGBLOB    | BLOB       | |   the OLE and typed
-// binaries  |      |        |                |               |             |            | |
-// anything else | CHAR(n)       | CHAR(n)       | CHAR(n) NULL   | varchar(n)    | VARCHAR(n)  |
-// VARCHAR(n) |
+// clang-format off
+// | field type                    | Paradox        | InterBase        | MS SQL Server   | PostgreSQL       | MariaDB       | SQLite        |
+// |-------------------------------|----------------|------------------|-----------------|------------------|---------------|---------------|
+// | ftString,                     | CHAR(n) to     | CHAR(n) to       | CHAR(n) NULL    | varchar(n),      | VARCHAR(n)    | VARCHAR(n),   |
+// | ftFixedChar,                  | 255, longer    | 8191, longer     | to 8000, longer | longer or 0:     | to 16383,     | 0: TEXT       |
+// | ftWideString                  | MEMO           | BLOB SUB_TYPE    | TEXT NULL       | text             | else          |               |
+// |                               |                | TEXT             |                 |                  | LONGTEXT      |               |
+// | ftSmallint                    | SMALLINT       | SMALLINT         | SMALLINT NULL   | smallint         | SMALLINT      | SMALLINT      |
+// | ftInteger,                    | INTEGER        | INTEGER          | INTEGER NULL    | integer          | INT           | INTEGER       |
+// | ftWord,                       |                |                  |                 |                  |               |               |
+// | ftAutoInc                     |                |                  |                 |                  |               |               |
+// | ftLargeint                    | NUMERIC(32,0)  | BIGINT           | BIGINT NULL     | bigint           | BIGINT        | BIGINT        |
+// | ftBoolean                     | CHAR(01)       | CHAR(01)         | CHAR(01)        | CHAR(01)         | CHAR(01)      | CHAR(01)      |
+// | ftFloat                       | FLOAT          | DOUBLE PRECISION | FLOAT NULL      | double precision | DOUBLE        | DOUBLE        |
+// | ftCurrency                    | MONEY          | DECIMAL(18,4)    | DECIMAL(18,4)   | double precision | DOUBLE        | DOUBLE        |
+// |                               |                |                  | NULL            |                  |               |               |
+// | ftBCD                         | NUMERIC(32,4)  | DECIMAL(18,4)    | DECIMAL(18,4)   | numeric(32,4)    | DECIMAL(32,4) | NUMERIC(32,4) |
+// |                               |                |                  | NULL            |                  |               |               |
+// | ftDate                        | DATE           | DATE             | DATETIME NULL   | date             | DATE          | DATE          |
+// | ftTime                        | TIME           | TIME             | TIME NULL       | time(3)          | TIME(3)       | TIME          |
+// | ftDateTime                    | TIMESTAMP      | TIMESTAMP        | DATETIME NULL   | timestamp(3)     | DATETIME(3)   | TIMESTAMP     |
+// | ftBytes,                      | BYTES(n) 1 to  | BLOB             | IMAGE NULL      | bytea            | LONGBLOB      | BLOB          |
+// | ftVarBytes                    | 255, else BLOB |                  |                 |                  |               |               |
+// | ftMemo                        | BLOB           | BLOB             | TEXT NULL       | text             | LONGTEXT      | TEXT          |
+// | ftBlob, ftGraphic, ftFmtMemo, | BLOB           | BLOB             | IMAGE NULL      | bytea            | LONGBLOB      | BLOB          |
+// | the OLE and typed binaries    |                |                  |                 |                  |               |               |
+// | anything else                 | CHAR(n)        | CHAR(n)          | CHAR(n) NULL    | varchar(n)       | VARCHAR(n)    | VARCHAR(n)    |
+// clang-format on
 //
 // The character limits are the destinations' own (InterBase's counted in four-byte UTF-8
 // characters). Paradox has no 64-bit integer, so those become an exact decimal. BCD values

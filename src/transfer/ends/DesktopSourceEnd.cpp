@@ -8,6 +8,8 @@
 #include "desktop/Table.h"
 #include "transfer/common/ErrorLog.h"
 #include "transfer/ends/DesktopTables.h"
+#include "transfer/ends/OpenDatabase.h"
+#include "transfer/ends/TableList.h"
 
 namespace selvane {
 
@@ -18,6 +20,19 @@ TDesktopSourceEnd::TDesktopSourceEnd(TDatabaseKind kind, std::string name, TData
 bool TDesktopSourceEnd::Open(const TTransferHooks& hooks, bool byName) {
   return database_ != nullptr && hooks.OpenDesktopDatabase &&
          hooks.OpenDesktopDatabase(*database_, Name(), Kind(), byName);
+}
+
+bool TDesktopSourceEnd::OpenForListing(const TListingLogin& login) {
+  return database_ != nullptr &&
+         OpenDesktopDatabase(*database_, Name(), Kind(), true, login.InterBasePassword);
+}
+
+void TDesktopSourceEnd::ListTables(const TListingObjects& objects, bool counted,
+                                   const TTableListHooks& hooks) {
+  if (counted)
+    CountDesktopTables(*database_, *objects.CountQuery, Kind(), objects.StatusTable, hooks);
+  else
+    ListDesktopTableNames(*database_, objects.StatusTable, hooks);
 }
 
 void TDesktopSourceEnd::Close() {

@@ -24,6 +24,9 @@ class TDesktopSourceEnd : public TSourceEnd {
   bool Open(const TTransferHooks& hooks, bool byName) override;
   void Close() override;
   TEndIdentity Identity() override;
+  bool OpenForListing(const TListingLogin& login) override;
+  void ListTables(const TListingObjects& objects, bool counted,
+                  const TTableListHooks& hooks) override;
   TDataSet& OpenTable(const std::string& tableName) override;
   void CloseTable() override;
   void LogReadProblems(const std::string& tableName) const override;

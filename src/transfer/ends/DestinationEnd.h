@@ -14,8 +14,9 @@
 // - A DROP that fails is never reported (the table usually did not exist); a refused CREATE
 //   gives the destination's message, which the run writes to the error log.
 //
-// A destination that speaks another SQL overrides the texts; one with a faster way in
-// overrides OpenSink.
+// The CREATE and DROP texts follow the end's Dialect, so a destination that speaks another
+// SQL is another dialect's row of data, not an override. Which sink its records go into is
+// the end's own: an ODBC destination chooses the fastest its dialect offers (OdbcBulkLoad.h).
 
 #include <cstdint>
 #include <memory>

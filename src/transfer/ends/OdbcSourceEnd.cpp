@@ -4,6 +4,8 @@
 
 #include "odbc/Dbc.h"
 #include "transfer/ends/OdbcSource.h"
+#include "transfer/ends/OpenDatabase.h"
+#include "transfer/ends/TableList.h"
 
 namespace selvane {
 
@@ -22,6 +24,20 @@ bool TOdbcSourceEnd::Open(const TTransferHooks& hooks, bool byName) {
     return false;
   }
   return true;
+}
+
+bool TOdbcSourceEnd::OpenForListing(const TListingLogin& login) {
+  return connection_ != nullptr && ConnectDataSource(*connection_, Name(), true, login.Login);
+}
+
+void TOdbcSourceEnd::ListTables(const TListingObjects& objects, bool counted,
+                                const TTableListHooks& hooks) {
+  if (counted)
+    CountOdbcTables(*connection_, *objects.CountStatement, *objects.Catalog, objects.StatusTable,
+                    hooks);
+  else
+    ListOdbcTableNames(*connection_, *objects.CountStatement, *objects.Catalog, objects.StatusTable,
+                       hooks);
 }
 
 void TOdbcSourceEnd::Close() {

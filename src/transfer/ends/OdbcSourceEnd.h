@@ -19,6 +19,9 @@ class TOdbcSourceEnd : public TSourceEnd {
   bool Open(const TTransferHooks& hooks, bool byName) override;
   void Close() override;
   TEndIdentity Identity() override;
+  bool OpenForListing(const TListingLogin& login) override;
+  void ListTables(const TListingObjects& objects, bool counted,
+                  const TTableListHooks& hooks) override;
   std::string ServerIdentity() override;
   TDataSet& OpenTable(const std::string& tableName) override;
   void CloseTable() override;

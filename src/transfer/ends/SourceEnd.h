@@ -9,6 +9,9 @@
 //   keeps quiet about failures.
 // - OpenTable gives the table read forward from its first record, or fails with the reason;
 //   CloseTable keeps quiet and may be called whether or not OpenTable succeeded.
+// - OpenForListing and ListTables fill the status table before a run (TableList.h): each kind
+//   opens by its name and lists its tables the way its engine or catalog gives them, so
+//   whoever lists a source asks the end instead of telling the kinds apart.
 // - LogReadProblems, after a table was read, writes one error-log line per kind of value the
 //   end could not read exactly; an end that reads everything exactly writes none.
 
@@ -23,6 +26,9 @@
 namespace selvane {
 
 class TDataSet;
+struct TListingLogin;
+struct TListingObjects;
+struct TTableListHooks;
 struct TTransferEnds;
 struct TTransferObjects;
 
@@ -44,6 +50,14 @@ class TSourceEnd {
   // Which database the open end reached, and what its server calls it (EndIdentity.h).
   virtual TEndIdentity Identity() = 0;
   virtual std::string ServerIdentity() { return {}; }
+
+  // Opens the end by Name as a listing does, with `login`; false when it did not open (the
+  // operator has been told why).
+  virtual bool OpenForListing(const TListingLogin& login) = 0;
+  // Appends one ticked row per table of the open end to the status table, with its record
+  // count when `counted` (counted on `objects`), 0 otherwise.
+  virtual void ListTables(const TListingObjects& objects, bool counted,
+                          const TTableListHooks& hooks) = 0;
 
   virtual TDataSet& OpenTable(const std::string& tableName) = 0;
   virtual void CloseTable() = 0;

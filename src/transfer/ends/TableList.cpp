@@ -17,6 +17,7 @@
 #include "transfer/dialects/Dialect.h"
 #include "transfer/dialects/Identifier.h"
 #include "transfer/ends/OdbcSource.h"
+#include "transfer/ends/SourceEnd.h"
 
 namespace selvane {
 namespace {
@@ -83,6 +84,13 @@ void ListUncounted(const TStringList& names, TTable& statusTable, const TTableLi
   statusTable.EnableControls();
 }
 
+// A counted listing ends where it began: on the settings page, at the first row.
+void FinishCountedListing(TTable& statusTable, const TTableListHooks& hooks) {
+  Call(hooks.ShowSettingsPage);
+  Call(hooks.Repaint);
+  statusTable.First();
+}
+
 }  // namespace
 
 std::string NotListedLine(const std::string& table, const std::string& cause) {
@@ -110,16 +118,12 @@ bool ListDesktopTables(TDatabase& source, TQuery& query, const std::string& alia
                        TTable& statusTable, const TTableListHooks& hooks) {
   if (!OpenDesktopDatabase(source, aliasName, kind, true, interBasePassword)) return false;
   CountDesktopTables(source, query, kind, statusTable, hooks);
-  Call(hooks.ShowSettingsPage);
-  Call(hooks.Repaint);
-  statusTable.First();
+  FinishCountedListing(statusTable, hooks);
   return true;
 }
 
-bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
-                    const std::string& dataSource, TTable& statusTable, const TLoginDialog& login,
-                    const TTableListHooks& hooks) {
-  if (!ConnectDataSource(connection, dataSource, true, login)) return false;
+void CountOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog, TTable& statusTable,
+                     const TTableListHooks& hooks) {
   statement.SetHdbc(&connection);
   statement.Close();
   const TStringList names = CatalogTableNames(connection, catalog);
@@ -131,9 +135,22 @@ bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
     return statement.ColInteger(1);
   });
   statement.Close();
-  Call(hooks.ShowSettingsPage);
-  Call(hooks.Repaint);
-  statusTable.First();
+}
+
+bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
+                    const std::string& dataSource, TTable& statusTable, const TLoginDialog& login,
+                    const TTableListHooks& hooks) {
+  if (!ConnectDataSource(connection, dataSource, true, login)) return false;
+  CountOdbcTables(connection, statement, catalog, statusTable, hooks);
+  FinishCountedListing(statusTable, hooks);
+  return true;
+}
+
+bool OpenAndListTables(TSourceEnd& source, const TListingLogin& login,
+                       const TListingObjects& objects, const TTableListHooks& hooks) {
+  if (!source.OpenForListing(login)) return false;
+  source.ListTables(objects, true, hooks);
+  FinishCountedListing(objects.StatusTable, hooks);
   return true;
 }
 

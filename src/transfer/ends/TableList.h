@@ -1,10 +1,10 @@
 #pragma once
 
-// Filling the status table from the source database. A listing takes the source's table names
-// in the order its engine or catalog gives them and appends one ticked row per name, numbered
-// by its position in that list (counted from 1). The counting variants run
-// "SELECT COUNT(*) FROM " with the name for each; the names-only variants, used once per
-// company, write 0.
+// Filling the status table from the source database. Each kind of source end lists its own
+// tables (TSourceEnd::ListTables) through the functions of its kind below. A listing takes the
+// source's table names in the order its engine or catalog gives them and appends one ticked row per
+// name, numbered by its position in that list (counted from 1). The counting variants run "SELECT
+// COUNT(*) FROM " with the name for each; the names-only variants, used once per company, write 0.
 //
 // Table names come from the databases, so every name is listed, a name with a blank or any
 // other character included, and each is quoted for its kind (QuoteIdentifier) wherever it is
@@ -25,6 +25,7 @@ class THdbc;
 class THstmt;
 class TOECatalog;
 class TQuery;
+class TSourceEnd;
 class TTable;
 
 // What a counting listing shows while it runs. It repaints but takes no input: the window
@@ -40,6 +41,30 @@ struct TTableListHooks {
   // position among all), so that a run of a few tables does not count every other one.
   std::function<bool(const std::string& table)> Takes = nullptr;
 };
+
+// What a listing counts on, beside the source's own database or connection. The kind of the
+// source decides which counting slot is read (a desktop source its query, an ODBC source its
+// statement); the other may be left empty.
+struct TListingObjects {
+  TTable& StatusTable;
+  TQuery* CountQuery = nullptr;
+  THstmt* CountStatement = nullptr;
+  // Reads an ODBC source's catalog.
+  TOECatalog* Catalog = nullptr;
+};
+
+// How a listing opens its source by name: a desktop database with the InterBase password, a
+// data source offering `Login` after a refused connect.
+struct TListingLogin {
+  std::string InterBasePassword;
+  TLoginDialog Login;
+};
+
+// Opens `source` by its name (TSourceEnd::OpenForListing) and lists its tables with their
+// counts, as the window does when a source is chosen; then shows the settings page again and
+// goes to the first row. False, with nothing listed, when the source did not open.
+bool OpenAndListTables(TSourceEnd& source, const TListingLogin& login,
+                       const TListingObjects& objects, const TTableListHooks& hooks);
 
 // The error-log line of a table left out of the list:
 // " <-Tabela-> " + table + " <-Napaka-> ni na seznamu tabel: " + cause.
@@ -64,6 +89,11 @@ bool ListOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog,
 // says what each source holds.
 void CountDesktopTables(TDatabase& source, TQuery& query, TDatabaseKind kind, TTable& statusTable,
                         const TTableListHooks& hooks = {});
+
+// The tables of the connected `connection`'s catalog with their counts, counted on
+// `statement`; the page hooks are not called.
+void CountOdbcTables(THdbc& connection, THstmt& statement, TOECatalog& catalog, TTable& statusTable,
+                     const TTableListHooks& hooks = {});
 
 // The names of the open `source`, without counting; the grid is not updated meanwhile.
 void ListDesktopTableNames(TDatabase& source, TTable& statusTable,

@@ -7,6 +7,7 @@
 #include "dataset/DataSet.h"
 #include "dataset/Fields.h"
 #include "desktop/Table.h"
+#include "transfer/common/StatusTable.h"
 #include "transfer/dialects/DestinationColumnTypes.h"
 #include "transfer/dialects/ReservedWords.h"
 #include "transfer/run/TransferRun.h"
@@ -141,11 +142,11 @@ TRunPlan TTransferRun::PlanDatabase() {
   TTable& status = objects_.StatusTable;
   std::map<std::string, std::string> seen;
   for (status.First(); !status.Eof(); status.Next()) {
-    if (status.FieldByName("Transfer").AsString() != "T") continue;
-    TTablePlan table = PlanTable(status.FieldByName("TableName").AsString());
-    table.SourceRecords = status.FieldByName("RecordCount").IsNull()
+    if (status.FieldByName(kStatusTransferField).AsString() != kTransferYes) continue;
+    TTablePlan table = PlanTable(status.FieldByName(kStatusTableNameField).AsString());
+    table.SourceRecords = status.FieldByName(kStatusRecordCountField).IsNull()
                               ? 0
-                              : status.FieldByName("RecordCount").AsInteger();
+                              : status.FieldByName(kStatusRecordCountField).AsInteger();
     const auto [first, added] = seen.emplace(UpperCase(table.Name), table.Name);
     if (!added)
       table.Refusals.push_back("its name differs from the table " + first->second +

@@ -10,6 +10,7 @@
 #include "desktop/Table.h"
 #include "transfer/common/DestinationFailure.h"
 #include "transfer/common/ErrorLog.h"
+#include "transfer/common/StatusTable.h"
 #include "transfer/common/VerifyCopy.h"
 #include "transfer/common/WarningKind.h"
 #include "transfer/schema/NameCollisions.h"
@@ -283,19 +284,19 @@ void TTransferRun::WalkStatusTable() {
   // Names that would not stay apart at the destination are found before anything is created.
   std::vector<std::string> ticked;
   for (status.First(); !status.Eof(); status.Next())
-    if (status.FieldByName("Transfer").AsString() == "T")
-      ticked.push_back(status.FieldByName("TableName").AsString());
+    if (status.FieldByName(kStatusTransferField).AsString() == kTransferYes)
+      ticked.push_back(status.FieldByName(kStatusTableNameField).AsString());
   const auto nameRefusals = TableNameRefusals(ticked, dest_->Dialect().Identifiers);
 
   std::string lastTable;
   for (status.First(); !status.Eof(); status.Next()) {
-    if (status.FieldByName("Transfer").AsString() != "T") continue;
-    const std::string tableName = status.FieldByName("TableName").AsString();
+    if (status.FieldByName(kStatusTransferField).AsString() != kTransferYes) continue;
+    const std::string tableName = status.FieldByName(kStatusTableNameField).AsString();
     lastTable = tableName;
     currentTable_ = tableName;
-    currentCount_ = status.FieldByName("RecordCount").IsNull()
+    currentCount_ = status.FieldByName(kStatusRecordCountField).IsNull()
                         ? 0
-                        : status.FieldByName("RecordCount").AsInteger();
+                        : status.FieldByName(kStatusRecordCountField).AsInteger();
     const auto began = std::chrono::steady_clock::now();
     const std::size_t logBefore = objects_.ErrorLog.Lines().size();
     TTableOutcome table;
@@ -327,7 +328,8 @@ void TTransferRun::WalkStatusTable() {
       if ((options_.AppendToExisting && !sourceUnreadable_ && !refused) || created) {
         status.Edit();
         const bool ran = CopyTable(tableName, counters);
-        if (copyStarted_) status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
+        if (copyStarted_)
+          status.FieldByName(kStatusRecordTransferedField).SetAsInteger(counters.Copied);
         status.Post();
         if (created && copyStarted_ && !connectionLost_) FinishKeys(tableName);
         table.State = Tally(ran, counters);
@@ -372,9 +374,9 @@ int TTransferRun::ResetTickedCounts() {
   TTable& status = objects_.StatusTable;
   int ticked = 0;
   for (status.First(); !status.Eof(); status.Next()) {
-    if (status.FieldByName("Transfer").AsString() != "T") continue;
+    if (status.FieldByName(kStatusTransferField).AsString() != kTransferYes) continue;
     ++ticked;
-    TField& copied = status.FieldByName("RecordTransfered");
+    TField& copied = status.FieldByName(kStatusRecordTransferedField);
     if (!copied.IsNull() && copied.AsInteger() == 0) continue;
     status.Edit();
     copied.SetAsInteger(0);
@@ -408,7 +410,7 @@ void TTransferRun::CompareOnly(TTable& status, const std::string& tableName, TTa
   // The status row's count is what the destination holds and matched, when it was read.
   const std::int64_t matched = lastVerification_ ? lastVerification_->Records : 0;
   status.Edit();
-  status.FieldByName("RecordTransfered").SetAsInteger(static_cast<std::int32_t>(matched));
+  status.FieldByName(kStatusRecordTransferedField).SetAsInteger(static_cast<std::int32_t>(matched));
   status.Post();
   if (lastVerification_ && lastVerification_->Verified())
     ++outcome_.TablesCopied;
@@ -429,12 +431,12 @@ void TTransferRun::CountLogLines(TTableOutcome& table, std::size_t from) const {
 void TTransferRun::NotReached(TTable& status, const std::string& why, bool fromCurrent) {
   if (!fromCurrent) status.Next();
   for (; !status.Eof(); status.Next()) {
-    if (status.FieldByName("Transfer").AsString() != "T") continue;
+    if (status.FieldByName(kStatusTransferField).AsString() != kTransferYes) continue;
     TTableOutcome table;
-    table.Name = status.FieldByName("TableName").AsString();
-    table.SourceRecords = status.FieldByName("RecordCount").IsNull()
+    table.Name = status.FieldByName(kStatusTableNameField).AsString();
+    table.SourceRecords = status.FieldByName(kStatusRecordCountField).IsNull()
                               ? 0
-                              : status.FieldByName("RecordCount").AsInteger();
+                              : status.FieldByName(kStatusRecordCountField).AsInteger();
     if (!why.empty()) {
       AppendError(" <-Tabela-> " + table.Name + kErrorMarker + why);
       table.Errors = 1;
@@ -451,7 +453,7 @@ void TTransferRun::SkipTheRest(TTable& status) {
 bool TTransferRun::Pump(const TCopyCounters& counters) {
   TTable& status = objects_.StatusTable;
   if (status.State() == TDataSetState::dsEdit)
-    status.FieldByName("RecordTransfered").SetAsInteger(counters.Copied);
+    status.FieldByName(kStatusRecordTransferedField).SetAsInteger(counters.Copied);
   Report(counters);
   ProcessMessages();
   if (!Hooks.AbortRequested || !Hooks.AbortRequested()) return false;

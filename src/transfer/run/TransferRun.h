@@ -12,7 +12,8 @@
 //  2. TTransferRun::WalkStatusTable: one ticked row of the status table, one table.
 //  3. TTransferRun::CopyTable: TDesktopSourceEnd::OpenTable (DesktopSourceEnd.cpp) opens a
 //     read-only TTable; TOdbcDestinationEnd::OpenSink (OdbcDestinationEnd.cpp) makes the
-//     batch insert, Begin starts the transaction.
+//     sink its destination takes fastest (OdbcBulkLoad.h: COPY for PostgreSQL, literal
+//     INSERTs for MariaDB, the batch insert for any other), Begin starts the transaction.
 //  4. CopyRecords (RecordCopy.cpp) moves the source with Next and asks each field AsVariant.
 //  5. TDesktopDataSet::GetRecord (src/desktop/DesktopDataSet.cpp) takes the row from its
 //     RowSource.
@@ -24,10 +25,14 @@
 //     reads the file one data block at a time.
 //  9. CopyRecords matches the fields to the destination's columns by name, mends dates and
 //     large objects, and hands one TRecordValues to TRecordSink::Write.
-// 10. TOdbcBatchInsert::Write / Flush (OdbcBatchInsert.cpp) queues records and sends a full
-//     batch as one prepared multi-row INSERT: Send binds every value as a parameter.
-// 11. THstmt::Execute (src/odbc/StmtExecute.cpp) runs it (SQLExecute); the records count as
-//     they arrive, and TOdbcDestinationEnd::Commit ends the table's transaction.
+// 10. The sink queues records and sends a full batch: TPostgresCopySink (PostgresCopySink.cpp)
+//     as one COPY on its libpq connection, TMariaDbInsertSink (MariaDbInsertSink.cpp) as
+//     multi-row INSERTs of literals, TOdbcBatchInsert::Write / Flush (OdbcBatchInsert.cpp) as
+//     one prepared multi-row INSERT whose Send binds every value as a parameter. What the first
+//     two refuse is sent again by TOdbcBatchInsert, which tells each refused record.
+// 11. THstmt::Execute (src/odbc/StmtExecute.cpp) runs a batch insert (SQLExecute); the records
+//     count as they arrive, and TOdbcDestinationEnd::Commit ends the table's transaction (the
+//     libpq connection's first).
 // Another source or destination kind replaces steps 3 and 5-8 or 10-11 by its own end.
 //
 // The status table is walked through its fields TableName, Transfer ("T" ticks a row) and
