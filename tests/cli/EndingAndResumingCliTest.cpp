@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/CliTestSupport.h"
+#include "cli/ItemTables.h"
 #include "desktop/Table.h"
 #include "odbc/Dbc.h"
 #include "odbc/Stmt.h"
@@ -69,11 +70,7 @@ std::optional<long> CopiedOf(const std::string& out, const std::string& table) {
   return std::stol(copied);
 }
 
-struct Row {
-  int sifra;
-  std::string naziv;
-  int kolicina;
-};
+using Row = clitest::ItemRow;
 
 std::vector<Row> Numbered(int count) {
   std::vector<Row> rows;
@@ -85,23 +82,7 @@ std::vector<Row> Numbered(int count) {
 
 void MakeTable(const std::filesystem::path& dir, const std::string& name,
                const std::vector<Row>& rows) {
-  std::filesystem::create_directories(dir);
-  TTable table;
-  table.SetDatabaseName(dir.string());
-  table.SetTableName(name);
-  table.FieldDefs().Add("Sifra", ftInteger);
-  table.FieldDefs().Add("Naziv", ftString, 60);
-  table.FieldDefs().Add("Kolicina", ftInteger);
-  table.CreateTable();
-  table.Open();
-  for (const Row& r : rows) {
-    table.Append();
-    table.FieldByName("Sifra").SetAsInteger(r.sifra);
-    table.FieldByName("Naziv").SetAsString(r.naziv);
-    table.FieldByName("Kolicina").SetAsInteger(r.kolicina);
-    table.Post();
-  }
-  table.Close();
+  clitest::MakeItemTable(dir, name, rows, 60);
 }
 
 THdbc& ConnectSqlite(THdbc& dbc, const std::string& file) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cli/CliTestSupport.h"
+#include "cli/ItemTables.h"
 #include "core/DateTime.h"
 #include "dataset/Fields.h"
 #include "desktop/Query.h"
@@ -78,28 +79,9 @@ class ReportCli : public ::testing::Test {
                             dest.string() + "\nDEFAULT DRIVER=PARADOX\n");
   }
 
-  struct Row {
-    int sifra;
-    const char* naziv;
-    int kolicina;
-  };
+  using Row = clitest::ItemRow;
   void MakeTable(const std::string& name, const std::vector<Row>& rows) {
-    TTable table;
-    table.SetDatabaseName(paradox.string());
-    table.SetTableName(name);
-    table.FieldDefs().Add("Sifra", ftInteger);
-    table.FieldDefs().Add("Naziv", ftString, 30);
-    table.FieldDefs().Add("Kolicina", ftInteger);
-    table.CreateTable();
-    table.Open();
-    for (const Row& r : rows) {
-      table.Append();
-      table.FieldByName("Sifra").SetAsInteger(r.sifra);
-      table.FieldByName("Naziv").SetAsString(r.naziv);
-      table.FieldByName("Kolicina").SetAsInteger(r.kolicina);
-      table.Post();
-    }
-    table.Close();
+    clitest::MakeItemTable(paradox, name, rows);
   }
 
   // A table with a field of every kind the comparison treats apart.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cli/CliTestSupport.h"
+#include "cli/ItemTables.h"
 #include "core/DateTime.h"
 #include "desktop/Query.h"
 #include "desktop/Table.h"
@@ -82,29 +83,10 @@ class TransferCli : public ::testing::Test {
     aliases = std::make_unique<testsupport::ScopedAliases>(scratch.Path(), aliasText);
   }
 
-  struct Row {
-    int sifra;
-    const char* naziv;
-    int kolicina;
-  };
+  using Row = clitest::ItemRow;
   static void MakeTable(const std::filesystem::path& dir, const std::string& name,
                         const std::vector<Row>& rows) {
-    TTable table;
-    table.SetDatabaseName(dir.string());
-    table.SetTableName(name);
-    table.FieldDefs().Add("Sifra", ftInteger);
-    table.FieldDefs().Add("Naziv", ftString, 30);
-    table.FieldDefs().Add("Kolicina", ftInteger);
-    table.CreateTable();
-    table.Open();
-    for (const Row& r : rows) {
-      table.Append();
-      table.FieldByName("Sifra").SetAsInteger(r.sifra);
-      table.FieldByName("Naziv").SetAsString(r.naziv);
-      table.FieldByName("Kolicina").SetAsInteger(r.kolicina);
-      table.Post();
-    }
-    table.Close();
+    clitest::MakeItemTable(dir, name, rows);
   }
 
   // An InterBase database with alias IB, holding the refusing table already.
