@@ -367,7 +367,8 @@ void WriteValue(Attachment& attachment, Transaction& transaction, const Column& 
         if (data.size() > c.length)
           DoesNotFit(c, "string right truncation, " + std::to_string(data.size()) +
                             " bytes where " + std::to_string(c.length) + " fit");
-        std::memcpy(at, data.data(), data.size());
+        // An empty value has no bytes to copy (and memcpy must not see its null pointer).
+        if (!data.empty()) std::memcpy(at, data.data(), data.size());
         std::memset(at + data.size(), c.charSet == kCharsetOctets ? 0 : ' ',
                     c.length - data.size());
         break;
@@ -378,7 +379,7 @@ void WriteValue(Attachment& attachment, Transaction& transaction, const Column& 
           DoesNotFit(c, "string right truncation, " + std::to_string(data.size()) +
                             " bytes where " + std::to_string(c.length) + " fit");
         Store<ISC_USHORT>(at, static_cast<ISC_USHORT>(data.size()));
-        std::memcpy(at + sizeof(ISC_USHORT), data.data(), data.size());
+        if (!data.empty()) std::memcpy(at + sizeof(ISC_USHORT), data.data(), data.size());
         break;
       }
       case SQL_BLOB:
